@@ -1,0 +1,35 @@
+// The one application state that every command reaches: the stop flag of the most recently
+// started cancellable job, and the result of the last analysis. Each slot has its own lock,
+// held only to swap or copy a reference.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "engine/cancel_flag.hpp"
+#include "engine/command_error.hpp"
+
+namespace dm {
+
+struct Scan;  // the result of an analysis
+
+class Shared {
+ public:
+  // A fresh flag for a job that is starting; `stop` reaches only the newest.
+  CancelFlag new_cancel_flag();
+  // Sets the flag in the slot, if any job ever put one there.
+  void stop();
+  std::expected<std::shared_ptr<Scan>, CommandError> current_scan() const;
+  void set_scan(std::shared_ptr<Scan> scan);
+  void clear_scan();
+
+ private:
+  mutable std::mutex cancel_lock_;
+  std::optional<CancelFlag> cancel_;
+  mutable std::mutex scan_lock_;
+  std::shared_ptr<Scan> scan_;
+};
+
+}  // namespace dm

@@ -1,0 +1,91 @@
+#include "file.hpp"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace dm::os {
+
+File& File::operator=(File&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<File> File::open_read_only(const std::string& path, bool direct) {
+  int flags = O_RDONLY | O_CLOEXEC;
+  if (direct) flags |= O_DIRECT;
+  for (;;) {
+    int fd = ::open(path.c_str(), flags);
+    if (fd >= 0) return File(fd);
+    if (errno != EINTR) return os_fail(errno);
+  }
+}
+
+IoResult<uint64_t> File::pread_some(uint64_t offset, std::span<uint8_t> buf) const {
+  if (buf.empty()) return 0;
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return 0;
+  // Linux caps one read at 0x7ffff000 bytes anyway; asking for less keeps ssize_t exact.
+  size_t want = std::min<size_t>(buf.size(), 0x7ffff000);
+  for (;;) {
+    ssize_t n = ::pread(fd_, buf.data(), want, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<uint64_t>(n);
+    if (errno != EINTR) return os_fail(errno);
+  }
+}
+
+IoResult<uint64_t> File::pread_full(uint64_t offset, std::span<uint8_t> buf) const {
+  uint64_t done = 0;
+  while (done < buf.size()) {
+    auto n = pread_some(offset + done, buf.subspan(done));
+    if (!n) {
+      if (done > 0) return done;
+      return std::unexpected(n.error());
+    }
+    if (*n == 0) break;
+    done += *n;
+  }
+  return done;
+}
+
+IoResult<FileInfo> File::info() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return os_fail(errno);
+  FileInfo fi;
+  if (S_ISREG(st.st_mode)) {
+    fi.type = FileType::Regular;
+    fi.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  } else if (S_ISBLK(st.st_mode)) {
+    fi.type = FileType::BlockDevice;
+  }
+  fi.dev = st.st_dev;
+  fi.rdev = st.st_rdev;
+  return fi;
+}
+
+IoResult<uint64_t> File::block_device_size() const {
+  uint64_t size = 0;
+  if (::ioctl(fd_, BLKGETSIZE64, &size) != 0) return os_fail(errno);
+  return size;
+}
+
+uint64_t File::block_sector_size() const {
+  int ss = 0;
+  if (::ioctl(fd_, BLKSSZGET, &ss) != 0 || ss <= 0) return 512;
+  auto u = static_cast<uint64_t>(ss);
+  return (u & (u - 1)) == 0 ? u : 512;
+}
+
+}  // namespace dm::os

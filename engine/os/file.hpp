@@ -1,0 +1,55 @@
+// The Linux file handle under every byte source: open for reading only, positioned reads,
+// and the block-device size queries. The rest of the engine never calls the OS for these.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "../io_error.hpp"
+
+namespace dm::os {
+
+enum class FileType : uint8_t { Regular, BlockDevice, Other };
+
+struct FileInfo {
+  FileType type = FileType::Other;
+  uint64_t size = 0;  // st_size; 0 for a device
+  uint64_t dev = 0;   // st_dev: the file system the file lives on
+  uint64_t rdev = 0;  // st_rdev: the device number of a block device
+};
+
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  File& operator=(File&& o) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // O_RDONLY | O_CLOEXEC; never O_EXCL and never a write mode, so a source disk can be
+  // read while it is mounted and is never changed. `direct` adds O_DIRECT.
+  static IoResult<File> open_read_only(const std::string& path, bool direct = false);
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  // One pread; EINTR is retried. 0 at or past the end.
+  IoResult<uint64_t> pread_some(uint64_t offset, std::span<uint8_t> buf) const;
+  // preads until the buffer is full, the end (a 0-byte read) or an error. An error after some
+  // bytes arrived returns the bytes so far: the next read at the new offset meets the error.
+  IoResult<uint64_t> pread_full(uint64_t offset, std::span<uint8_t> buf) const;
+
+  IoResult<FileInfo> info() const;
+  // BLKGETSIZE64.
+  IoResult<uint64_t> block_device_size() const;
+  // BLKSSZGET; 512 when the request fails or the answer is 0 or not a power of two.
+  uint64_t block_sector_size() const;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace dm::os

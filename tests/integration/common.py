@@ -1,0 +1,101 @@
+"""Shared helpers of the integration tests: paths, skipping, running tools, loop devices."""
+import atexit
+import contextlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+BUILD = os.environ.get('DM_BUILD', os.path.join(os.path.dirname(__file__), '..', '..', 'build'))
+SOURCE = os.environ.get('DM_SOURCE', os.path.join(os.path.dirname(__file__), '..', '..'))
+SHARED_FIXTURES = os.environ.get('DM_SHARED_FIXTURES', os.path.join(SOURCE, '..', 'shared', 'fixtures', 'real'))
+DM_INSPECT = os.path.join(BUILD, 'dm-inspect')
+ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1', SOURCE_DATE_EPOCH='1700000000')
+
+passed = 0
+failed = 0
+
+
+def skip(why):
+    print(f'SKIP: {why}')
+    sys.exit(SKIP)
+
+
+def need_tools(*names):
+    missing = [n for n in names if shutil.which(n) is None]
+    if missing:
+        skip('missing tools: ' + ' '.join(missing))
+
+
+def need_root():
+    if os.geteuid() != 0:
+        skip('needs root')
+
+
+def workdir():
+    d = tempfile.mkdtemp(prefix='dm-it-')
+    atexit.register(shutil.rmtree, d, True)
+    return d
+
+
+def run(*args, check=True, input=None, cwd=None):
+    r = subprocess.run([str(a) for a in args], capture_output=True, env=ENV, input=input, cwd=cwd)
+    if check and r.returncode != 0:
+        raise RuntimeError(f'{args[0]} failed ({r.returncode}): {r.stderr.decode(errors="replace")}')
+    return r
+
+
+def inspect(*args, check=True):
+    r = run(DM_INSPECT, *args, check=check)
+    return [json.loads(l) for l in r.stdout.decode().splitlines() if l.strip()]
+
+
+def check(cond, what):
+    global passed, failed
+    if cond:
+        passed += 1
+    else:
+        failed += 1
+        print(f'FAIL: {what}')
+
+
+def equal(got, want, what):
+    check(got == want, f'{what}: got {got!r}, want {want!r}')
+
+
+def finish():
+    print(f'{passed} passed, {failed} failed')
+    sys.exit(1 if failed else 0)
+
+
+def mmls(image, sector_size=None):
+    """(start, len) in bytes of every allocated partition mmls lists."""
+    args = ['mmls']
+    if sector_size:
+        args += ['-b', str(sector_size)]
+    out = run(*args, image).stdout.decode()
+    unit = sector_size or 512
+    rows = []
+    for line in out.splitlines():
+        f = line.split()
+        if len(f) >= 5 and f[0].rstrip(':').isdigit() and f[1] not in ('Meta', '-------'):
+            rows.append((int(f[2]) * unit, int(f[4]) * unit))
+    return rows
+
+
+@contextlib.contextmanager
+def loop_device(path, *options):
+    """A loop device over path; skipped where loop devices cannot be had."""
+    if os.geteuid() != 0 or shutil.which('losetup') is None:
+        skip('loop devices need root and losetup')
+    r = run('losetup', '-f', '--show', *options, path, check=False)
+    if r.returncode != 0:
+        skip('no loop device: ' + r.stderr.decode().strip())
+    dev = r.stdout.decode().strip()
+    try:
+        yield dev
+    finally:
+        run('losetup', '-d', dev, check=False)

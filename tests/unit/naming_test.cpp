@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "engine/plan/sanitize_file_name.hpp"
+#include "engine/plan/unicode_lower.hpp"
+#include "engine/plan/unique_name.hpp"
+
+namespace dm {
+namespace {
+
+TEST(SanitizeFileName, MakesNamesValidOnWindows) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a<b>c", "a_b_c"},
+      {"x:y\"z/w\\v|u?t*s", "x_y_z_w_v_u_t_s"},
+      {std::string("tab\there\x01", 10), "tab_here__"},  // the NUL too
+      {" . . ", "_"},
+      {"", "_"},
+      {"report. . .", "report"},
+      {"nul", "_nul"},
+      {"NUL.tar.gz", "_NUL.tar.gz"},
+      {"COM10", "COM10"},
+      {"CONSOLE", "CONSOLE"},
+      {"Com7.log", "_Com7.log"},
+      {"lpt0", "_lpt0"},
+      {"AUX ", "_AUX"},
+      {".profile", ".profile"},
+      {"фото.jpg", "фото.jpg"},
+      {"\x7f", "\x7f"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
+}
+
+TEST(UnicodeLower, UsesTheFullMapping) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"Photo.JPG", "photo.jpg"},
+      {"ÀÉÎÕÜ", "àéîõü"},
+      {"ΑΒΓ", "αβγ"},
+      {"İ", "i\xCC\x87"},        // dotted capital I becomes i + combining dot
+      {"ΟΔΟΣ", "οδος"},          // final sigma
+      {"ΣΑ", "σα"},
+      {"ПРИВЕТ", "привет"},
+      {"ＡＢＣ", "ａｂｃ"},
+      {"\xFF\xFEok", "\xFF\xFEok"},  // not UTF-8: kept as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(unicode_lower(c.in), c.out) << c.in;
+}
+
+TEST(UniqueName, RenamesTheLaterOfTwoPathsThatDifferOnlyInCase) {
+  UniqueNames names;
+  EXPECT_EQ(unique_name(names, {"DCIM", "Photo.JPG"}, 7), (Path{"DCIM", "Photo.JPG"}));
+  EXPECT_EQ(unique_name(names, {"dcim", "photo.jpg"}, 9), (Path{"dcim", "photo (rec9).jpg"}));
+  EXPECT_EQ(unique_name(names, {"DCIM", "Photo.JPG"}, 7), (Path{"DCIM", "Photo.JPG"}));
+}
+
+TEST(UniqueName, NewNamesKeepTheLastExtension) {
+  struct Case {
+    std::string name, out;
+  } cases[] = {
+      {"archive.tar.gz", "archive.tar (rec3).gz"},
+      {".profile", ".profile (rec3)"},
+      {"README", "README (rec3)"},
+  };
+  for (const auto& c : cases) {
+    UniqueNames names;
+    unique_name(names, {c.name}, 1);
+    EXPECT_EQ(unique_name(names, {c.name}, 3), Path{c.out});
+  }
+}
+
+TEST(UniqueName, TwoEntriesNeverShareAPath) {
+  UniqueNames names;
+  // A file really named like a renamed one, then a collision that would produce that name.
+  unique_name(names, {"a", "photo (rec9).jpg"}, 1);
+  unique_name(names, {"a", "photo.jpg"}, 2);
+  Path third = unique_name(names, {"a", "PHOTO.jpg"}, 9);
+  EXPECT_NE(path_key(third), path_key(Path{"a", "photo (rec9).jpg"}));
+  EXPECT_EQ(names.at(path_key(third)), 9u);
+  EXPECT_EQ(names.at(path_key(Path{"a", "photo (rec9).jpg"})), 1u);
+  EXPECT_EQ(names.size(), 3u);
+}
+
+}  // namespace
+}  // namespace dm

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "engine/source.hpp"
+#include "test_support.hpp"
+
+namespace dm {
+namespace {
+
+using test::pattern;
+using test::TempFile;
+
+std::shared_ptr<const Source> memory(std::vector<uint8_t> v) { return std::make_shared<MemorySource>(std::move(v)); }
+
+TEST(Source, ReadsAtTheEndGiveZeroBytes) {
+  TempFile f(pattern(1000));
+  auto src = FileSource::open(f.path());
+  ASSERT_TRUE(src);
+  std::vector<uint8_t> buf(10);
+  EXPECT_EQ((*src)->read_at(1000, buf).value(), 0u);
+  auto v = (*src)->read_to_vec(1000, 16);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(*v, std::vector<uint8_t>(16, 0));
+  auto tail = (*src)->read_to_vec(990, 20).value();
+  auto want = pattern(1000);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 10, want.begin() + 990));
+  EXPECT_EQ(std::vector<uint8_t>(tail.begin() + 10, tail.end()), std::vector<uint8_t>(10, 0));
+  EXPECT_TRUE((*src)->read_to_vec(5, 0).value().empty());
+}
+
+TEST(Source, WindowPastTheEndOfItsFileReadsZerosAndNeverPastItself) {
+  auto data = pattern(100);
+  auto file = memory(data);
+  WindowSource w(file, 80, 40);  // 20 bytes of file, 20 past its end
+  auto v = w.read_to_vec(0, 60).value();
+  EXPECT_TRUE(std::equal(v.begin(), v.begin() + 20, data.begin() + 80));
+  EXPECT_EQ(std::vector<uint8_t>(v.begin() + 20, v.end()), std::vector<uint8_t>(40, 0));
+
+  WindowSource inner(file, 10, 5);
+  std::vector<uint8_t> buf(50, 0xEE);
+  EXPECT_EQ(inner.read_at(0, buf).value(), 5u);
+  EXPECT_EQ(buf[5], 0xEE);
+  EXPECT_EQ(inner.read_at(5, buf).value(), 0u);
+}
+
+TEST(Source, DeviceSourceUnalignedReadsReturnExactlyTheBytesAsked) {
+  auto data = pattern(1124);
+  TempFile f(data);
+  auto src = open_source(f.path());
+  ASSERT_TRUE(src);
+  EXPECT_EQ(src->sector_size(), 512u);
+  EXPECT_EQ(src->length(), 1124u);
+  struct Case {
+    uint64_t pos, len, want;
+  } cases[] = {{1000, 100, 100}, {1024, 100, 100}, {1, 1123, 1123}, {1100, 100, 24}, {0, 1124, 1124}, {1124, 5, 0}};
+  for (auto c : cases) {
+    std::vector<uint8_t> buf(c.len, 0xEE);
+    auto n = src->read_at(c.pos, buf);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(*n, c.want) << "at " << c.pos;
+    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + static_cast<long>(*n), data.begin() + static_cast<long>(c.pos)));
+  }
+}
+
+TEST(Source, OpenSourceRefusesEmptyFilesAndFolders) {
+  TempFile empty({});
+  auto e = open_source(empty.path());
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().kind, IoKind::InvalidInput);
+  EXPECT_EQ(e.error().text(), "the device reports a size of zero");
+  EXPECT_FALSE(open_source("/tmp"));
+  auto missing = open_source("/nonexistent/dm-image");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, IoKind::NotFound);
+}
+
+class Collect : public DataSink {
+ public:
+  std::vector<size_t> pieces;
+  std::vector<uint8_t> bytes;
+  int fail_at = -1;
+  IoStatus write(Bytes piece) override {
+    if (static_cast<int>(pieces.size()) == fail_at) return io_fail(IoKind::Other, "sink failed");
+    pieces.push_back(piece.size());
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return {};
+  }
+};
+
+TEST(CopyRuns, DeliversExactlySizeBytes) {
+  auto data = pattern(64);
+  auto file = memory(data);
+  WindowSource w(file, 0, 64);
+  {
+    Collect s;
+    std::vector<Extent> ex = {{0, 4}, {10, 6}};  // 10 bytes of extents, size 20
+    ASSERT_TRUE(copy_runs(w, ex, 20, s));
+    ASSERT_EQ(s.bytes.size(), 20u);
+    EXPECT_TRUE(std::equal(s.bytes.begin(), s.bytes.begin() + 4, data.begin()));
+    EXPECT_TRUE(std::equal(s.bytes.begin() + 4, s.bytes.begin() + 10, data.begin() + 10));
+    EXPECT_EQ(std::vector<uint8_t>(s.bytes.begin() + 10, s.bytes.end()), std::vector<uint8_t>(10, 0));
+  }
+  {
+    Collect s;
+    std::vector<Extent> ex = {{0, 30}, {40, 10}};
+    ASSERT_TRUE(copy_runs(w, ex, 12, s));
+    EXPECT_EQ(s.bytes, std::vector<uint8_t>(data.begin(), data.begin() + 12));
+  }
+  {
+    Collect s;  // an extent past the window's end reads as zeros
+    std::vector<Extent> ex = {{60, 8}, {UINT64_MAX - 2, 8}};
+    ASSERT_TRUE(copy_runs(w, ex, 16, s));
+    EXPECT_TRUE(std::equal(s.bytes.begin(), s.bytes.begin() + 4, data.begin() + 60));
+    EXPECT_EQ(std::vector<uint8_t>(s.bytes.begin() + 4, s.bytes.end()), std::vector<uint8_t>(12, 0));
+  }
+}
+
+TEST(CopyRuns, SplitsLargeExtentsIntoEightMiBPiecesAndStopsAtTheFirstSinkError) {
+  auto file = memory(std::vector<uint8_t>(20u << 20, 7));
+  WindowSource w(file, 0, 20u << 20);
+  std::vector<Extent> ex = {{0, 20u << 20}};
+  Collect s;
+  ASSERT_TRUE(copy_runs(w, ex, 20u << 20, s));
+  EXPECT_EQ(s.pieces, (std::vector<size_t>{8u << 20, 8u << 20, 4u << 20}));
+
+  Collect failing;
+  failing.fail_at = 1;
+  auto r = copy_runs(w, ex, 20u << 20, failing);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "sink failed");
+  EXPECT_EQ(failing.pieces.size(), 1u);
+}
+
+TEST(ReadRange, ClipsToItsWindow) {
+  auto data = pattern(100);
+  MemorySource m(data);
+  auto v = read_range(m, 50, 10, 5, 10).value();
+  EXPECT_TRUE(std::equal(v.begin(), v.begin() + 5, data.begin() + 55));
+  EXPECT_EQ(std::vector<uint8_t>(v.begin() + 5, v.end()), std::vector<uint8_t>(5, 0));
+}
+
+}  // namespace
+}  // namespace dm

@@ -1,0 +1,35 @@
+// dm-inspect: a test tool, not the product. Each subcommand prints JSON lines that tests and
+// benchmarks compare with independent tools.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/io_error.hpp"
+
+namespace dm::inspect {
+
+using Args = std::vector<std::string>;
+using Json = nlohmann::ordered_json;
+
+// One JSON object per line on standard output. Invalid UTF-8 in names is replaced, never fatal.
+inline void print_line(const Json& j) {
+  std::string s = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+inline int fail(std::string_view what, const IoError& e) {
+  std::fprintf(stderr, "dm-inspect: %.*s: %s\n", static_cast<int>(what.size()), what.data(), e.text().c_str());
+  return 1;
+}
+
+int cmd_partitions(const Args& args);
+int cmd_source(const Args& args);
+int cmd_read(const Args& args);
+
+}  // namespace dm::inspect

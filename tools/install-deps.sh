@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what Dunmarrow needs to build and to run its tests on Debian 12.
+set -euo pipefail
+packages=(
+  # build
+  cmake ninja-build g++ python3 unicode-data pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev
+  # fuzzing (clang's libFuzzer)
+  clang libclang-rt-14-dev
+  # test oracles and image builders
+  sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
+  gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
