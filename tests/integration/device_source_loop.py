@@ -1,3 +1,4 @@
+# timeout: 120
 """DeviceSource on real block devices: 512- and 4096-byte-sector loop devices, read-only."""
 import hashlib
 import os

@@ -1,3 +1,4 @@
+# timeout: 120
 """Partition tables made by Windows and other systems, checked against mmls."""
 import gzip
 import os

@@ -1,3 +1,4 @@
+# timeout: 300
 """Partition tables made by sfdisk, sgdisk and the mkfs tools, checked against mmls."""
 import os
 from common import *

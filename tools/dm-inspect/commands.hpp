@@ -1,8 +1,10 @@
 // dm-inspect: a test tool, not the product. Each subcommand prints JSON lines that tests and
-// benchmarks compare with independent tools.
+// benchmarks compare with independent tools. A subcommand lives in its own file and registers
+// itself with a static `Command` object.
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,16 @@ namespace dm::inspect {
 
 using Args = std::vector<std::string>;
 using Json = nlohmann::ordered_json;
+using CommandFn = int (*)(const Args&);
+
+inline std::map<std::string_view, CommandFn>& command_table() {
+  static std::map<std::string_view, CommandFn> table;
+  return table;
+}
+
+struct Command {
+  Command(std::string_view name, CommandFn fn) { command_table()[name] = fn; }
+};
 
 // One JSON object per line on standard output. Invalid UTF-8 in names is replaced, never fatal.
 inline void print_line(const Json& j) {
@@ -27,9 +39,5 @@ inline int fail(std::string_view what, const IoError& e) {
   std::fprintf(stderr, "dm-inspect: %.*s: %s\n", static_cast<int>(what.size()), what.data(), e.text().c_str());
   return 1;
 }
-
-int cmd_partitions(const Args& args);
-int cmd_source(const Args& args);
-int cmd_read(const Args& args);
 
 }  // namespace dm::inspect

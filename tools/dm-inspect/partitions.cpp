@@ -4,7 +4,7 @@
 
 namespace dm::inspect {
 
-int cmd_partitions(const Args& args) {
+static int cmd_partitions(const Args& args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: dm-inspect partitions IMAGE\n");
     return 2;
@@ -24,5 +24,7 @@ int cmd_partitions(const Args& args) {
   }
   return 0;
 }
+
+const Command partitions_command("partitions", cmd_partitions);
 
 }  // namespace dm::inspect

@@ -8,7 +8,7 @@
 namespace dm::inspect {
 
 // dm-inspect source PATH: how open_source sees a device or image.
-int cmd_source(const Args& args) {
+static int cmd_source(const Args& args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: dm-inspect source PATH\n");
     return 2;
@@ -24,7 +24,7 @@ int cmd_source(const Args& args) {
 }
 
 // dm-inspect read PATH OFFSET LEN: the bytes of one read_at call, raw, on standard output.
-int cmd_read(const Args& args) {
+static int cmd_read(const Args& args) {
   uint64_t off = 0, len = 0;
   auto num = [](const std::string& s, uint64_t& v) {
     return std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc{};
@@ -40,5 +40,8 @@ int cmd_read(const Args& args) {
   if (!n) return fail(args[0], n.error());
   return std::fwrite(buf.data(), 1, *n, stdout) == *n ? 0 : 1;
 }
+
+const Command source_command("source", cmd_source);
+const Command read_command("read", cmd_read);
 
 }  // namespace dm::inspect
