@@ -1,0 +1,40 @@
+#include "runs_to_extents.hpp"
+
+#include <algorithm>
+
+namespace dm {
+
+std::vector<Extent> ntfs_runs_to_extents(uint64_t cluster_size, const EntryData& data) {
+  std::vector<Extent> out;
+  if (const auto* ex = std::get_if<ExtentsData>(&data)) {
+    uint64_t remaining = ex->len;
+    for (const Extent& e : ex->extents) {
+      uint64_t take = std::min(remaining, e.len);
+      if (take == 0) break;
+      out.push_back({e.offset, take});
+      remaining -= take;
+    }
+    return out;
+  }
+  const auto& attrs = std::get<NtfsAttributesData>(data).attrs;
+  if (attrs.empty()) return out;
+  uint64_t remaining = 0;
+  if (const auto* r = attrs.front().resident()) remaining = r->value.size();
+  else remaining = attrs.front().non_resident()->data_size;
+  for (const NtfsAttribute& a : attrs) {
+    const auto* nr = a.non_resident();
+    if (!nr) continue;
+    for (const DataRun& run : nr->runs) {
+      auto bytes = checked_mul(run.clusters, cluster_size);
+      if (!bytes) return out;
+      uint64_t take = std::min(remaining, *bytes);
+      if (take == 0) return out;
+      if (run.kind == 1)
+        if (auto off = checked_mul(run.lcn, cluster_size)) out.push_back({*off, take});
+      remaining -= take;
+    }
+  }
+  return out;
+}
+
+}  // namespace dm
