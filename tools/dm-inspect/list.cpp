@@ -1,0 +1,156 @@
+#include <cstring>
+
+#include "commands.hpp"
+#include "volumes.hpp"
+
+namespace dm::inspect {
+namespace {
+
+bool parse_list_options(const Args& args, std::string& image, InspectOptions& o, std::vector<std::string>& rest) {
+  o.catalogue.deleted_dir = "DELETED";
+  o.catalogue.orphans_dir = "ORPHANS";
+  o.catalogue.include_deleted = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--deleted-dir" || a == "--orphans-dir" || a == "--carved-dir") && i + 1 < args.size()) {
+      std::string& dst = a == "--deleted-dir" ? o.catalogue.deleted_dir
+                         : a == "--orphans-dir" ? o.catalogue.orphans_dir
+                                                : o.carved_dir;
+      dst = args[++i];
+    } else if (image.empty()) {
+      image = a;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  return !image.empty();
+}
+
+Json path_json(const Path& p) {
+  Json a = Json::array();
+  for (const auto& c : p) a.push_back(c);
+  return a;
+}
+
+IoResult<InspectVolume> open_partition(const std::shared_ptr<const Source>& image, const Partition& p,
+                                       const InspectOptions& o) {
+  auto it = volume_openers().find(std::string(fs_kind_name(p.fs_kind)));
+  if (it == volume_openers().end()) return InspectVolume{};
+  return it->second(image, p, o);
+}
+
+int cmd_list(const Args& args) {
+  std::string image;
+  InspectOptions o;
+  std::vector<std::string> rest;
+  if (!parse_list_options(args, image, o, rest) || !rest.empty()) {
+    std::fprintf(stderr, "usage: dm-inspect list IMAGE [--deleted-dir NAME] [--orphans-dir NAME]\n");
+    return 2;
+  }
+  auto src = FileSource::open(image);
+  if (!src) return fail(image, src.error());
+  std::shared_ptr<const Source> img = *src;
+  auto parts = detect_partitions(*img);
+  if (!parts) return fail(image, parts.error());
+  for (const Partition& p : *parts) {
+    auto v = open_partition(img, p, o);
+    if (!v) return fail(image, v.error());
+    Json head;
+    head["volume"] = p.number;
+    if (!v->opened) {
+      head["unsupported"] = fs_kind_name(p.fs_kind);
+      print_line(head);
+      continue;
+    }
+    const VolumeListing& l = v->listing;
+    head["fs"] = fs_kind_name(p.fs_kind);
+    head["entries"] = l.entries.size();
+    head["folders"] = l.folders.size();
+    head["orphans"] = l.orphans;
+    head["deleted_skipped"] = l.deleted_skipped;
+    head["encrypted_skipped"] = l.encrypted_skipped;
+    head["system_skipped"] = l.system_skipped;
+    head["damaged_records"] = v->damaged_records;
+    Json fb = Json::array();
+    for (Fallback f : v->fallbacks) fb.push_back(fallback_name(f));
+    head["fallbacks"] = fb;
+    head["incomplete"] = l.incomplete;
+    print_line(head);
+    for (const ListingEntry& e : l.entries) {
+      Json j;
+      j["volume"] = p.number;
+      j["path"] = path_json(e.path);
+      j["id"] = e.id;
+      j["size"] = e.size;
+      j["mtime"] = e.mtime;
+      print_line(j);
+    }
+    for (const Path& f : l.folders) {
+      Json j;
+      j["volume"] = p.number;
+      j["folder"] = path_json(f);
+      print_line(j);
+    }
+  }
+  return 0;
+}
+
+class StdoutSink final : public DataSink {
+ public:
+  IoStatus write(Bytes piece) override {
+    if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) return os_fail(EIO);
+    return {};
+  }
+};
+
+// dm-inspect cat IMAGE VOLUME ID: VOLUME is a partition number as `list` prints it, or
+// "carved" for the deep search's finds (ID as `carve` numbers them).
+int cmd_cat(const Args& args) {
+  std::string image;
+  InspectOptions o;
+  std::vector<std::string> rest;
+  if (!parse_list_options(args, image, o, rest) || rest.size() != 2) {
+    std::fprintf(stderr, "usage: dm-inspect cat IMAGE VOLUME ID\n");
+    return 2;
+  }
+  uint64_t id = std::strtoull(rest[1].c_str(), nullptr, 10);
+  auto src = FileSource::open(image);
+  if (!src) return fail(image, src.error());
+  std::shared_ptr<const Source> img = *src;
+  IoResult<InspectVolume> v = InspectVolume{};
+  if (rest[0] == "carved") {
+    auto it = volume_openers().find("carved");
+    if (it == volume_openers().end()) {
+      std::fprintf(stderr, "dm-inspect: no deep search in this build\n");
+      return 1;
+    }
+    v = it->second(img, Partition{0, img->length(), 0, FsKind::Unknown, PartitionScheme::Whole}, o);
+  } else {
+    auto parts = detect_partitions(*img);
+    if (!parts) return fail(image, parts.error());
+    uint32_t number = static_cast<uint32_t>(std::strtoul(rest[0].c_str(), nullptr, 10));
+    for (const Partition& p : *parts)
+      if (p.number == number) v = open_partition(img, p, o);
+  }
+  if (!v) return fail(image, v.error());
+  if (!v->opened || !v->reader) {
+    std::fprintf(stderr, "dm-inspect: volume %s cannot be read\n", rest[0].c_str());
+    return 1;
+  }
+  for (const ListingEntry& e : v->listing.entries) {
+    if (e.id != id) continue;
+    StdoutSink sink;
+    auto r = v->reader->read_entry_data(e.data, sink);
+    if (!r) return fail(image, r.error());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "dm-inspect: no entry %s in volume %s\n", rest[1].c_str(), rest[0].c_str());
+  return 1;
+}
+
+}  // namespace
+
+const Command list_command("list", cmd_list);
+const Command cat_command("cat", cmd_cat);
+
+}  // namespace dm::inspect
