@@ -8,6 +8,7 @@
 #include "engine/health/smart_attribute_name.hpp"
 #include "engine/health/smart_query.hpp"
 #include "smart_pages.hpp"
+#include "test_support.hpp"
 
 namespace dm {
 namespace {
@@ -441,6 +442,16 @@ TEST(SmartForDisk, TheBusChoosesTheQuery) {
     EXPECT_EQ(disk.opens, 3);
     EXPECT_EQ(disk.closes, 3);
   }
+}
+
+TEST(SmartForDisk, RealPassThroughOnAFileThatIsNoDisk) {
+  // The kernel's own answers: a regular file has neither a SCSI nor an NVMe layer.
+  test::TempFile file(test::pattern(4096));
+  EXPECT_EQ(ata_smart(file.path(), os::open_pass_through).error(), SmartUnavailable::NotSupported);
+  EXPECT_EQ(sat_smart(file.path(), os::open_pass_through).error(), SmartUnavailable::Bridge);
+  EXPECT_EQ(nvme_health(file.path(), os::open_pass_through).error(), SmartUnavailable::NotSupported);
+  EXPECT_EQ(smart_for_disk(file.path(), std::nullopt, os::open_pass_through).error(), SmartUnavailable::NotSupported);
+  EXPECT_EQ(ata_smart("/dev/no-such-disk-here", os::open_pass_through).error(), SmartUnavailable::Io);
 }
 
 }  // namespace
