@@ -17,7 +17,7 @@
 
 namespace dm {
 
-// The smart member of the report, as the page is shown it: everything empty when unavailable.
+// The smart member of the report, in the form the page shows: all empty when unavailable.
 struct HealthSmart {
   std::optional<SmartUnavailable> unavailable;
   std::string kind;     // "ata", "nvme", or empty when unavailable
