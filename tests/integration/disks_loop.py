@@ -85,6 +85,14 @@ with loop_device(img) as dev, loop_device(img2) as dev2:
         systems = [d['path'] for d in disks if d['system']]
         check(len(systems) <= 1 and dev not in systems, f'one system disk at most, not the loop: {systems}')
 
+        # $SystemDrive names the system volume; its first disk is the system disk.
+        r = subprocess.run([DM_INSPECT, 'disks', '--records'], env=dict(ENV, SystemDrive=os.path.join(m1, 'photos')),
+                           capture_output=True)
+        recs = [json.loads(l) for l in r.stdout.decode().splitlines()]
+        equal([d['path'] for d in recs if d['system']], [dev], 'the loop disk as the system disk')
+        equal(list(recs[0].keys()), ['path', 'vendor', 'product', 'serial', 'size', 'removable', 'system', 'bus'],
+              'record fields')
+
         # The volume list: the ext4 volume by its real mount point (a space in it), with its disk.
         vols = inspect('volumes')
         v1 = by_root(vols, m1)
