@@ -159,7 +159,7 @@ struct Machine : FakeMachine {
               {{"size", "62333952\n"}, {"removable", "0\n"}}, {{"name", "SC64G\n"}, {"serial", "0x2bc1e5a7\n"}});
     add_block("platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa/block", "mmcblk0boot0", "179:8", {{"size", "8192\n"}});
     add_block("pci0000:00/0000:00:02.0/virtio1/block", "vda", "254:0",
-              {{"size", "536870912\n"}, {"removable", "0\n"}, {"serial", "8766328104270213\n"}});
+              {{"size", "536870912\n"}, {"removable", "0\n"}, {"serial", "7700112233445566\n"}});
     for (auto [n, num, backing] : {std::tuple{"loop2", "7:2", "/tmp/b.img\n"}, std::tuple{"loop10", "7:10", "/tmp/a.img\n"},
                                    std::tuple{"loop1", "7:1", ""}}) {
       std::map<std::string, std::string> a = {{"size", "8192\n"}, {"removable", "0\n"}};
@@ -196,7 +196,7 @@ TEST(DiskList, EveryKindOfDiskFromSysfs) {
       rec("/dev/nvme0n1", "", "WD Blue SN570 1TB", "21345X801234", 1000215216ull * 512, false, false, BusKind::Nvme),
       rec("/dev/sda", "", "Samsung SSD 860", "S3Z9NB0K123456", 1953525168ull * 512, false, true, BusKind::Sata),
       rec("/dev/sdb", "SanDisk", "Cruzer Blade", "4C530001230512118293", 62521344ull * 512, true, false, BusKind::Usb),
-      rec("/dev/vda", "", "", "8766328104270213", 536870912ull * 512, false, false, BusKind::Virtual),
+      rec("/dev/vda", "", "", "7700112233445566", 536870912ull * 512, false, false, BusKind::Virtual),
   };
   EXPECT_EQ(list_disks(m), want);
 }
