@@ -1,33 +1,13 @@
 #include <iostream>
-#include <regex>
 #include <string>
 
 #include "commands.hpp"
+#include "engine/disks/disk_list.hpp"
 #include "engine/health/health_check.hpp"
+#include "engine/os/disk_host.hpp"
 
 namespace dm::inspect {
 namespace {
-
-// Until dm-inspect reads the machine's disk list, the bus is guessed from the device name alone
-// (no sysfs): enough for loop devices (virtual, so nothing is sent to them), NVMe namespaces and
-// SD cards. Any other name is left out of the list, so the check tries the whole query chain.
-std::vector<DiskRecord> disks_by_name(const std::string& path) {
-  static const std::regex nvme("/dev/nvme[0-9]+n[0-9]+");
-  static const std::regex sd("/dev/mmcblk[0-9]+");
-  static const std::regex virt("/dev/(loop[0-9]+|vd[a-z]+|xvd[a-z]+)");
-  DiskRecord d;
-  d.path = path;
-  if (std::regex_match(path, nvme)) {
-    d.bus = BusKind::Nvme;
-  } else if (std::regex_match(path, sd)) {
-    d.bus = BusKind::Sd;
-  } else if (std::regex_match(path, virt)) {
-    d.bus = BusKind::Virtual;
-  } else {
-    return {};
-  }
-  return {d};
-}
 
 Json opt(const auto& v) { return v ? Json(*v) : Json(nullptr); }
 
@@ -89,7 +69,7 @@ int cmd_health(const Args& args) {
   CancelFlag cancel;
   HealthCheckEnv env;
   std::string path = args[0];
-  env.list_disks = [path] { return disks_by_name(path); };
+  env.list_disks = [] { return list_disks(os::DiskHost{}); };
   env.emit = [&](const HealthProgress& p) {
     Json j;
     j["event"] = "health";
