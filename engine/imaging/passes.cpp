@@ -138,7 +138,11 @@ IoStatus save_mapfile(ImagingRun& run) {
 
 RunOutcome read_chunk(ImagingRun& run, uint64_t pos, uint64_t len, uint64_t& errors) {
   if (run.job.cancel.is_cancelled()) return RunOutcome::halt(StopKind::Cancelled);
-  auto buf = run.buffer().first(static_cast<size_t>(std::min<uint64_t>(len, run.buffer().size())));
+  // The buffer is missing only when it could not be allocated; a read into nothing must
+  // never pass for a chunk that was copied.
+  if (len > run.buffer().size())
+    return RunOutcome::halt(StopKind::IoError, IoError::make(IoKind::Other, "no buffer for a read of this size"));
+  auto buf = run.buffer().first(static_cast<size_t>(len));
   uint64_t got = 0;
   std::optional<IoError> failure;
   while (got < buf.size()) {
