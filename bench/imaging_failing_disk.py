@@ -73,12 +73,26 @@ def main():
         with FailingDisk(src, rules, loop=loop) as disk:
             print(f'device: {disk.path} ({a.size_mib} MiB, {a.bad} bad sectors, {a.ms} ms per failed read)')
             ours_img, dd_img = os.path.join(w, 'ours.img'), os.path.join(w, 'dd.img')
-            ours = timed(disk, [os.path.join(BUILD, 'dm-inspect'), 'image', disk.path, ours_img])
-            dd = timed(disk, ['ddrescue', '-q', '-d', '-b', '512', '-r0', disk.path, dd_img, dd_img + '.map'])
+            ours_cmd = [os.path.join(BUILD, 'dm-inspect'), 'image', disk.path, ours_img]
+            dd_cmd = ['ddrescue', '-q', '-d', '-b', '512', '-r0', disk.path, dd_img, dd_img + '.map']
+            # Each tool runs twice, in the order ours, ddrescue, ddrescue, ours, so that neither
+            # gains from going second (page cache, other load on the machine); each from nothing.
+            results = {'ours': [], 'dd': []}
+            for who in ('ours', 'dd', 'dd', 'ours'):
+                for p in (ours_img, ours_img + '.map', dd_img, dd_img + '.map'):
+                    if who == 'ours' and p.startswith(ours_img) or who == 'dd' and p.startswith(dd_img):
+                        if os.path.exists(p):
+                            os.unlink(p)
+                results[who].append(timed(disk, ours_cmd if who == 'ours' else dd_cmd))
+            for who in results:
+                r = results[who]
+                print(f'  {who} runs: ' + ', '.join(f'{x[0]:.2f} s' for x in r))
+            ours = tuple(sum(x[0] for x in results['ours']) / 2 if i == 0 else results['ours'][0][i] for i in range(3))
+            dd = tuple(sum(x[0] for x in results['dd']) / 2 if i == 0 else results['dd'][0][i] for i in range(3))
         same = blocks(ours_img + '.map') == blocks(dd_img + '.map')
         bad_bytes = sum(n for _, n, s in blocks(ours_img + '.map') if s != '+')
-        print(f'ours:     {ours[0]:8.2f} s  failed reads {ours[1]:6d}  reads {ours[2]:8d}')
-        print(f'ddrescue: {dd[0]:8.2f} s  failed reads {dd[1]:6d}  reads {dd[2]:8d}')
+        print(f'ours:     {ours[0]:8.2f} s (mean)  failed reads {ours[1]:6d}  reads {ours[2]:8d}')
+        print(f'ddrescue: {dd[0]:8.2f} s (mean)  failed reads {dd[1]:6d}  reads {dd[2]:8d}')
         print(f'same final map: {same}; bytes not rescued: {bad_bytes} (want {a.bad * 512})')
         print(f'ratio (ours / ddrescue wall time): {ours[0] / dd[0]:.3f}  (target <= 1.25)')
     finally:

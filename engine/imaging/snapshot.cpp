@@ -20,6 +20,9 @@ int priority(BlockStatus s) {
 }
 
 uint64_t cell_of(uint64_t pos, uint64_t size) {
+  // Every disk below 28 PiB fits 64 bits; the wide division is many times slower and the
+  // cells are rebuilt over every block four times a second.
+  if (size <= UINT64_MAX / kMapCells) return pos * kMapCells / size;
   return static_cast<uint64_t>(static_cast<Wide>(pos) * kMapCells / size);
 }
 
