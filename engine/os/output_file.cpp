@@ -49,6 +49,10 @@ OutputFile::~OutputFile() {
 }
 
 IoResult<OutputFile> OutputFile::open_read_write(const std::string& path) {
+  // Checked before the open as well as after it: a device is not even opened for writing.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+    return io_fail(IoKind::InvalidInput, "the image must be a regular file");
   int fd = open_retrying(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return os_fail(errno);
   OutputFile f(fd);
