@@ -24,7 +24,8 @@ BAD = [
     (0x1800000, 0x32000),           # a 200 KiB run
     (SIZE - 512, 512),              # the last sector
 ]
-RULES = [Rule.eio(s, n) for s, n in BAD] + [Rule.slow(0x800000, 0x10000, 5)]
+# A flaky range that fails the first read only (the copy read) ends finished for both tools.
+RULES = [Rule.eio(s, n) for s, n in BAD] + [Rule.slow(0x800000, 0x10000, 5), Rule.flaky(0x901000, 0x400, 1)]
 
 
 def block_lines(mapfile):
@@ -105,16 +106,20 @@ def main():
             check(last['errors'] > 0, f'{what}: failed reads counted')
             equal(our_blocks(img + '.map'), want, f'{what}: our final map')
             image_matches(img, source, what)
-            equal(reads_again(disk.reads()), [], f'{what}: areas read again')
+            reads = disk.reads()
+            equal(reads_again(reads), [], f'{what}: areas read again')
+            check(any(r[2] < 0 and r[0] <= 0x901000 < r[0] + r[1] for r in reads),
+                  f'{what}: the flaky range failed once')
             equal(run('ddrescuelog', '-t', img + '.map', check=False).returncode, 0, f'{what}: ddrescuelog -t')
 
-            # ddrescue on the same device: the same block lines.
-            disk.clear_log()
+        # ddrescue on the same device, fresh (the flaky range fails once again): the same lines.
+        with FailingDisk(src_path, RULES, loop=loop) as disk:
             dimg, dmap = os.path.join(w, f'dd-{loop}.img'), os.path.join(w, f'dd-{loop}.map')
             ddrescue(disk.path, dimg, dmap, '-r0')
+            check(any(r[2] < 0 and r[0] <= 0x901000 < r[0] + r[1] for r in disk.reads()),
+                  f'{what}: the flaky range failed for ddrescue too')
             equal(block_lines(img + '.map'), block_lines(dmap), f'{what}: block lines equal ddrescue\'s')
             equal(our_blocks(dmap), want, f'{what}: ddrescue\'s mapfile read by us')
-
             if loop:
                 continue
             # Our partial copy (stopped after 40 reads, nothing trimmed yet) resumed by ddrescue.
