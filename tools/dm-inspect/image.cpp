@@ -178,16 +178,17 @@ int cmd_image(const Args& args) {
   ProgressContext ctx = make_progress_context(system_now(), src->length(), nullptr);
   RunOutcome r = phases(run, ctx);
   if (r.stopped() && r.stop->kind == StopKind::IoError) (void)save_mapfile(run);
-  if (auto s = save_mapfile(run); !s) return fail(map_path, s.error());
+  auto saved = save_mapfile(run);
   auto secs = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(ctx.last_good).count());
   CopySnapshot last = copy_progress_snapshot(run.map, src->length(), ctx.started, system_now(),
                                              ctx.baseline.value_or(0), ctx.errors, secs);
   Json j;
   j["outcome"] = outcome_word(r);
   if (r.stopped() && r.stop->kind == StopKind::IoError) j["error"] = r.stop->error.text();
+  if (!saved) j["save_error"] = saved.error().text();
   j["last"] = snapshot_json(last);
   print_line(j);
-  return 0;
+  return saved ? 0 : 1;
 }
 
 // dm-inspect mapfile PATH SIZE: the map a mapfile describes against a source of SIZE bytes.
