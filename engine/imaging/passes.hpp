@@ -100,7 +100,7 @@ ProgressContext make_progress_context(Instant started, uint64_t size, SnapshotSi
 
 // After a failed or 0-byte read that is not plainly a loss: is the device gone?
 using LivenessFn = std::function<bool()>;
-// The liveness test of a disk opened by open_source.
+// The liveness test of a disk opened by open_source; the source must outlive the run.
 LivenessFn device_liveness(const DeviceSource& source);
 
 class ImagingRun {
