@@ -5,8 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "engine/imaging/passes.hpp"
+#include "engine/source.hpp"
 
 using namespace dm;
 using namespace dm::imaging;
@@ -66,7 +70,28 @@ int main() {
     small = ns_per_read(8);
     large = ns_per_read(100000);
   }
-  std::printf("ratio (100,000 blocks / 10 blocks): %.3f\n", large / small);
+  std::printf("ratio of the map work per read (100,000 blocks / 10 blocks): %.3f\n", large / small);
+  // What "measurably" is measured against: the fastest read there is, 64 KiB from a file in
+  // the page cache (a real disk read takes far longer).
+  auto path = std::filesystem::temp_directory_path() / "dm-bench-read";
+  {
+    std::ofstream f(path, std::ios::binary);
+    std::vector<char> chunk(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i) f.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  }
+  auto file = FileSource::open(path.string());
+  if (file) {
+    std::vector<uint8_t> buf(64 << 10);
+    for (int round = 0; round < 2; ++round) {
+      auto t0 = std::chrono::steady_clock::now();
+      for (uint64_t pos = 0; pos < (64u << 20); pos += buf.size()) (void)(*file)->read_at(pos, buf);
+      double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / 1024;
+      if (round == 1)
+        std::printf("one 64 KiB read from the page cache: %.0f ns; the map's extra %.1f ns is %.3f%% of it\n", ns,
+                    large - small, 100 * (large - small) / ns);
+    }
+  }
+  std::filesystem::remove(path);
   // The one per-read cost that does walk the map, at most every 250 ms: the 640 cells.
   ImagingMap big = new_map(1ull << 40);
   for (uint64_t i = 0; i < 50000; ++i) big.set_range(i * 8192, 4096, BlockStatus::Bad);
