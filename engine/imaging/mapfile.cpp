@@ -1,0 +1,192 @@
+#include "mapfile.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+
+#include "../os/output_file.hpp"
+
+namespace dm::imaging {
+
+namespace {
+
+void append_number(std::string& out, uint64_t v) {
+  char buf[24];
+  int n = std::snprintf(buf, sizeof buf, "0x%08" PRIX64, v);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+// Byte length of the Unicode white-space character encoded at s[i], or 0.
+size_t space_at(std::string_view s, size_t i) {
+  auto u = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = u(i);
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+  if (c == 0xC2 && i + 1 < s.size() && (u(i + 1) == 0x85 || u(i + 1) == 0xA0)) return 2;
+  if (i + 2 >= s.size()) return 0;
+  unsigned char c1 = u(i + 1), c2 = u(i + 2);
+  if (c == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;                  // U+1680
+  if (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) return 3;
+  if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;                  // U+205F
+  if (c == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;                  // U+3000
+  return 0;
+}
+
+// Byte length of a white-space character that ends exactly at s[end), or 0.
+size_t space_before(std::string_view s, size_t end) {
+  for (size_t len = 1; len <= 3 && len <= end; ++len)
+    if (space_at(s, end - len) == len) return len;
+  return 0;
+}
+
+std::string_view trim(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size()) {
+    size_t n = space_at(s, b);
+    if (n == 0) break;
+    b += n;
+  }
+  size_t e = s.size();
+  while (e > b) {
+    size_t n = space_before(s, e);
+    if (n == 0) break;
+    e -= n;
+  }
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string_view> tokens(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    size_t n = space_at(line, i);
+    if (n > 0) {
+      i += n;
+      continue;
+    }
+    size_t start = i;
+    while (i < line.size() && space_at(line, i) == 0) ++i;
+    out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+int digit_value(char c, int base) {
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  return v < base ? v : -1;
+}
+
+}  // namespace
+
+std::string mapfile_path(const std::string& image_path) { return image_path + ".map"; }
+
+std::string mapfile_text(const ImagingMap& map) {
+  std::string out;
+  out.reserve(160 + map.block_count() * 32);
+  out += "# ";
+  out += kMapfileCreator;
+  out += "\n# current_pos  current_status  current_pass\n";
+  append_number(out, map.current_pos);
+  out += "     ";
+  out += phase_letter(map.current_phase);
+  out += "               1\n#      pos        size  status\n";
+  map.for_each_block([&](const MapBlock& b) {
+    append_number(out, b.pos);
+    out += "  ";
+    append_number(out, b.size);
+    out += "  ";
+    out += status_letter(b.status);
+    out += '\n';
+  });
+  return out;
+}
+
+std::vector<std::string_view> mapfile_lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    size_t end = lf == std::string_view::npos ? text.size() : lf;
+    std::string_view line = text.substr(start, end - start);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    if (!line.empty() && line.front() != '#') out.push_back(line);
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return out;
+}
+
+std::optional<uint64_t> parse_map_number(std::string_view t) {
+  int base = 10;
+  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    base = 16;
+    t.remove_prefix(2);
+  }
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : t) {
+    int d = digit_value(c, base);
+    if (d < 0) return std::nullopt;
+    if (v > (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+      return std::nullopt;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+  }
+  return v;
+}
+
+std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size) {
+  ImagingMap map = new_map(size);
+  auto lines = mapfile_lines(text);
+  if (lines.empty()) return std::nullopt;
+  auto status = tokens(lines[0]);
+  if (status.size() < 2) return std::nullopt;
+  auto pos = parse_map_number(status[0]);
+  if (!pos) return std::nullopt;
+  map.current_pos = std::min(*pos, size);
+  switch (status[1].front()) {
+    case '*': map.current_phase = ImagingPhase::Trimming; break;
+    case '/': map.current_phase = ImagingPhase::Scraping; break;
+    case '-': map.current_phase = ImagingPhase::Retrying; break;
+    case '+': map.current_phase = ImagingPhase::Finished; break;
+    default: map.current_phase = ImagingPhase::Copying; break;
+  }
+  uint64_t prev_end = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto t = tokens(lines[i]);
+    if (t.size() < 3) return std::nullopt;
+    auto bpos = parse_map_number(t[0]);
+    auto blen = parse_map_number(t[1]);
+    if (!bpos || !blen || t[2].size() != 1) return std::nullopt;
+    auto st = status_from_letter(t[2][0]);
+    if (!st) return std::nullopt;
+    if (*bpos < prev_end || *blen > std::numeric_limits<uint64_t>::max() - *bpos) return std::nullopt;
+    prev_end = *bpos + *blen;
+    map.set_range(*bpos, *blen, *st);
+  }
+  return map;
+}
+
+std::optional<ImagingMap> load_mapfile(std::string text, uint64_t size) {
+  auto map = parse_mapfile(text, size);
+  std::string().swap(text);
+  return map;
+}
+
+IoStatus store_mapfile(const ImagingMap& map, const std::string& path) {
+  std::string text = mapfile_text(map);
+  return os::replace_file(path, path + ".tmp",
+                          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+IoResult<Instant> write_mapfile(ImageTarget& image, const ImagingMap& map, const std::string& path,
+                                const Clock& clock) {
+  if (auto f = image.flush(); !f) return std::unexpected(f.error());
+  if (auto s = store_mapfile(map, path); !s) return std::unexpected(s.error());
+  return clock();
+}
+
+}  // namespace dm::imaging

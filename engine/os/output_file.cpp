@@ -1,0 +1,121 @@
+#include "output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+namespace dm::os {
+
+namespace {
+
+int open_retrying(const std::string& path, int flags, mode_t mode) {
+  for (;;) {
+    int fd = ::open(path.c_str(), flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+IoStatus fsync_fd(int fd) {
+  for (;;) {
+    if (::fsync(fd) == 0) return {};
+    if (errno != EINTR) return os_fail(errno);
+  }
+}
+
+std::string parent_folder(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+OutputFile& OutputFile::operator=(OutputFile&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<OutputFile> OutputFile::open_read_write(const std::string& path) {
+  // Checked before the open as well as after it: a device is not even opened for writing.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+    return io_fail(IoKind::InvalidInput, "the image must be a regular file");
+  int fd = open_retrying(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return os_fail(errno);
+  OutputFile f(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  if (!S_ISREG(st.st_mode)) return io_fail(IoKind::InvalidInput, "the image must be a regular file");
+  return f;
+}
+
+IoResult<uint64_t> OutputFile::pwrite_some(uint64_t offset, std::span<const uint8_t> bytes) const {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return os_fail(EFBIG);
+  size_t want = std::min<size_t>(bytes.size(), 0x7ffff000);
+  ssize_t n = ::pwrite(fd_, bytes.data(), want, static_cast<off_t>(offset));
+  if (n < 0) return os_fail(errno);
+  return static_cast<uint64_t>(n);
+}
+
+IoStatus OutputFile::sync() const { return fsync_fd(fd_); }
+
+IoResult<uint64_t> OutputFile::length() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return os_fail(errno);
+  return st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+IoStatus OutputFile::set_length(uint64_t len) const {
+  if (len > static_cast<uint64_t>(INT64_MAX)) return os_fail(EFBIG);
+  for (;;) {
+    if (::ftruncate(fd_, static_cast<off_t>(len)) == 0) return {};
+    if (errno != EINTR) return os_fail(errno);
+  }
+}
+
+IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes) {
+  int fd = open_retrying(tmp_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return os_fail(errno);
+  uint64_t done = 0;
+  while (done < bytes.size()) {
+    size_t want = std::min<size_t>(bytes.size() - done, 0x7ffff000);
+    ssize_t n = ::pwrite(fd, bytes.data() + done, want, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : 0;
+      ::close(fd);
+      if (err != 0) return os_fail(err);
+      return io_fail(IoKind::Other, "the mapfile could not be written (0 bytes written)");
+    }
+    done += static_cast<uint64_t>(n);
+  }
+  auto synced = fsync_fd(fd);
+  // close can report a delayed write error on some file systems (NFS); count it too.
+  int closed = ::close(fd);
+  if (!synced) return synced;
+  if (closed != 0 && errno != EINTR) return os_fail(errno);
+  if (::rename(tmp_path.c_str(), path.c_str()) != 0) return os_fail(errno);
+  // The rename is durable only once the folder is. Folders on file systems that cannot sync
+  // them answer EINVAL; the rename itself has then already done all that can be done.
+  int dir = open_retrying(parent_folder(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir < 0) return {};
+  auto s = fsync_fd(dir);
+  ::close(dir);
+  if (!s && s.error().os_code != EINVAL && s.error().os_code != EROFS) return s;
+  return {};
+}
+
+}  // namespace dm::os

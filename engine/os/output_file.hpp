@@ -1,0 +1,46 @@
+// The files the engine writes: the image of a disk (positioned writes, flushes) and small
+// files replaced whole and durably (the mapfile). Only destinations are ever opened here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "../io_error.hpp"
+
+namespace dm::os {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(OutputFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  OutputFile& operator=(OutputFile&& o) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // O_RDWR | O_CREAT | O_CLOEXEC, mode 0644; never O_TRUNC: an image being resumed keeps its
+  // bytes. Anything but a regular file is refused, so no device is ever opened for writing.
+  static IoResult<OutputFile> open_read_write(const std::string& path);
+
+  bool is_open() const { return fd_ >= 0; }
+  // One pwrite at offset, without a shared file position. EINTR comes back as an
+  // Interrupted error for the caller's loop to repeat; a 0 is passed on as it came.
+  IoResult<uint64_t> pwrite_some(uint64_t offset, std::span<const uint8_t> bytes) const;
+  // fsync: the written bytes are on the device when this succeeds.
+  IoStatus sync() const;
+  IoResult<uint64_t> length() const;
+  // ftruncate; used only to extend an image to its source's length.
+  IoStatus set_length(uint64_t len) const;
+
+ private:
+  explicit OutputFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new
+// file whole: write `tmp_path` (created or truncated), fsync it, rename it over `path`, fsync
+// the folder. A failure before the rename leaves `path` untouched and `tmp_path` in place.
+IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes);
+
+}  // namespace dm::os

@@ -1,0 +1,27 @@
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/imaging/mapfile.hpp"
+
+// The first 8 bytes are the source's size, the rest the mapfile text. A map that parses must
+// keep its invariants and come back the same from its own text.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 8) return 0;
+  uint64_t len = 0;
+  for (int i = 7; i >= 0; --i) len = (len << 8) | data[i];
+  std::string_view text(reinterpret_cast<const char*>(data + 8), size - 8);
+  auto map = dm::imaging::parse_mapfile(text, len);
+  if (!map) return 0;
+  uint64_t pos = 0;
+  map->for_each_block([&](const dm::imaging::MapBlock& b) {
+    if (b.pos != pos || b.size == 0) std::abort();
+    pos += b.size;
+  });
+  if (pos != len || map->current_pos > len) std::abort();
+  auto again = dm::imaging::parse_mapfile(dm::imaging::mapfile_text(*map), len);
+  if (!again || again->blocks() != map->blocks() || again->current_pos != map->current_pos ||
+      again->current_phase != map->current_phase || again->totals() != map->totals())
+    std::abort();
+  return 0;
+}
