@@ -105,7 +105,11 @@ IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, cons
                                DataSink& sink) {
   if (attrs.empty()) return {};
   const NtfsAttribute& first = attrs.front();
-  if (const auto* r = first.resident()) return sink.write(r->value);
+  if (const auto* r = first.resident()) {
+    // An empty file delivers nothing: no sink should have to handle a piece of no bytes.
+    if (r->value.empty()) return {};
+    return sink.write(r->value);
+  }
   if (cluster_size == 0) return {};
   const auto* nr = first.non_resident();
   const std::vector<DataRun> runs = collect_nonresident_runs(attrs);
