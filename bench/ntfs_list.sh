@@ -49,7 +49,7 @@ measure() { # measure NAME CMD... -> "seconds kib"
 cat "$IMG" >/dev/null   # both tools read from the page cache
 read -r ours_s ours_k < <(measure "$HERE/build-release/dm-inspect" list "$IMG")
 read -r fls_s fls_k < <(measure fls -r -p "$IMG")
-entries=$("$HERE/build-release/dm-inspect" list "$IMG" | head -1)
+entries=$("$HERE/build-release/dm-inspect" list "$IMG" | awk 'NR == 1')
 echo "image: $IMG"
 echo "volume: $entries"
 printf 'dm-inspect list: %6.2f s  %8d KiB\n' "$ours_s" "$ours_k"

@@ -47,49 +47,28 @@ std::string decode_utf16_name(Bytes b) {
   return out;
 }
 
+NtfsAttribute materialize_attribute(const AttributeView& v) {
+  NtfsAttribute attr;
+  attr.type_code = v.type_code;
+  attr.flags = v.flags;
+  if (!v.name_utf16.empty()) attr.name = decode_utf16_name(v.name_utf16);
+  if (v.resident) {
+    attr.content = ResidentContent{std::vector<uint8_t>(v.value.begin(), v.value.end())};
+    return attr;
+  }
+  NonResidentContent nr;
+  nr.runs = decode_run_list(v.bytes.subspan(le16(v.bytes, 32)));
+  nr.start_vcn = le64(v.bytes, 16);
+  nr.compression_unit = le16(v.bytes, 34);
+  nr.data_size = le64(v.bytes, 48);
+  nr.initialized_size = le64(v.bytes, 56);
+  attr.content = std::move(nr);
+  return attr;
+}
+
 std::vector<NtfsAttribute> parse_attributes(Bytes rec) {
   std::vector<NtfsAttribute> out;
-  const uint64_t n = rec.size();
-  if (n < 22) return out;
-  uint64_t p = le16(rec, 20);
-  while (p + 16 <= n) {
-    const uint32_t type = le32(rec, p);
-    if (type == 0xFFFFFFFFu) break;
-    const uint64_t len = le32(rec, p + 4);
-    if (len < 16 || p + len > n) break;
-    Bytes a = rec.subspan(p, len);
-
-    NtfsAttribute attr;
-    attr.type_code = type;
-    attr.flags = le16(a, 12);
-    const uint64_t name_units = a[9];
-    if (name_units != 0) {
-      const uint64_t name_off = le16(a, 10);
-      if (name_off + 2 * name_units > len) break;
-      attr.name = decode_utf16_name(a.subspan(name_off, 2 * name_units));
-    }
-    if (a[8] == 0) {
-      if (len < 22) break;
-      const uint64_t vlen = le32(a, 16);
-      const uint64_t voff = le16(a, 20);
-      if (voff + vlen > len) break;
-      attr.content = ResidentContent{std::vector<uint8_t>(a.begin() + voff, a.begin() + voff + vlen)};
-    } else {
-      if (len < 34) break;
-      const uint64_t runs_off = le16(a, 32);
-      if (runs_off > len) break;
-      NonResidentContent nr;
-      nr.runs = decode_run_list(a.subspan(runs_off));
-      if (len < 64) break;
-      nr.start_vcn = le64(a, 16);
-      nr.compression_unit = le16(a, 34);
-      nr.data_size = le64(a, 48);
-      nr.initialized_size = le64(a, 56);
-      attr.content = std::move(nr);
-    }
-    out.push_back(std::move(attr));
-    p += len;
-  }
+  for_each_attribute(rec, [&](const AttributeView& v) { out.push_back(materialize_attribute(v)); });
   return out;
 }
 

@@ -31,6 +31,7 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
   VolumeListing out;
   const std::optional<std::string> filter = build_path_filter(options.filter);
   PathResolver resolver(options.orphans_dir, map);
+  out.entries.reserve(map.size());
   for (auto& [r, e] : map) {
     if (!e.name) continue;
     if (!e.in_use && !options.include_deleted) {

@@ -108,24 +108,22 @@ void visit_mft_record(MftVisitor& v, uint64_t r, std::span<uint8_t> rec) {
     e.is_dir = flags & 2;
     e.sequence = le16(b, 16);
   }
-  for (NtfsAttribute& a : parse_attributes(b)) {
-    const ResidentContent* res = a.resident();
-    if (a.type_code == kAttrStandardInformation && res && res->value.size() >= 16) {
-      e.mtime = le64(res->value, 8);
-    } else if (a.type_code == kAttrFileName && res && res->value.size() >= 66 &&
-               res->value.size() >= 66 + 2 * static_cast<size_t>(res->value[64])) {
-      const Bytes val = res->value;
-      const uint8_t ns = val[65];
+  for_each_attribute(b, [&](const AttributeView& a) {
+    if (a.type_code == kAttrStandardInformation && a.resident && a.value.size() >= 16) {
+      e.mtime = le64(a.value, 8);
+    } else if (a.type_code == kAttrFileName && a.resident && a.value.size() >= 66 &&
+               a.value.size() >= 66 + 2 * static_cast<size_t>(a.value[64])) {
+      const uint8_t ns = a.value[65];
       if (!e.name || namespace_rank(ns) < namespace_rank(e.name_namespace)) {
-        e.name = decode_utf16_name(val.subspan(66, 2 * static_cast<size_t>(val[64])));
+        e.name = decode_utf16_name(a.value.subspan(66, 2 * static_cast<size_t>(a.value[64])));
         e.name_namespace = ns;
-        e.parent = le64(val, 0) & 0xFFFFFFFFFFFFull;
-        e.parent_sequence = le16(val, 6);
+        e.parent = le64(a.value, 0) & 0xFFFFFFFFFFFFull;
+        e.parent_sequence = le16(a.value, 6);
       }
-    } else if (a.type_code == kAttrData && a.name.empty()) {
-      e.data_attrs.push_back(std::move(a));
+    } else if (a.type_code == kAttrData && a.name_utf16.empty()) {
+      e.data_attrs.push_back(materialize_attribute(a));
     }
-  }
+  });
 }
 
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress) {
