@@ -37,14 +37,18 @@ fi
 cmake -S "$HERE" -B "$HERE/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF >/dev/null
 ninja -C "$HERE/build-release" -j3 dm-inspect >/dev/null
 
-measure() { # measure NAME CMD... -> "seconds kib"
-  local log; log=$(mktemp)
-  /usr/bin/time -v "$@" >/dev/null 2>"$log"
-  local wall kib
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$log")
-  kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
+measure() { # measure CMD... -> "seconds kib", the best of three runs (the machine is shared)
+  local log best_s= best_k= wall kib
+  log=$(mktemp)
+  for _ in 1 2 3; do
+    /usr/bin/time -v "$@" >/dev/null 2>"$log"
+    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$log")
+    kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
+    if [ -z "$best_s" ] || awk -v a="$wall" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then best_s=$wall; fi
+    if [ -z "$best_k" ] || [ "$kib" -gt "$best_k" ]; then best_k=$kib; fi
+  done
   rm -f "$log"
-  echo "$wall $kib"
+  echo "$best_s $best_k"
 }
 cat "$IMG" >/dev/null   # both tools read from the page cache
 read -r ours_s ours_k < <(measure "$HERE/build-release/dm-inspect" list "$IMG")

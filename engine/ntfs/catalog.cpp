@@ -29,10 +29,13 @@ bool path_filter_matches(const std::optional<std::string>& filter, const Path& p
 
 VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
   VolumeListing out;
+  map.finish();
   const std::optional<std::string> filter = build_path_filter(options.filter);
   PathResolver resolver(options.orphans_dir, map);
   out.entries.reserve(map.size());
-  for (auto& [r, e] : map) {
+  resolver.names.reserve(map.size());
+  for (MftEntry& e : map) {
+    const uint64_t r = e.record;
     if (!e.name) continue;
     if (!e.in_use && !options.include_deleted) {
       ++out.deleted_skipped;
@@ -62,6 +65,8 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
     le.mtime = e.mtime;
     out.total_bytes = saturating_add(out.total_bytes, le.size);
     out.entries.push_back(std::move(le));
+    // A file is nobody's parent (only folders are), so its name is no longer needed.
+    e.name.reset();
   }
   out.orphans = resolver.orphans;
   out.incomplete = 0;

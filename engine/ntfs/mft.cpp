@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "attributes.hpp"
 #include "fixup.hpp"
@@ -42,6 +43,48 @@ std::vector<NtfsAttribute> clamped_mft_attrs(const NtfsVolume& volume, uint64_t&
 }
 
 }  // namespace
+
+MftEntry& MftMap::operator[](uint64_t record) {
+  if (sorted_.empty() || record > sorted_.back().record) {
+    MftEntry e;
+    if (auto it = pending_.find(record); it != pending_.end()) {
+      e = std::move(it->second);
+      pending_.erase(it);
+    }
+    e.record = record;
+    sorted_.push_back(std::move(e));
+    return sorted_.back();
+  }
+  if (MftEntry* e = find(record)) return *e;
+  MftEntry& e = pending_[record];
+  e.record = record;
+  return e;
+}
+
+MftEntry* MftMap::find(uint64_t record) {
+  return const_cast<MftEntry*>(std::as_const(*this).find(record));
+}
+
+const MftEntry* MftMap::find(uint64_t record) const {
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), record,
+                             [](const MftEntry& e, uint64_t r) { return e.record < r; });
+  if (it != sorted_.end() && it->record == record) return &*it;
+  auto p = pending_.find(record);
+  return p != pending_.end() ? &p->second : nullptr;
+}
+
+void MftMap::finish() {
+  if (pending_.empty()) return;
+  std::deque<MftEntry> merged;
+  auto s = sorted_.begin();
+  for (auto& [r, e] : pending_) {
+    for (; s != sorted_.end() && s->record < r; ++s) merged.push_back(std::move(*s));
+    merged.push_back(std::move(e));
+  }
+  for (; s != sorted_.end(); ++s) merged.push_back(std::move(*s));
+  sorted_ = std::move(merged);
+  pending_.clear();
+}
 
 MftChunker::MftChunker(uint64_t record_size, uint64_t record_count, ProgressFn progress)
     : record_size_(record_size) {
@@ -102,7 +145,6 @@ void visit_mft_record(MftVisitor& v, uint64_t r, std::span<uint8_t> rec) {
   if (base != 0 && !(flags & 1)) return;
   const uint64_t key = base != 0 ? base : r;
   MftEntry& e = v.entries[key];
-  e.record = key;
   if (base == 0) {
     e.in_use = flags & 1;
     e.is_dir = flags & 2;
@@ -135,7 +177,8 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
   if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker); !r)
     return std::unexpected(r.error());
   MftVisitor& v = chunker.visitor();
-  for (auto& [_, e] : v.entries) sort_attributes_by_vcn(e.data_attrs);
+  v.entries.finish();
+  for (MftEntry& e : v.entries) sort_attributes_by_vcn(e.data_attrs);
   if (progress) progress("files", record_count, record_count, 0);
   return MftScan{std::move(v.entries), v.damaged};
 }

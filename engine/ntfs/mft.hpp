@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,7 +31,30 @@ struct MftEntry {
   uint8_t name_namespace = 0;
 };
 
-using MftMap = std::map<uint64_t, MftEntry>;
+// The entries keyed by record number, iterated in ascending order. Base records arrive in
+// ascending order while the $MFT streams, so they are appended to one sorted sequence without a
+// node allocation each; the rare entry that arrives out of order (an extension record ahead of
+// its base) waits in a side map and is merged in by finish().
+class MftMap {
+ public:
+  // The entry of a record, created empty when missing. The reference stays valid until the
+  // next call of finish().
+  MftEntry& operator[](uint64_t record);
+  MftEntry* find(uint64_t record);
+  const MftEntry* find(uint64_t record) const;
+  bool contains(uint64_t record) const { return find(record) != nullptr; }
+  size_t size() const { return sorted_.size() + pending_.size(); }
+  // Merges the out-of-order entries; iteration covers only finished maps.
+  void finish();
+  std::deque<MftEntry>::iterator begin() { return sorted_.begin(); }
+  std::deque<MftEntry>::iterator end() { return sorted_.end(); }
+  std::deque<MftEntry>::const_iterator begin() const { return sorted_.begin(); }
+  std::deque<MftEntry>::const_iterator end() const { return sorted_.end(); }
+
+ private:
+  std::deque<MftEntry> sorted_;
+  std::map<uint64_t, MftEntry> pending_;
+};
 
 // What the records of one volume said, and how many failed their checks.
 struct MftVisitor {

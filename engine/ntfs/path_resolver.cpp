@@ -6,9 +6,9 @@ namespace dm {
 
 std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) {
   if (auto m = res.memo.find(r); m != res.memo.end()) return m->second;
-  auto it = res.entries.find(r);
-  if (it == res.entries.end() || !it->second.name || depth > kMaxPathDepth) return std::nullopt;
-  const MftEntry& e = it->second;
+  const MftEntry* found = res.entries.find(r);
+  if (!found || !found->name || depth > kMaxPathDepth) return std::nullopt;
+  const MftEntry& e = *found;
   std::string name = sanitize_file_name(*e.name);
 
   std::optional<Path> parent_path;
@@ -17,8 +17,8 @@ std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) 
   } else if (!res.resolving.contains(e.parent)) {
     // A parent that is already on the chain being resolved is a cycle: without this test the
     // loop would only end at the depth limit, with the same names repeated along the way.
-    auto p = res.entries.find(e.parent);
-    if (p != res.entries.end() && p->second.in_use && p->second.is_dir && p->second.sequence == e.parent_sequence) {
+    const MftEntry* p = res.entries.find(e.parent);
+    if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) {
       res.resolving.insert(r);
       parent_path = resolve_path(res, e.parent, depth + 1);
       res.resolving.erase(r);
@@ -27,7 +27,8 @@ std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) 
 
   Path path;
   if (parent_path) {
-    path = std::move(*parent_path);
+    path.reserve(parent_path->size() + 1);
+    for (std::string& c : *parent_path) path.push_back(std::move(c));
     path.push_back(std::move(name));
   } else {
     ++res.orphans;
