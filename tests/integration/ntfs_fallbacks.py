@@ -5,7 +5,9 @@ same volumes, and a volume inside an MBR partition."""
 import os
 import shutil
 import struct
-from ntfs_common import *
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from ntfs_compare import *  # noqa: E402
 
 need_tools('mkntfs', 'ntfs-3g', 'setfattr', 'fls', 'icat', 'istat', 'sfdisk')
 if not os.path.exists('/dev/fuse'):

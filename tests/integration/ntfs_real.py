@@ -4,7 +4,9 @@ by dm-inspect and compared with The Sleuth Kit."""
 import gzip
 import os
 import shutil
-from ntfs_common import *
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from ntfs_compare import *  # noqa: E402
 
 need_tools('fls', 'icat', 'mmls')
 if not os.path.isdir(SHARED_FIXTURES):

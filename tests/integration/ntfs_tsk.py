@@ -3,7 +3,9 @@
 compared with The Sleuth Kit: paths, sizes, times and every file's bytes."""
 import os
 import re
-from ntfs_common import *
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from ntfs_compare import *  # noqa: E402
 
 need_tools('mkntfs', 'ntfs-3g', 'setfattr', 'fls', 'icat')
 if not os.path.exists('/dev/fuse'):
