@@ -6,6 +6,7 @@
 #include "engine/ntfs/fixup.hpp"
 #include "engine/ntfs/lznt1.hpp"
 #include "engine/ntfs/run_list.hpp"
+#include "engine/ntfs/runs_to_extents.hpp"
 #include "engine/ntfs/stream.hpp"
 #include "ntfs_builder.hpp"
 #include "test_support.hpp"
@@ -178,6 +179,16 @@ TEST(NtfsRunList, PartsArePlacedByTheirStartVcn) {
       << "an overlapping part keeps only what lies beyond";
 }
 
+TEST(NtfsRunList, ExtentsKeepTheirPlaceWhenAPartIsMissing) {
+  // VCNs 0-3 and 10-11 are known, 4-9 lie in a lost extension record.
+  EntryData whole = NtfsAttributesData{{part(0, {{1, 100, 4}}, 12 * 4096), part(10, {{1, 200, 2}})}};
+  EXPECT_EQ(ntfs_runs_to_extents(4096, whole),
+            (std::vector<Extent>{{100 * 4096, 4 * 4096}, {200 * 4096, 2 * 4096}}));
+  // With 8 clusters of data, the part at VCN 10 lies past the end and must not be pulled in.
+  EntryData cut = NtfsAttributesData{{part(0, {{1, 100, 4}}, 8 * 4096), part(10, {{1, 200, 2}})}};
+  EXPECT_EQ(ntfs_runs_to_extents(4096, cut), (std::vector<Extent>{{100 * 4096, 4 * 4096}}));
+}
+
 TEST(NtfsAttributeList, DistinctDataRecordsAscending) {
   std::vector<uint8_t> list;
   for (uint64_t r : {40, 12, 40, 0}) {
@@ -261,6 +272,15 @@ TEST(NtfsStream, PlainResidentAndSparseData) {
   EXPECT_TRUE(std::equal(all.begin(), all.begin() + cs, disk.begin() + cs));
   EXPECT_TRUE(std::all_of(all.begin() + cs, all.begin() + 3 * cs, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::equal(all.begin() + 3 * cs, all.end(), disk.begin() + 10 * cs));
+
+  // A lost middle part: the last part's bytes stay at their own offset, zeros before them.
+  Pieces gap;
+  ASSERT_TRUE(stream_attribute_data(src, cs, {part(0, {{1, 1, 1}}, 3 * cs), part(2, {{1, 10, 1}})}, gap));
+  all = gap.all();
+  ASSERT_EQ(all.size(), 3 * cs);
+  EXPECT_TRUE(std::equal(all.begin(), all.begin() + cs, disk.begin() + cs));
+  EXPECT_TRUE(std::all_of(all.begin() + cs, all.begin() + 2 * cs, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(all.begin() + 2 * cs, all.end(), disk.begin() + 10 * cs));
 
   Pieces none;
   ASSERT_TRUE(stream_attribute_data(src, cs, {}, none));
