@@ -98,6 +98,7 @@ int cmd_list(const Args& args) {
 class StdoutSink final : public DataSink {
  public:
   IoStatus write(Bytes piece) override {
+    if (piece.empty()) return {};
     if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) return os_fail(EIO);
     return {};
   }
