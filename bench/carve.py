@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -55,13 +56,13 @@ def files_image(path, want):
         if m['want'] == want:
             return m['files']
     work = tempfile.mkdtemp(prefix='dm-bench-')
-    files = []
-    variant = 0
-    while len(files) < want:
-        print(f'  making files: {len(files)}/{want}', end='\r', flush=True)
-        files += carve_files.make_files(work, variant)
-        variant += 1
-    files = files[:want]
+    # A dozen variants made by the tools, each placed several times: the image holds the
+    # same mix of sizes and families as distinct files would, built in a fraction of the time.
+    distinct = []
+    for variant in range(12):
+        print(f'  making files: variant {variant + 1}/12', end='\r', flush=True)
+        distinct += carve_files.make_files(work, variant)
+    files = [distinct[i % len(distinct)] for i in range(want)]
     random.Random(5).shuffle(files)
     room = GiB - sum(len(d) for _, d, _ in files) - 512 * len(files)
     mean_gap = room // len(files) // 512  # sectors
@@ -109,9 +110,15 @@ def photorec_time(path):
     cmd = 'partition_none,fileopt,everything,disable,' + ','.join(f + ',enable' for f in FAMILIES) + ',search'
     t, _ = timed(['photorec', '/log', '/d', os.path.join(out, 'recup'), '/cmd', path, cmd], cwd=out,
                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    n = sum(len([f for f in files if not f.endswith('.xml')]) for _, _, files in os.walk(out))
+    finds = {}
+    for d, _, files in os.walk(out):
+        if 'report.xml' in files:
+            for fo in ET.parse(os.path.join(d, 'report.xml')).getroot().iter('fileobject'):
+                run0 = next(fo.iter('byte_run'), None)
+                if run0 is not None:
+                    finds[int(run0.get('img_offset'))] = (fo.find('filename').text, int(fo.find('filesize').text))
     shutil.rmtree(out, True)
-    return t, n
+    return t, finds
 
 
 def main():
@@ -142,9 +149,18 @@ def main():
     print(f'files image: {len(placed)} files placed; dm-inspect carve {t_carve:.3f} s, {len(finds)} finds, '
           f'{exact} with exact offset, length and extension')
     if not a.no_photorec and shutil.which('photorec'):
-        t_pr, n_pr = photorec_time(img)
-        print(f'photorec (same families): {t_pr:.3f} s, {n_pr} files; '
+        t_pr, pr = photorec_time(img)
+        print(f'photorec (same families): {t_pr:.3f} s, {len(pr)} files; '
               f'ratio photorec/dm-inspect {t_pr / t_carve:.1f} (target >= 5)')
+        aligned = {o: v for o, v in pr.items() if o % 512 == 0}
+        missed = sorted(o for o in aligned if o not in got)
+        differ = sorted(o for o in aligned if o in got and got[o]['len'] != aligned[o][1])
+        print(f'photorec finds on sector boundaries: {len(aligned)}, not ours: {len(missed)}, '
+              f'with another length: {len(differ)}')
+        for o in missed[:20]:
+            print(f'  missed: {aligned[o][0]} at {o}, {aligned[o][1]} bytes')
+        for o in differ[:20]:
+            print(f'  length: {aligned[o][0]} at {o}: photorec {aligned[o][1]}, ours {got[o]["len"]} ({got[o]["ext"]})')
 
 
 if __name__ == '__main__':

@@ -1,9 +1,28 @@
 #include "carve_reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace dm {
+namespace {
+
+// The first occurrence of pattern in b. A PDF's or a ZIP entry's search runs through
+// megabytes, so the first byte is found with memchr rather than compared byte by byte.
+std::optional<uint64_t> find_in(Bytes b, Bytes pattern) {
+  const uint8_t* p = b.data();
+  const uint8_t* end = b.data() + b.size();
+  while (static_cast<size_t>(end - p) >= pattern.size()) {
+    const void* hit = std::memchr(p, pattern[0], static_cast<size_t>(end - p) - pattern.size() + 1);
+    if (!hit) return std::nullopt;
+    p = static_cast<const uint8_t*>(hit);
+    if (std::memcmp(p, pattern.data(), pattern.size()) == 0) return static_cast<uint64_t>(p - b.data());
+    ++p;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<Bytes> CarveReader::carve_read(uint64_t offset, uint64_t len) {
   auto end = checked_add(offset, len);
@@ -30,8 +49,7 @@ std::optional<uint64_t> CarveReader::find_pattern(uint64_t from, uint64_t to, By
     uint64_t chunk = std::min(end - from, kCarveMaxRead);
     auto bytes = carve_read(from, chunk);
     if (!bytes) return std::nullopt;
-    auto it = std::search(bytes->begin(), bytes->end(), pattern.begin(), pattern.end());
-    if (it != bytes->end()) return from + static_cast<uint64_t>(it - bytes->begin());
+    if (auto at = find_in(*bytes, pattern)) return from + *at;
     from += chunk < plen ? 1 : chunk - plen + 1;
   }
   return std::nullopt;
