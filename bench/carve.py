@@ -137,9 +137,11 @@ def main():
     for p in (rnd, img, rnd, img):  # warm the page cache
         cat_time(p)
 
+    # Each figure is the best of three runs: other work on the machine only ever adds time.
     t_cat = min(cat_time(rnd) for _ in range(3))
     t_rnd = min(carve_time(tool, rnd)[0] for _ in range(3))
-    t_carve, finds = carve_time(tool, img)
+    runs = [carve_time(tool, img) for _ in range(3)]
+    t_carve, finds = min(runs[0][0], runs[1][0], runs[2][0]), runs[0][1]
     got = {f['offset']: f for f in finds}
     exact = sum(1 for off, n, ext, _ in placed if off in got and got[off]['len'] == n and got[off]['ext'] == ext)
 
@@ -149,7 +151,8 @@ def main():
     print(f'files image: {len(placed)} files placed; dm-inspect carve {t_carve:.3f} s, {len(finds)} finds, '
           f'{exact} with exact offset, length and extension')
     if not a.no_photorec and shutil.which('photorec'):
-        t_pr, pr = photorec_time(img)
+        pr_runs = [photorec_time(img) for _ in range(3)]
+        t_pr, pr = min(t for t, _ in pr_runs), pr_runs[0][1]
         print(f'photorec (same families): {t_pr:.3f} s, {len(pr)} files; '
               f'ratio photorec/dm-inspect {t_pr / t_carve:.1f} (target >= 5)')
         aligned = {o: v for o, v in pr.items() if o % 512 == 0}

@@ -30,7 +30,9 @@ std::optional<Bytes> CarveReader::carve_read(uint64_t offset, uint64_t len) {
   if (cancelled()) return std::nullopt;
   if (offset < cache_offset_ || *end > cache_offset_ + cache_.size()) {
     cache_offset_ = offset & ~uint64_t{4095};
-    uint64_t n = std::min(source_len_ - cache_offset_, kCarveCacheBytes);
+    // Always room for the read itself, which may start up to 4 KiB into the window.
+    uint64_t n = std::min(source_len_ - cache_offset_, std::max(fill_, *end - cache_offset_));
+    fill_ = std::min(fill_ * 2, kCarveCacheBytes);
     cache_.resize(static_cast<size_t>(n));
     if (auto r = source_.read_exact_at(cache_offset_, cache_); !r) {
       cache_.clear();

@@ -25,6 +25,11 @@ class CarveReader {
       : source_(source), source_len_(source.length()), cancel_(cancel) {}
 
   uint64_t source_len() const { return source_len_; }
+
+  // A new candidate: its first fill reads 64 KiB and each further miss twice as much, up to
+  // the whole window, so the many candidates that are small files or nothing at all do not
+  // each copy a full 1 MiB from the image.
+  void start_candidate() { fill_ = kFirstFill; }
   bool cancelled() const { return cancel_ && cancel_->is_cancelled(); }
 
   // len bytes at offset, valid until the next read; none past the image, above 64 KiB, on a
@@ -50,6 +55,8 @@ class CarveReader {
   const CancelFlag* cancel_ = nullptr;
   std::vector<uint8_t> cache_;
   uint64_t cache_offset_ = 0;
+  static constexpr uint64_t kFirstFill = 64ull << 10;
+  uint64_t fill_ = kCarveCacheBytes;
 };
 
 inline uint32_t u32_le_at(Bytes b, size_t pos) { return le32(b, pos); }

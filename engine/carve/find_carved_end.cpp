@@ -6,6 +6,7 @@ namespace dm {
 
 std::optional<CarveHit> find_carved_end(CarveReader& reader, CarveKind kind, uint64_t offset) {
   std::optional<CarveHit> hit;
+  reader.start_candidate();
   switch (kind) {
     case CarveKind::Jpeg: hit = carve::find_jpeg_end(reader, offset); break;
     case CarveKind::Png: hit = carve::find_png_end(reader, offset); break;

@@ -19,6 +19,31 @@ uint64_t after_eof(CarveReader& r, uint64_t eof) {
   return end;
 }
 
+// An incremental update appends a body and another %%EOF: the first %%EOF in [end, to),
+// unless another file starts on a sector boundary before it, in which case it belongs to
+// that file and this one ends at end. The search goes a segment at a time and stops at the
+// first such file, so a PDF among other files does not read the whole 16 MiB after it.
+std::optional<uint64_t> next_update(CarveReader& r, uint64_t end, uint64_t to) {
+  constexpr uint64_t kSegment = 64ull << 10;
+  uint64_t p = (end + 511) & ~uint64_t{511};
+  auto another_file_before = [&](uint64_t bound) {
+    for (; p + kSignatureBytes <= bound; p += 512) {
+      auto head = r.carve_read(p, kSignatureBytes);
+      if (head && match_signature(*head)) return true;
+    }
+    return false;
+  };
+  for (uint64_t from = end; from < to && to - from >= kEof.size();) {
+    const uint64_t seg_end = std::min(from + kSegment, to);
+    // Occurrences that start in [from, seg_end); later ones start at seg_end or after.
+    auto q = r.find_pattern(from, std::min(seg_end + kEof.size() - 1, to), kEof);
+    if (another_file_before(q ? *q : seg_end)) return std::nullopt;
+    if (q) return q;
+    from = seg_end;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CarveHit> find_pdf_end(CarveReader& r, uint64_t offset) {
@@ -29,14 +54,8 @@ std::optional<CarveHit> find_pdf_end(CarveReader& r, uint64_t offset) {
   if (!eof) return std::nullopt;
   uint64_t end = after_eof(r, *eof);
   while (true) {
-    // An incremental update appends a body and another %%EOF; a later %%EOF belongs to this
-    // file only when no other file starts on a sector boundary in between.
-    auto next = r.find_pattern(end, std::min(saturating_add(end, 16 * kMiB), limit), kEof);
+    auto next = next_update(r, end, std::min(saturating_add(end, 16 * kMiB), limit));
     if (!next) return make_hit(r, "pdf", offset, end);
-    for (uint64_t p = (end + 511) & ~uint64_t{511}; p + kSignatureBytes <= *next; p += 512) {
-      auto head = r.carve_read(p, kSignatureBytes);
-      if (head && match_signature(*head)) return make_hit(r, "pdf", offset, end);
-    }
     end = after_eof(r, *next);
   }
 }
