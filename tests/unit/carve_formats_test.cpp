@@ -171,6 +171,26 @@ TEST(CarvePdf, AnotherFileBetweenTwoEofsEndsThisOne) {
   expect_hit(carve(img.b, CarveKind::Pdf), "pdf", body.size());
 }
 
+TEST(CarvePdf, UpdatesFarAwayOrAcrossSearchSegmentsStillCount) {
+  const std::string body = test::pdf_body();
+  const std::string update = test::pdf_update();
+  // The update's %%EOF at several distances: across, at and just before a 64 KiB step of the search.
+  const size_t k = update.find("%%EOF");
+  for (size_t gap : std::vector<size_t>{100000, 65536 - 2 - k, 65536 - k, 65536 - 5 - k}) {
+    Bin f;
+    f.raw(body).fill(gap, ' ').raw(update);
+    expect_hit(carve(f.b, CarveKind::Pdf, 600, ' '), "pdf", f.size());
+  }
+  // A file starting on a sector 100 KB on ends the search there, before a later %%EOF.
+  Bin g;
+  g.raw(body).fill(100000 - (512 + body.size() + 100000) % 512, ' ').add(test::png()).fill(300000, ' ').raw(update);
+  expect_hit(carve(g.b, CarveKind::Pdf, 600, ' '), "pdf", body.size());
+  // A signature whose first 16 bytes reach into the %%EOF is not another file.
+  Bin h;
+  h.raw(body).fill((512 - (512 + body.size()) % 512) % 512, ' ').raw("RIFF1234").raw(update.substr(update.find("%%EOF")));
+  expect_hit(carve(h.b, CarveKind::Pdf, 600, ' '), "pdf", h.size());
+}
+
 TEST(CarveZip, ExtensionsFromMimetypeAndFolderNames) {
   struct Case {
     std::vector<std::string> names;
