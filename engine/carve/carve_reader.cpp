@@ -8,18 +8,11 @@ namespace dm {
 namespace {
 
 // The first occurrence of pattern in b. A PDF's or a ZIP entry's search runs through
-// megabytes, so the first byte is found with memchr rather than compared byte by byte.
+// megabytes, so it goes through the C library's memmem rather than byte by byte.
 std::optional<uint64_t> find_in(Bytes b, Bytes pattern) {
-  const uint8_t* p = b.data();
-  const uint8_t* end = b.data() + b.size();
-  while (static_cast<size_t>(end - p) >= pattern.size()) {
-    const void* hit = std::memchr(p, pattern[0], static_cast<size_t>(end - p) - pattern.size() + 1);
-    if (!hit) return std::nullopt;
-    p = static_cast<const uint8_t*>(hit);
-    if (std::memcmp(p, pattern.data(), pattern.size()) == 0) return static_cast<uint64_t>(p - b.data());
-    ++p;
-  }
-  return std::nullopt;
+  const void* hit = ::memmem(b.data(), b.size(), pattern.data(), pattern.size());
+  if (!hit) return std::nullopt;
+  return static_cast<uint64_t>(static_cast<const uint8_t*>(hit) - b.data());
 }
 
 }  // namespace
@@ -28,14 +21,15 @@ std::optional<Bytes> CarveReader::carve_read(uint64_t offset, uint64_t len) {
   auto end = checked_add(offset, len);
   if (!end || len > kCarveMaxRead || *end > source_len_) return std::nullopt;
   if (cancelled()) return std::nullopt;
-  if (offset < cache_offset_ || *end > cache_offset_ + cache_.size()) {
+  if (offset < cache_offset_ || *end > cache_offset_ + cache_len_) {
     cache_offset_ = offset & ~uint64_t{4095};
     // Always room for the read itself, which may start up to 4 KiB into the window.
     uint64_t n = std::min(source_len_ - cache_offset_, std::max(fill_, *end - cache_offset_));
     fill_ = std::min(fill_ * 2, kCarveCacheBytes);
-    cache_.resize(static_cast<size_t>(n));
-    if (auto r = source_.read_exact_at(cache_offset_, cache_); !r) {
-      cache_.clear();
+    if (cache_.size() < kCarveCacheBytes) cache_.resize(kCarveCacheBytes);
+    cache_len_ = n;
+    if (auto r = source_.read_exact_at(cache_offset_, std::span(cache_).first(static_cast<size_t>(n))); !r) {
+      cache_len_ = 0;
       cache_offset_ = 0;
       return std::nullopt;
     }

@@ -53,7 +53,8 @@ class CarveReader {
   const Source& source_;
   uint64_t source_len_ = 0;
   const CancelFlag* cancel_ = nullptr;
-  std::vector<uint8_t> cache_;
+  std::vector<uint8_t> cache_;  // allocated once at its full size; cache_len_ bytes are valid
+  uint64_t cache_len_ = 0;
   uint64_t cache_offset_ = 0;
   static constexpr uint64_t kFirstFill = 64ull << 10;
   uint64_t fill_ = kCarveCacheBytes;
