@@ -4,6 +4,7 @@ filler: every one found with its exact length and extension, nothing else found,
 through the carved volume; photorec on the same image as an independent oracle."""
 import glob
 import os
+import random
 import sys
 import xml.etree.ElementTree as ET
 
@@ -21,6 +22,13 @@ by_name = {n: (d, e) for n, d, e in files}
 # Copies that start off a sector boundary must never be found.
 misaligned = [(n, by_name[n][0], by_name[n][1]) for n in ('photo.jpg', 'a.png', 'plain.zip', 'a.pdf') if n in by_name]
 data, placed = carve_files.place(files, filler_seed=7, misaligned=misaligned)
+# A photo of about a megabyte across the end of the scan's first 4 MiB buffer.
+big = carve_files.big_jpeg(w)
+if big:
+    at = (4 << 20) - (256 << 10)
+    rnd = random.Random(3)
+    data += rnd.randbytes(at - len(data)) + big + rnd.randbytes(5000)
+    placed.append((at, 'big.jpg', big, 'jpg'))
 image = os.path.join(w, 'carve.img')
 with open(image, 'wb') as f:
     f.write(data)
