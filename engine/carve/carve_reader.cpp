@@ -26,7 +26,7 @@ std::optional<Bytes> CarveReader::carve_read(uint64_t offset, uint64_t len) {
     // Always room for the read itself, which may start up to 4 KiB into the window.
     uint64_t n = std::min(source_len_ - cache_offset_, std::max(fill_, *end - cache_offset_));
     fill_ = std::min(fill_ * 2, kCarveCacheBytes);
-    if (cache_.size() < kCarveCacheBytes) cache_.resize(kCarveCacheBytes);
+    if (cache_.empty()) cache_.resize(static_cast<size_t>(std::min(kCarveCacheBytes, source_len_)));
     cache_len_ = n;
     if (auto r = source_.read_exact_at(cache_offset_, std::span(cache_).first(static_cast<size_t>(n))); !r) {
       cache_len_ = 0;
