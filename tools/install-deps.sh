@@ -12,6 +12,8 @@ packages=(
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
   # health check: failing and slow block devices from device-mapper's error and delay targets
   dmsetup
+  # deep search: real files of the carved families
+  imagemagick webp sox ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

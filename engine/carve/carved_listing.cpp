@@ -1,0 +1,42 @@
+#include "carved_listing.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace dm {
+
+std::string carved_file_name(const CarveHit& hit) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(hit.offset / 512));
+  return "f" + std::string(digits) + "." + hit.ext;
+}
+
+VolumeListing build_carved_listing(const std::vector<CarveHit>& finds, const std::string& root) {
+  VolumeListing l;
+  std::vector<std::string> exts;
+  for (const CarveHit& h : finds) exts.push_back(h.ext);
+  std::sort(exts.begin(), exts.end());  // std::string compares bytes as unsigned char
+  exts.erase(std::unique(exts.begin(), exts.end()), exts.end());
+  l.folders.push_back({root});
+  for (const std::string& e : exts) l.folders.push_back({root, e});
+  for (const CarveHit& h : finds) {
+    ListingEntry e;
+    e.path = {root, h.ext, carved_file_name(h)};
+    e.data = ExtentsData{{{h.offset, h.len}}, h.len};
+    e.id = h.offset / 512;
+    e.size = h.len;
+    e.mtime = 0;
+    l.entries.push_back(std::move(e));
+    l.total_bytes += h.len;
+    if (h.complete == 0) ++l.incomplete;
+  }
+  return l;
+}
+
+IoStatus CarvedVolumeReader::read_entry_data(const EntryData& data, DataSink& sink) const {
+  const auto* ex = std::get_if<ExtentsData>(&data);
+  if (!ex) return io_fail(IoKind::InvalidInput, "NTFS data in a carved file");
+  return copy_runs(image_, ex->extents, ex->len, sink);
+}
+
+}  // namespace dm
