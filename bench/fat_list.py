@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Listing speed on FAT32 and exFAT volumes of 50,000 files: dm-inspect list against The Sleuth
+Kit's fls -r -p on the same image, best of three runs each, and the ratio.
+
+The volumes are built once (mkfs.vfat + mtools; mkfs.exfat + exfat-fuse on a loop device, which
+needs root) and cached in $DM_BENCH_CACHE (default /var/tmp/dm-bench-fat). The optimised build
+goes to build-release/ in the source tree.
+Usage: bench/fat_list.py"""
+import os
+import random
+import shutil
+import subprocess
+import sys
+import time
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CACHE = os.environ.get('DM_BENCH_CACHE', '/var/tmp/dm-bench-fat')
+BUILD = os.path.join(SOURCE, 'build-release')
+FILES, PER_FOLDER = 50_000, 500
+ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1', TZ='UTC')
+
+
+def sh(*args, **kw):
+    return subprocess.run([str(a) for a in args], check=True, env=ENV, **kw)
+
+
+def payload(folder):
+    """50,000 small files in 100 folders, long names, sizes 0 to 3 KiB."""
+    if os.path.isdir(folder):
+        return
+    tmp = folder + '.tmp'
+    shutil.rmtree(tmp, ignore_errors=True)
+    r = random.Random(1)
+    for i in range(FILES):
+        d = os.path.join(tmp, f'folder number {i // PER_FOLDER:03d}')
+        if i % PER_FOLDER == 0:
+            os.makedirs(d)
+        with open(os.path.join(d, f'a file with a long name {i:05d}.txt'), 'wb') as f:
+            f.write(r.randbytes(r.randrange(0, 3072)))
+    os.rename(tmp, folder)
+
+
+def build_fat32(img, src):
+    if os.path.exists(img):
+        return
+    sh('mkfs.vfat', '-C', '-F', '32', '-s', '2', '--invariant', img + '.tmp', 400 * 1024, stdout=subprocess.DEVNULL)
+    sh('mcopy', '-s', '-i', img + '.tmp', *[os.path.join(src, n) for n in sorted(os.listdir(src))], '::/')
+    # A few deleted files and a deleted folder, as on a used card.
+    for i in range(0, PER_FOLDER, 10):
+        sh('mdel', '-i', img + '.tmp', f'::/folder number 001/a file with a long name {PER_FOLDER + i:05d}.txt')
+    sh('mdeltree', '-i', img + '.tmp', '::/folder number 002')
+    os.rename(img + '.tmp', img)
+
+
+def build_exfat(img, src):
+    if os.path.exists(img):
+        return
+    if os.geteuid() != 0:
+        sys.exit('the exFAT volume is built through exfat-fuse on a loop device: run as root once')
+    tmp = img + '.tmp'
+    sh('truncate', '-s', '400M', tmp)
+    sh('mkfs.exfat', tmp, stdout=subprocess.DEVNULL)
+    dev = subprocess.run(['losetup', '-f', '--show', tmp], check=True, capture_output=True).stdout.decode().strip()
+    mnt = img + '.mnt'
+    os.makedirs(mnt, exist_ok=True)
+    fuse = subprocess.Popen(['mount.exfat-fuse', '-o', 'foreground', dev, mnt], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(200):
+            if os.path.ismount(mnt):
+                break
+            time.sleep(0.05)
+        for n in sorted(os.listdir(src)):
+            shutil.copytree(os.path.join(src, n), os.path.join(mnt, n))
+        for i in range(0, PER_FOLDER, 10):
+            os.remove(os.path.join(mnt, 'folder number 001', f'a file with a long name {PER_FOLDER + i:05d}.txt'))
+        shutil.rmtree(os.path.join(mnt, 'folder number 002'))
+    finally:
+        subprocess.run(['umount', mnt])
+        fuse.wait()
+        subprocess.run(['losetup', '-d', dev])
+        os.rmdir(mnt)
+    os.rename(tmp, img)
+
+
+def best_of(cmd, runs=3):
+    best = None
+    for _ in range(runs):
+        t = time.perf_counter()
+        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, env=ENV)
+        t = time.perf_counter() - t
+        best = t if best is None else min(best, t)
+    return best
+
+
+def main():
+    os.makedirs(CACHE, exist_ok=True)
+    sh('cmake', '-S', SOURCE, '-B', BUILD, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', stdout=subprocess.DEVNULL)
+    sh('ninja', '-C', BUILD, '-j3', 'dm-inspect', stdout=subprocess.DEVNULL)
+    src = os.path.join(CACHE, 'payload')
+    payload(src)
+    volumes = [('FAT32', os.path.join(CACHE, 'fat32-50k.img'), build_fat32),
+               ('exFAT', os.path.join(CACHE, 'exfat-50k.img'), build_exfat)]
+    for name, img, build in volumes:
+        build(img, src)
+        listed = subprocess.run([os.path.join(BUILD, 'dm-inspect'), 'list', img], check=True, capture_output=True,
+                                env=ENV).stdout.count(b'\n')
+        ours = best_of([os.path.join(BUILD, 'dm-inspect'), 'list', img])
+        theirs = best_of(['fls', '-r', '-p', img])
+        print(f'{name}: {listed} lines listed; dm-inspect list {ours:.3f} s, fls -r -p {theirs:.3f} s, '
+              f'fls/dm-inspect = {theirs / ours:.1f}x')
+
+
+if __name__ == '__main__':
+    main()
