@@ -34,25 +34,29 @@ struct Chain {
     return static_cast<uint32_t>(n);
   }
 
-  // Clusters the chain has, up to `needed`, counting each cluster of a loop once.
+  // Clusters the chain has, up to `needed`, each cluster counted once: the chain ends before
+  // the first cluster it has already visited.
   uint64_t length(uint32_t first, uint64_t needed) const {
     uint64_t count = 1;
     uint32_t current = first;
-    // Brent's cycle finding: constant memory whatever the chain's length.
+    // Brent's cycle finding: constant memory whatever the chain's length. It may see a loop
+    // only after going round it twice, so the walk goes on past `needed` (at most three times
+    // as far, or until the chain ends, which a sound chain does right there).
     uint32_t tortoise = first;
     uint64_t power = 1, lam = 0;
-    while (count < needed) {
+    const uint64_t limit = 3 * needed + 2;
+    for (uint64_t steps = 1; steps < limit; ++steps) {
       auto n = next(current);
-      if (!n) return count;
+      if (!n) break;
       ++lam;
-      if (*n == tortoise) return loop_end(first, lam);
+      if (*n == tortoise) return std::min(count, loop_end(first, lam));
       if (lam == power) {
         tortoise = *n;
         power *= 2;
         lam = 0;
       }
       current = *n;
-      ++count;
+      if (count < needed) ++count;
     }
     return count;
   }

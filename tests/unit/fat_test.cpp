@@ -298,6 +298,12 @@ TEST(FatChain, LoopsAndHugeSizesEndAtTheVolumesClusters) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_FALSE(c.complete);
   EXPECT_EQ(c.extents, (std::vector<Extent>{{t.cluster_at(10), 1024}, {t.cluster_at(20), 512}}));
+  // Sized to stop right where the loop comes back: the repeated cluster is never delivered.
+  auto exact = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 10, 4 * 512, ChainMode::ByFat);
+  EXPECT_EQ(exact.extents, (std::vector<Extent>{{t.cluster_at(10), 1024}, {t.cluster_at(20), 512}}));
+  EXPECT_FALSE(exact.complete);
+  auto sound = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 10, 3 * 512, ChainMode::ByFat);
+  EXPECT_TRUE(sound.complete);
   auto self = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 20, UINT64_MAX, ChainMode::ByFat);
   EXPECT_EQ(self.extents, (std::vector<Extent>{{t.cluster_at(20), 512}, {t.cluster_at(11), 512}}));
   auto contiguous = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 2, UINT64_MAX, ChainMode::Contiguous);
