@@ -8,6 +8,7 @@ goes to build-release/ in the source tree.
 Usage: bench/fat_list.py"""
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
@@ -59,12 +60,14 @@ def build_exfat(img, src):
         sys.exit('the exFAT volume is built through exfat-fuse on a loop device: run as root once')
     tmp = img + '.tmp'
     sh('truncate', '-s', '400M', tmp)
-    sh('mkfs.exfat', tmp, stdout=subprocess.DEVNULL)
+    # 4 KiB clusters, as on a card: the default for this size would not hold 50,000 files.
+    sh('mkfs.exfat', '-c', '4K', tmp, stdout=subprocess.DEVNULL)
     dev = subprocess.run(['losetup', '-f', '--show', tmp], check=True, capture_output=True).stdout.decode().strip()
     mnt = img + '.mnt'
     os.makedirs(mnt, exist_ok=True)
     fuse = subprocess.Popen(['mount.exfat-fuse', '-o', 'foreground', dev, mnt], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
+    ok = False
     try:
         for _ in range(200):
             if os.path.ismount(mnt):
@@ -75,22 +78,31 @@ def build_exfat(img, src):
         for i in range(0, PER_FOLDER, 10):
             os.remove(os.path.join(mnt, 'folder number 001', f'a file with a long name {PER_FOLDER + i:05d}.txt'))
         shutil.rmtree(os.path.join(mnt, 'folder number 002'))
+        ok = True
     finally:
         subprocess.run(['umount', mnt])
         fuse.wait()
         subprocess.run(['losetup', '-d', dev])
         os.rmdir(mnt)
+        if not ok:
+            os.remove(tmp)
     os.rename(tmp, img)
 
 
-def best_of(cmd, runs=3):
-    best = None
+def best_of(cmd, runs=5):
+    """Best wall-clock time and best CPU time (user + system) of several runs: on a shared
+    machine the CPU time is the steadier figure."""
+    wall = cpu = None
     for _ in range(runs):
+        r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
         t = time.perf_counter()
         subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, env=ENV)
         t = time.perf_counter() - t
-        best = t if best is None else min(best, t)
-    return best
+        r1 = resource.getrusage(resource.RUSAGE_CHILDREN)
+        c = (r1.ru_utime - r0.ru_utime) + (r1.ru_stime - r0.ru_stime)
+        wall = t if wall is None else min(wall, t)
+        cpu = c if cpu is None else min(cpu, c)
+    return wall, cpu
 
 
 def main():
@@ -107,8 +119,9 @@ def main():
                                 env=ENV).stdout.count(b'\n')
         ours = best_of([os.path.join(BUILD, 'dm-inspect'), 'list', img])
         theirs = best_of(['fls', '-r', '-p', img])
-        print(f'{name}: {listed} lines listed; dm-inspect list {ours:.3f} s, fls -r -p {theirs:.3f} s, '
-              f'fls/dm-inspect = {theirs / ours:.1f}x')
+        print(f'{name}: {listed} lines listed; wall: dm-inspect list {ours[0]:.3f} s, fls -r -p {theirs[0]:.3f} s, '
+              f'fls/dm-inspect = {theirs[0] / ours[0]:.1f}x; CPU: {ours[1]:.3f} s against {theirs[1]:.3f} s, '
+              f'{theirs[1] / ours[1]:.1f}x')
 
 
 if __name__ == '__main__':

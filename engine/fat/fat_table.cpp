@@ -1,5 +1,7 @@
 #include "fat_table.hpp"
 
+#include <algorithm>
+
 namespace dm::fat {
 
 uint32_t fat_table_entry(FatKind kind, Bytes fat, uint64_t n) {
@@ -56,7 +58,24 @@ uint64_t fat_entries_in(FatKind kind, uint64_t len) {
 }
 
 void decode_fat_piece(FatKind kind, Bytes piece, uint64_t count, std::vector<uint32_t>& table) {
-  for (uint64_t n = 0; n < count; ++n) table.push_back(fat_table_entry(kind, piece, n));
+  // One loop per width: a FAT32 volume of a few hundred gigabytes has tens of millions of entries.
+  switch (kind) {
+    case FatKind::Fat16:
+      count = std::min<uint64_t>(count, piece.size() / 2);
+      for (uint64_t n = 0; n < count; ++n) table.push_back(le16(piece, static_cast<size_t>(2 * n)));
+      return;
+    case FatKind::Fat32:
+    case FatKind::ExFat: {
+      count = std::min<uint64_t>(count, piece.size() / 4);
+      uint32_t mask = kind == FatKind::Fat32 ? 0x0FFFFFFFu : 0xFFFFFFFFu;
+      for (uint64_t n = 0; n < count; ++n) table.push_back(le32(piece, static_cast<size_t>(4 * n)) & mask);
+      return;
+    }
+    case FatKind::Fat12:
+    case FatKind::Invalid:
+      for (uint64_t n = 0; n < count; ++n) table.push_back(fat_table_entry(kind, piece, n));
+      return;
+  }
 }
 
 }  // namespace dm::fat

@@ -16,31 +16,34 @@ constexpr uint64_t kMaxFatBytes = 1ull << 30;
 // A multiple of 4 (entry boundary of FAT16, FAT32 and exFAT) read at once while decoding.
 constexpr uint64_t kFatPiece = 8ull << 20;
 
-// Decodes `entries` entries of the FAT at `offset`, reading only bytes that exist: entries
-// that lie past the FAT's length or the window's end are not decoded ("no FAT entry").
-std::optional<std::vector<uint32_t>> load_fat(const WindowSource& w, const FatGeometry& g, uint64_t offset,
-                                              uint64_t len) {
-  std::vector<uint32_t> table;
+// Entries of the FAT at `offset` whose bytes exist: entries past the FAT's length or the
+// window's end are not decoded ("no FAT entry"). Each piece of the table goes to `use`
+// (first entry number, decoded entries); pieces of FAT16, FAT32 and exFAT are 8 MiB at most.
+template <typename Use>
+bool scan_fat(const WindowSource& w, const FatGeometry& g, uint64_t offset, uint64_t len, Use use) {
   uint64_t available = offset < w.length() ? std::min(len, w.length() - offset) : 0;
   uint64_t entries = std::min<uint64_t>(fat_entries_in(g.kind, available), uint64_t{g.cluster_count} + 2);
-  table.reserve(entries);
+  std::vector<uint32_t> piece;
   if (g.kind == FatKind::Fat12) {
     // At most 6 KiB: read whole, its 12-bit entries straddle byte boundaries.
     auto bytes = w.read_to_vec(offset, available);
-    if (!bytes) return std::nullopt;
-    decode_fat_piece(g.kind, *bytes, entries, table);
-    return table;
+    if (!bytes) return false;
+    decode_fat_piece(g.kind, *bytes, entries, piece);
+    use(uint64_t{0}, piece);
+    return true;
   }
   uint64_t entry_size = g.kind == FatKind::Fat16 ? 2 : 4;
-  std::vector<uint8_t> buf;
-  while (table.size() < entries) {
-    uint64_t count = std::min((entries - table.size()), kFatPiece / entry_size);
-    uint64_t pos = offset + table.size() * entry_size;
-    auto bytes = w.read_to_vec(pos, count * entry_size);
-    if (!bytes) return std::nullopt;
-    decode_fat_piece(g.kind, *bytes, count, table);
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min(entries * entry_size, kFatPiece)));
+  for (uint64_t done = 0; done < entries;) {
+    uint64_t count = std::min(entries - done, kFatPiece / entry_size);
+    std::span<uint8_t> bytes(buf.data(), static_cast<size_t>(count * entry_size));
+    if (!w.read_exact_at(offset + done * entry_size, bytes)) return false;
+    piece.clear();
+    decode_fat_piece(g.kind, bytes, count, piece);
+    use(done, piece);
+    done += count;
   }
-  return table;
+  return true;
 }
 
 }  // namespace
@@ -67,22 +70,25 @@ std::optional<OpenedFatVolume> open_fat_volume(WindowSource window) {
   }
   uint64_t entries = uint64_t{g.cluster_count} + 2;
   uint64_t len = std::min({g.fat_size, fat_bytes_needed(g.kind, entries), kMaxFatBytes});
-  auto fat = load_fat(window, g, g.fat_offset, len);
-  if (!fat) return std::nullopt;
+  std::vector<uint32_t> fat;
+  auto append = [&](uint64_t, const std::vector<uint32_t>& piece) { fat.insert(fat.end(), piece.begin(), piece.end()); };
+  if (!scan_fat(window, g, g.fat_offset, len, append)) return std::nullopt;
   if (g.fat_count >= 2) {
-    auto second_offset = checked_add(g.fat_offset, g.fat_size);
-    auto second = second_offset ? load_fat(window, g, *second_offset, len) : std::vector<uint32_t>{};
-    if (!second) return std::nullopt;
     bool repaired = false;
-    for (size_t n = 2; n < fat->size() && n < second->size(); ++n) {
-      if ((*fat)[n] == 0 && (*second)[n] != 0) {
-        (*fat)[n] = (*second)[n];
-        repaired = true;
+    auto repair = [&](uint64_t start, const std::vector<uint32_t>& piece) {
+      for (uint64_t i = 0; i < piece.size() && start + i < fat.size(); ++i) {
+        uint64_t n = start + i;
+        if (n >= 2 && fat[n] == 0 && piece[i] != 0) {
+          fat[n] = piece[i];
+          repaired = true;
+        }
       }
-    }
+    };
+    auto second = checked_add(g.fat_offset, g.fat_size);
+    if (second && !scan_fat(window, g, *second, len, repair)) return std::nullopt;
     if (repaired) fallbacks.push_back(Fallback::SecondFat);
   }
-  return OpenedFatVolume{FatVolume(std::move(window), std::move(*fat), g), std::move(fallbacks)};
+  return OpenedFatVolume{FatVolume(std::move(window), std::move(fat), g), std::move(fallbacks)};
 }
 
 }  // namespace dm::fat
