@@ -71,6 +71,7 @@ std::optional<OpenedFatVolume> open_fat_volume(WindowSource window) {
   uint64_t entries = uint64_t{g.cluster_count} + 2;
   uint64_t len = std::min({g.fat_size, fat_bytes_needed(g.kind, entries), kMaxFatBytes});
   std::vector<uint32_t> fat;
+  fat.reserve(static_cast<size_t>(std::min<uint64_t>(entries, fat_entries_in(g.kind, len))));
   auto append = [&](uint64_t, const std::vector<uint32_t>& piece) { fat.insert(fat.end(), piece.begin(), piece.end()); };
   if (!scan_fat(window, g, g.fat_offset, len, append)) return std::nullopt;
   if (g.fat_count >= 2) {

@@ -64,8 +64,10 @@ struct Walk {
   void add_entry(const DirItem& item, FatEntry& e) {
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
-    Path path = item.path;
-    if (e.deleted && !item.deleted) path.insert(path.begin(), options.deleted_dir);
+    Path path;
+    path.reserve(item.path.size() + 2);
+    if (e.deleted && !item.deleted) path.push_back(options.deleted_dir);
+    path.insert(path.end(), item.path.begin(), item.path.end());
     path.push_back(sanitize_file_name(e.name));
     path = unique_name(names, std::move(path), id);
     ChainMode mode = deleted ? ChainMode::ContiguousFree : e.no_fat_chain ? ChainMode::Contiguous : ChainMode::ByFat;
@@ -114,6 +116,7 @@ struct Walk {
       root.first_cluster = g.root_cluster;
     }
     live_dirs.push_back(std::move(root));
+    names.reserve(4096);
     while (!live_dirs.empty() || !deleted_dirs.empty()) {
       auto& stack = live_dirs.empty() ? deleted_dirs : live_dirs;
       DirItem item = std::move(stack.back());
