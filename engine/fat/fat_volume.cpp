@@ -13,12 +13,13 @@ namespace {
 // these are their places for sectors of 512, 1024 and 4096 bytes.
 constexpr std::array<uint64_t, 4> kBackupOffsets = {3072, 6144, 24576, 49152};
 constexpr uint64_t kMaxFatBytes = 1ull << 30;
-// A multiple of 4 (entry boundary of FAT16, FAT32 and exFAT) read at once while decoding.
-constexpr uint64_t kFatPiece = 8ull << 20;
+// Bytes of a FAT decoded at a time: a multiple of 4 (an entry boundary for FAT16, FAT32 and
+// exFAT), small enough that the buffers stay in cache and cost no fresh memory per volume.
+constexpr uint64_t kFatPiece = 256ull << 10;
 
 // Entries of the FAT at `offset` whose bytes exist: entries past the FAT's length or the
 // window's end are not decoded ("no FAT entry"). Each piece of the table goes to `use`
-// (first entry number, decoded entries); pieces of FAT16, FAT32 and exFAT are 8 MiB at most.
+// (first entry number, decoded entries); FAT16, FAT32 and exFAT come in kFatPiece bytes.
 template <typename Use>
 bool scan_fat(const WindowSource& w, const FatGeometry& g, uint64_t offset, uint64_t len, Use use) {
   uint64_t available = offset < w.length() ? std::min(len, w.length() - offset) : 0;
