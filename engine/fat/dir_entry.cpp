@@ -26,8 +26,7 @@ std::vector<FatEntry> parse_fat_dir(Bytes dir) {
     if (e[0] == 0) break;
     uint8_t attr = e[11];
     bool deleted = e[0] == kDeletedMark;
-    // The two high attribute bits are reserved; Windows ignores them when it spots a part.
-    if ((attr & 0x3F) == kAttrLongName) {
+    if (attr == kAttrLongName) {
       if ((e[0] & 0x40) && !deleted) pending.clear();
       pending.push_back(parse_long_name_part(e));
       continue;

@@ -136,7 +136,8 @@ for bits, kib, args in [(12, 8192, ['-s', '4']), (16, 32768, ['-s', '4']), (32, 
         equal(fallbacks(broken), ['backup-boot-sector'], 'FAT32: damaged boot sector')
         check(same_listing(img, broken), 'FAT32: backup boot sector lists the same')
 
-if os.geteuid() == 0 and shutil.which('mkfs.exfat') and shutil.which('mount.exfat-fuse') and shutil.which('losetup'):
+if (os.geteuid() == 0 and os.path.exists('/dev/fuse') and shutil.which('mkfs.exfat') and
+        shutil.which('mount.exfat-fuse') and shutil.which('losetup')):
     img = os.path.join(w, 'exfat.img')
     expected, _ = fat_images.build_exfat(img, 32, loop_device)
     check_volume('exFAT', img, 'exFAT', expected, False)
@@ -145,6 +146,6 @@ if os.geteuid() == 0 and shutil.which('mkfs.exfat') and shutil.which('mount.exfa
     equal(fallbacks(broken), ['backup-boot-sector'], 'exFAT: damaged boot sector')
     check(same_listing(img, broken), 'exFAT: backup boot sector lists the same')
 else:
-    print('SKIP: exFAT part needs root, losetup, mkfs.exfat and exfat-fuse')
+    print('SKIP: exFAT part needs root, /dev/fuse, losetup, mkfs.exfat and exfat-fuse')
 
 finish()
