@@ -18,7 +18,11 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CACHE = os.environ.get('DM_BENCH_CACHE', '/var/tmp/dm-bench-fat')
 BUILD = os.path.join(SOURCE, 'build-release')
 FILES, PER_FOLDER = 50_000, 500
-ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1', TZ='UTC')
+ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1')
+ENV.pop('TZ', None)
+# fls converts every time stamp with localtime(), which without TZ set re-reads the zone file
+# each time; with TZ set it does not. Both are shown: a user's shell seldom sets TZ.
+ENV_TZ = dict(ENV, TZ='UTC')
 
 
 def sh(*args, **kw):
@@ -89,14 +93,14 @@ def build_exfat(img, src):
     os.rename(tmp, img)
 
 
-def best_of(cmd, runs=5):
+def best_of(cmd, runs=5, env=ENV):
     """Best wall-clock time and best CPU time (user + system) of several runs: on a shared
     machine the CPU time is the steadier figure."""
     wall = cpu = None
     for _ in range(runs):
         r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
         t = time.perf_counter()
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, env=ENV)
+        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, env=env)
         t = time.perf_counter() - t
         r1 = resource.getrusage(resource.RUSAGE_CHILDREN)
         c = (r1.ru_utime - r0.ru_utime) + (r1.ru_stime - r0.ru_stime)
@@ -117,12 +121,11 @@ def main():
         build(img, src)
         listed = subprocess.run([os.path.join(BUILD, 'dm-inspect'), 'list', img], check=True, capture_output=True,
                                 env=ENV).stdout.count(b'\n')
-        ours = best_of([os.path.join(BUILD, 'dm-inspect'), 'list', img])
-        theirs = best_of(['fls', '-r', '-p', img])
-        print(f'{name}: {listed} lines listed; wall: dm-inspect list {ours[0]:.3f} s, fls -r -p {theirs[0]:.3f} s, '
-              f'fls/dm-inspect = {theirs[0] / ours[0]:.1f}x; CPU: {ours[1]:.3f} s against {theirs[1]:.3f} s, '
-              f'{theirs[1] / ours[1]:.1f}x')
-
+        for label, env in (('TZ unset', ENV), ('TZ=UTC', ENV_TZ)):
+            ours = best_of([os.path.join(BUILD, 'dm-inspect'), 'list', img], env=env)
+            theirs = best_of(['fls', '-r', '-p', img], env=env)
+            print(f'{name} ({listed} lines, {label}): wall dm-inspect list {ours[0]:.3f} s, fls -r -p {theirs[0]:.3f} s, '
+                  f'{theirs[0] / ours[0]:.1f}x; CPU {ours[1]:.3f} s against {theirs[1]:.3f} s, {theirs[1] / ours[1]:.1f}x')
 
 if __name__ == '__main__':
     main()
