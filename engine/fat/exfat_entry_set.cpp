@@ -1,0 +1,65 @@
+#include "exfat_entry_set.hpp"
+
+#include "fat_time.hpp"
+#include "long_name.hpp"
+
+namespace dm::fat {
+
+namespace {
+
+constexpr size_t kEntry = 32;
+constexpr uint8_t kInUse = 0x80;
+constexpr uint8_t kFileLive = 0x85, kFileDeleted = 0x05;
+constexpr uint8_t kStream = 0x40, kFileName = 0x41;
+constexpr size_t kUnitsPerNameEntry = 15;
+
+}  // namespace
+
+std::vector<FatEntry> parse_exfat_dir(Bytes dir) {
+  std::vector<FatEntry> out;
+  const size_t count = dir.size() / kEntry;
+  auto entry = [&](size_t i) { return dir.subspan(i * kEntry, kEntry); };
+  size_t i = 0;
+  while (i < count) {
+    Bytes file = entry(i);
+    uint8_t type = file[0];
+    if (type == 0) break;
+    size_t secondaries = file[1];
+    bool is_set = (type == kFileLive || type == kFileDeleted) && secondaries >= 2 && count - i - 1 >= secondaries &&
+                  (entry(i + 1)[0] & 0x7F) == kStream;
+    for (size_t k = 1; is_set && k <= secondaries; ++k)
+      is_set = (entry(i + k)[0] & kInUse) == (type & kInUse);
+    if (!is_set) {
+      ++i;
+      continue;
+    }
+    Bytes stream = entry(i + 1);
+    size_t name_len = stream[3];
+    std::vector<uint16_t> units;
+    units.reserve(name_len);
+    for (size_t k = 2; k <= secondaries && units.size() < name_len; ++k) {
+      Bytes e = entry(i + k);
+      if ((e[0] & 0x7F) != kFileName) continue;
+      for (size_t u = 0; u < kUnitsPerNameEntry && units.size() < name_len; ++u) units.push_back(le16(e, 2 + 2 * u));
+    }
+    std::string name = utf16_to_utf8(units);
+    if (!name.empty()) {
+      FatEntry f;
+      f.name = std::move(name);
+      f.size = le64(stream, 24);
+      f.valid_size = le64(stream, 8);
+      f.first_cluster = le32(stream, 20);
+      f.no_fat_chain = (stream[1] & 0x02) != 0;
+      f.is_dir = (le16(file, 4) & 0x10) != 0;
+      f.deleted = type == kFileDeleted;
+      uint32_t stamp = le32(file, 12);
+      f.mtime = fat_time_to_filetime(static_cast<uint16_t>(stamp >> 16), static_cast<uint16_t>(stamp & 0xFFFF),
+                                     file[21]);
+      out.push_back(std::move(f));
+    }
+    i += 1 + secondaries;
+  }
+  return out;
+}
+
+}  // namespace dm::fat

@@ -1,0 +1,33 @@
+// Long names: the UTF-16 parts that precede a FAT 8.3 entry, and the UTF-16 text of both FAT
+// and exFAT names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../bytes.hpp"
+
+namespace dm::fat {
+
+// UTF-8 of UTF-16 units; an unpaired surrogate becomes U+FFFD.
+std::string utf16_to_utf8(std::span<const uint16_t> units);
+
+// One long-name directory entry.
+struct LongNamePart {
+  uint8_t checksum = 0;
+  std::array<uint16_t, 13> units{};
+};
+
+LongNamePart parse_long_name_part(Bytes entry);
+
+// The long name the pending parts spell for the 8.3 entry that follows them, or nothing when
+// their checksums disagree with each other or with the 8.3 name. A deleted entry has lost its
+// first byte, so every value it may have had is tried.
+std::optional<std::string> assemble_long_name(const std::vector<LongNamePart>& parts, Bytes short_entry,
+                                              bool deleted);
+
+}  // namespace dm::fat

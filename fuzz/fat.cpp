@@ -1,0 +1,50 @@
+// FAT12/16/32 and exFAT: the boot sector parser, both directory-entry parsers, the chain walker,
+// and the whole open-and-walk of a volume made of the input.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/fat/boot_sector.hpp"
+#include "engine/fat/cluster_chain.hpp"
+#include "engine/fat/dir_entry.hpp"
+#include "engine/fat/exfat_entry_set.hpp"
+#include "engine/fat/fat_table.hpp"
+#include "engine/fat/fat_volume.hpp"
+#include "engine/fat/fat_walk.hpp"
+
+using namespace dm;
+using namespace dm::fat;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Bytes in(data, size);
+  (void)parse_fat_boot(in);
+  (void)parse_fat_dir(in);
+  (void)parse_exfat_dir(in);
+
+  // The chain walker over a FAT taken from the input, with a geometry from its first bytes.
+  if (size >= 16) {
+    FatGeometry g;
+    g.kind = static_cast<FatKind>(data[0] % 4);
+    g.cluster_size = uint64_t{512} << (data[1] % 8);
+    g.cluster_count = le32(in, 2) % 100000 + 1;
+    g.data_offset = le32(in, 6);
+    std::vector<uint32_t> fat;
+    Bytes raw = in.subspan(16);
+    uint64_t entries = std::min<uint64_t>(fat_entries_in(g.kind, raw.size()), uint64_t{g.cluster_count} + 2);
+    decode_fat_piece(g.kind, raw, entries, fat);
+    auto c = fat_chain_extents(g, fat, le16(in, 10), uint64_t{le32(in, 12)} << (data[1] % 32),
+                               static_cast<ChainMode>(data[0] / 4 % 3));
+    (void)c;
+  }
+
+  // The input as a volume: open, walk, and read back the small entries.
+  auto src = std::make_shared<MemorySource>(std::vector<uint8_t>(data, data + size));
+  auto v = open_fat_volume(WindowSource(src, 0, size));
+  if (!v) return 0;
+  auto listing = build_fat_listing(v->volume, {"ORPHANS", "DELETED", std::nullopt, true});
+  if (!listing) return 0;
+  FunctionSink sink([](Bytes) -> IoStatus { return {}; });
+  for (const auto& e : listing->entries)
+    if (e.size <= (1u << 20)) (void)v->volume.read_entry_data(e.data, sink);
+  return 0;
+}

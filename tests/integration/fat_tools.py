@@ -1,0 +1,151 @@
+# timeout: 240
+"""FAT12, FAT16, FAT32 (mkfs.vfat + mtools) and exFAT (mkfs.exfat + exfat-fuse) volumes made
+here, listed and read by dm-inspect and checked against The Sleuth Kit and the bytes written."""
+import os
+import re
+import shutil
+import sys
+import tempfile
+
+from common import *
+
+sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
+import fat_images  # noqa: E402
+
+need_tools('mkfs.vfat', 'mcopy', 'mdel', 'mdeltree', 'fls', 'icat')
+w = workdir()
+
+FLS_LINE = re.compile(r'^(\S)/(\S) (\* )?(\d+):\t(.*)$')
+TSK_METADATA = ('$MBR', '$FAT1', '$FAT2', '$OrphanFiles', '$ALLOC_BITMAP', '$UPCASE_TABLE')
+FILETIME_OF_EPOCH = (1700000000 + 11644473600) * 10_000_000
+
+
+def fls_listing(img):
+    """{(kind, deleted, path): inode} of fls -r -p, without the file system's own metadata."""
+    out = {}
+    for line in run('fls', '-r', '-p', img).stdout.decode().splitlines():
+        m = FLS_LINE.match(line)
+        if not m or m.group(1) in 'vV' or m.group(5).endswith('(Volume Label Entry)'):
+            continue
+        path = m.group(5)
+        if path.split('/')[0] in TSK_METADATA:
+            continue
+        out[('d' if m.group(1) == 'd' else 'r', m.group(3) is not None, path)] = m.group(4)
+    return out
+
+
+def our_listing(img):
+    rows = inspect('list', img)
+    head = rows[0]
+    files, folders = {}, set()
+    for r in rows[1:]:
+        p = r.get('path') or r.get('folder')
+        deleted = p[0] == 'DELETED'
+        key = ('r' if 'path' in r else 'd', deleted, '/'.join(p[1:] if deleted else p))
+        if 'path' in r:
+            files[key] = r
+        else:
+            folders.add(key)
+    return head, files, folders
+
+
+def cat(img, volume, ident):
+    return run(DM_INSPECT, 'cat', img, volume, ident).stdout
+
+
+def dump(img, volume):
+    """{id: bytes} of every entry of the volume, read in one dm-inspect run."""
+    d = tempfile.mkdtemp(dir=w)
+    run(DM_INSPECT, 'dump', img, volume, d)
+    out = {}
+    for n in os.listdir(d):
+        with open(os.path.join(d, n), 'rb') as f:
+            out[int(n)] = f.read()
+    shutil.rmtree(d)
+    return out
+
+
+def check_volume(name, img, fs, expected, fat_times):
+    head, files, folders = our_listing(img)
+    equal(head.get('fs'), fs, f'{name}: volume kind')
+    equal(head.get('fallbacks'), [], f'{name}: no fallback on a sound volume')
+    tsk = fls_listing(img)
+    contents = dump(img, head['volume'])
+    ours = set(files) | folders
+    equal(sorted(ours - set(tsk)), [], f'{name}: listed by us, not by fls')
+    equal(sorted(set(tsk) - ours), [], f'{name}: listed by fls, not by us')
+    for key, row in files.items():
+        _, deleted, path = key
+        data = contents[row['id']]
+        equal(len(data), row['size'], f'{name}: {path} delivers its size')
+        want = expected.get(path)
+        if want is not None and want[1] is not None:
+            check(data == want[1], f'{name}: {path} holds the bytes written')
+            equal(deleted, want[0], f'{name}: {path} deleted flag')
+        reused = want is not None and want[1] is None
+        if key in tsk and not reused:
+            check(data == run('icat', img, tsk[key]).stdout, f'{name}: {path} equals icat')
+        if fat_times and not deleted:
+            equal(row['mtime'], FILETIME_OF_EPOCH, f'{name}: {path} modification time')
+    # A deleted file whose clusters were reused stops at the first cluster in use again.
+    reused = [k for k in files if expected.get(k[2], (0, b''))[1] is None]
+    equal(head.get('incomplete'), len(reused), f'{name}: only the reused deleted files are incomplete')
+    return head, files
+
+
+def patched(src, dst, offset, data):
+    shutil.copyfile(src, dst)
+    with open(dst, 'r+b') as f:
+        f.seek(offset)
+        f.write(data)
+
+
+def fallbacks(img):
+    return inspect('list', img)[0].get('fallbacks')
+
+
+def same_listing(a, b):
+    strip = lambda rows: [{k: v for k, v in r.items() if k != 'fallbacks'} for r in rows]
+    return strip(inspect('list', a)) == strip(inspect('list', b))
+
+
+for bits, kib, args in [(12, 8192, ['-s', '4']), (16, 32768, ['-s', '4']), (32, 40960, ['-s', '1'])]:
+    img = os.path.join(w, f'fat{bits}.img')
+    expected, _ = fat_images.build_fat(img, bits, kib, *args)
+    fs = 'FAT32' if bits == 32 else 'FAT12/16'
+    check_volume(f'FAT{bits}', img, fs, expected, True)
+
+    # Zeroed first FAT: every chain comes from the second copy.
+    with open(img, 'rb') as f:
+        boot = f.read(512)
+    bps = int.from_bytes(boot[11:13], 'little')
+    fat_off = int.from_bytes(boot[14:16], 'little') * bps
+    fat_len = (int.from_bytes(boot[22:24], 'little') or int.from_bytes(boot[36:40], 'little')) * bps
+    zeroed = os.path.join(w, f'fat{bits}-zero-fat.img')
+    patched(img, zeroed, fat_off, bytes(fat_len))
+    equal(fallbacks(zeroed), ['second-fat'], f'FAT{bits}: zeroed first FAT')
+    check(same_listing(img, zeroed), f'FAT{bits}: zeroed first FAT lists the same')
+    frag = [r for r in inspect('list', zeroed)[1:] if r.get('path') == ['frag', 'fragmented.bin']]
+    check(len(frag) == 1 and cat(zeroed, 1, frag[0]['id']) == expected['frag/fragmented.bin'][1],
+          f'FAT{bits}: fragmented file read through the second FAT')
+
+    if bits == 32:
+        # A damaged boot sector (bytes per sector 0) is replaced by the backup at sector 6.
+        broken = os.path.join(w, 'fat32-bad-boot.img')
+        patched(img, broken, 11, b'\0\0')
+        equal(fallbacks(broken), ['backup-boot-sector'], 'FAT32: damaged boot sector')
+        check(same_listing(img, broken), 'FAT32: backup boot sector lists the same')
+
+if (os.geteuid() == 0 and os.path.exists('/dev/fuse') and shutil.which('mkfs.exfat') and
+        shutil.which('mount.exfat-fuse') and shutil.which('losetup')):
+    img = os.path.join(w, 'exfat.img')
+    expected, _ = fat_images.build_exfat(img, 32, loop_device)
+    check_volume('exFAT', img, 'exFAT', expected, False)
+    broken = os.path.join(w, 'exfat-bad-boot.img')
+    patched(img, broken, 108, b'\0')
+    equal(fallbacks(broken), ['backup-boot-sector'], 'exFAT: damaged boot sector')
+    check(same_listing(img, broken), 'exFAT: backup boot sector lists the same')
+else:
+    print('SKIP: exFAT part needs root, /dev/fuse, losetup, mkfs.exfat and exfat-fuse')
+
+finish()

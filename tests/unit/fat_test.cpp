@@ -1,0 +1,579 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/fat/boot_sector.hpp"
+#include "engine/fat/cluster_chain.hpp"
+#include "engine/fat/dir_entry.hpp"
+#include "engine/fat/exfat_entry_set.hpp"
+#include "engine/fat/fat_table.hpp"
+#include "engine/fat/fat_time.hpp"
+#include "engine/fat/fat_volume.hpp"
+#include "engine/fat/fat_walk.hpp"
+#include "engine/fat/short_name.hpp"
+
+namespace dm::fat {
+namespace {
+
+void put16(std::vector<uint8_t>& b, size_t off, uint32_t v) {
+  b[off] = static_cast<uint8_t>(v);
+  b[off + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(std::vector<uint8_t>& b, size_t off, uint32_t v) {
+  put16(b, off, v & 0xFFFF);
+  put16(b, off + 2, v >> 16);
+}
+void put64(std::vector<uint8_t>& b, size_t off, uint64_t v) {
+  put32(b, off, static_cast<uint32_t>(v));
+  put32(b, off + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// A FAT boot sector: 512-byte sectors, 2 FATs, 32 reserved sectors; FAT32 layout when
+// root_entries is 0 (no 16-bit FAT size), else the FAT12/16 layout.
+std::vector<uint8_t> boot_sector(uint32_t clusters, uint32_t spc, uint32_t root_entries, uint32_t fat_sectors) {
+  std::vector<uint8_t> s(512);
+  s[0] = 0xEB;
+  put16(s, 11, 512);
+  s[13] = static_cast<uint8_t>(spc);
+  put16(s, 14, 32);
+  s[16] = 2;
+  put16(s, 17, root_entries);
+  uint32_t root_sectors = (root_entries * 32 + 511) / 512;
+  uint32_t total = 32 + 2 * fat_sectors + root_sectors + clusters * spc;
+  put32(s, 32, total);
+  if (root_entries) {
+    put16(s, 22, fat_sectors);
+  } else {
+    put32(s, 36, fat_sectors);
+    put32(s, 44, 2);
+  }
+  s[510] = 0x55;
+  s[511] = 0xAA;
+  return s;
+}
+
+// A small FAT32 volume in memory, root folder in cluster 2.
+struct TestFat {
+  uint32_t clusters, spc;
+  uint64_t cluster_size, fat_sectors, data_offset;
+  std::vector<uint8_t> img;
+
+  explicit TestFat(uint32_t clusters_ = 64, uint32_t spc_ = 1) : clusters(clusters_), spc(spc_) {
+    cluster_size = uint64_t{spc} * 512;
+    fat_sectors = ((clusters + 2) * 4 + 511) / 512;
+    data_offset = (32 + 2 * fat_sectors) * 512;
+    img = boot_sector(clusters, spc, 0, static_cast<uint32_t>(fat_sectors));
+    img.resize(data_offset + clusters * cluster_size);
+    set_fat(0, 0x0FFFFFF8);
+    set_fat(1, 0x0FFFFFFF);
+    set_fat(2, 0x0FFFFFFF);  // the root folder
+  }
+  void set_fat(uint32_t n, uint32_t v, bool both = true) {
+    put32(img, 32 * 512 + n * 4, v);
+    if (both) put32(img, (32 + fat_sectors) * 512 + n * 4, v);
+  }
+  void chain(std::vector<uint32_t> cs) {
+    for (size_t i = 0; i < cs.size(); ++i) set_fat(cs[i], i + 1 < cs.size() ? cs[i + 1] : 0x0FFFFFFF);
+  }
+  size_t cluster_at(uint32_t c) const { return data_offset + (c - 2) * cluster_size; }
+  void entry(uint32_t dir_cluster, size_t index, const std::vector<uint8_t>& e) {
+    std::memcpy(&img[cluster_at(dir_cluster) + index * 32], e.data(), 32);
+  }
+  std::shared_ptr<const Source> source() const { return std::make_shared<MemorySource>(img); }
+  WindowSource window() const { return WindowSource(source(), 0, img.size()); }
+};
+
+std::vector<uint8_t> short_entry(const std::string& name11, uint8_t attr, uint32_t cluster, uint32_t size) {
+  std::vector<uint8_t> e(32);
+  std::memcpy(e.data(), name11.data(), 11);
+  e[11] = attr;
+  put16(e, 20, cluster >> 16);
+  put16(e, 26, cluster & 0xFFFF);
+  put32(e, 28, size);
+  put16(e, 24, (44 << 9) | (1 << 5) | 15);  // 2024-01-15
+  put16(e, 22, (10 << 11) | (30 << 5));     // 10:30:00
+  return e;
+}
+
+std::vector<uint8_t> lfn_part(uint8_t seq, uint8_t checksum, const std::u16string& units13) {
+  std::vector<uint8_t> e(32);
+  e[0] = seq;
+  e[11] = 0x0F;
+  e[13] = checksum;
+  static const size_t offs[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+  for (size_t i = 0; i < 13; ++i) put16(e, offs[i], i < units13.size() ? units13[i] : (i == units13.size() ? 0 : 0xFFFF));
+  return e;
+}
+
+uint8_t checksum_of(const std::string& name11) {
+  return short_name_checksum(Bytes(reinterpret_cast<const uint8_t*>(name11.data()), 11));
+}
+
+VolumeListing list(const TestFat& t) {
+  auto v = open_fat_volume(t.window());
+  EXPECT_TRUE(v.has_value());
+  CatalogueOptions o{"ORPHANS", "DELETED", std::nullopt, true};
+  auto l = build_fat_listing(v->volume, o);
+  EXPECT_TRUE(l.has_value());
+  return l ? *l : VolumeListing{};
+}
+
+std::vector<std::string> paths(const VolumeListing& l) {
+  std::vector<std::string> out;
+  for (const auto& e : l.entries) {
+    std::string p;
+    for (const auto& c : e.path) p += (p.empty() ? "" : "/") + c;
+    out.push_back(p);
+  }
+  return out;
+}
+
+TEST(FatBoot, ClusterCountDecidesTheKind) {
+  struct Case {
+    uint32_t clusters, root_entries;
+    FatKind kind;
+  } cases[] = {
+      {4084, 512, FatKind::Fat12},
+      {4085, 512, FatKind::Fat16},
+      {65524, 512, FatKind::Fat16},
+      {65525, 0, FatKind::Fat32},
+      {65525, 512, FatKind::Invalid},  // a FAT32 count with a fixed root region
+      {1000, 0, FatKind::Fat32},       // mkfs.fat's small FAT32: the layout decides
+  };
+  for (const auto& c : cases) {
+    auto s = boot_sector(c.clusters, 1, c.root_entries, 300);
+    FatGeometry g = parse_fat_boot(s);
+    EXPECT_EQ(g.kind, c.kind) << c.clusters << " clusters, " << c.root_entries << " root entries";
+    if (g.kind != FatKind::Invalid) {
+      EXPECT_EQ(g.cluster_count, c.clusters);
+    }
+  }
+}
+
+TEST(FatBoot, RefusesBadFields) {
+  auto good = boot_sector(5000, 4, 512, 20);
+  ASSERT_EQ(parse_fat_boot(good).kind, FatKind::Fat16);
+  auto bad = [&](size_t off, uint8_t v) {
+    auto s = good;
+    s[off] = v;
+    return parse_fat_boot(s).kind;
+  };
+  EXPECT_EQ(bad(12, 0), FatKind::Invalid);   // 0 bytes per sector
+  EXPECT_EQ(bad(12, 0x20), FatKind::Invalid);  // 8192 bytes per sector
+  EXPECT_EQ(bad(13, 3), FatKind::Invalid);   // sectors per cluster not a power of two
+  EXPECT_EQ(bad(16, 0), FatKind::Invalid);   // no FAT
+  EXPECT_EQ(bad(16, 5), FatKind::Invalid);
+  EXPECT_EQ(parse_fat_boot(std::vector<uint8_t>(511, 0)).kind, FatKind::Invalid);
+  EXPECT_EQ(parse_fat_boot(std::vector<uint8_t>(512, 0)).kind, FatKind::Invalid);
+}
+
+TEST(FatBoot, ExFatGeometryAndLimits) {
+  std::vector<uint8_t> s(512);
+  std::memcpy(&s[3], "EXFAT   ", 8);
+  put32(s, 80, 2048);
+  put32(s, 84, 64);
+  put32(s, 88, 4096);
+  put32(s, 92, 0xFFFFFFF5);
+  put32(s, 96, 4);
+  s[108] = 9;
+  s[109] = 3;
+  s[110] = 1;
+  FatGeometry g = parse_fat_boot(s);
+  EXPECT_EQ(g.kind, FatKind::ExFat);
+  EXPECT_EQ(g.cluster_size, 4096u);
+  EXPECT_EQ(g.fat_offset, 2048u * 512);
+  EXPECT_EQ(g.data_offset, 4096u * 512);
+  EXPECT_EQ(g.root_cluster, 4u);
+  auto with = [&](size_t off, uint32_t v, bool wide) {
+    auto t = s;
+    if (wide)
+      put32(t, off, v);
+    else
+      t[off] = static_cast<uint8_t>(v);
+    return parse_fat_boot(t).kind;
+  };
+  EXPECT_EQ(with(92, 0xFFFFFFF6, true), FatKind::Invalid);
+  EXPECT_EQ(with(92, 0, true), FatKind::Invalid);
+  EXPECT_EQ(with(108, 13, false), FatKind::Invalid);
+  EXPECT_EQ(with(109, 17, false), FatKind::Invalid);  // 9 + 17 = 26
+  EXPECT_EQ(with(110, 3, false), FatKind::Invalid);
+}
+
+TEST(FatTable, EntriesOfEachWidth) {
+  std::vector<uint8_t> fat12 = {0xF8, 0xFF, 0xFF, 0x03, 0x40, 0x00};
+  EXPECT_EQ(fat_table_entry(FatKind::Fat12, fat12, 2), 3u);
+  EXPECT_EQ(fat_table_entry(FatKind::Fat12, fat12, 3), 4u);
+  EXPECT_EQ(fat_table_entry(FatKind::Fat12, fat12, 4), 0u);  // one byte left there
+  std::vector<uint8_t> fat32 = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(fat_table_entry(FatKind::Fat32, fat32, 2), 0x0FFFFFFFu);
+  EXPECT_EQ(fat_table_entry(FatKind::ExFat, fat32, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(fat_table_entry(FatKind::ExFat, fat32, 3), 0u);
+  EXPECT_EQ(fat_table_entry(FatKind::Fat16, fat32, 5), 0xFFFFu);
+  EXPECT_EQ(fat_table_entry(FatKind::Fat16, fat32, UINT64_MAX), 0u);
+  EXPECT_EQ(fat_entries_in(FatKind::Fat12, 6), 4u);
+  EXPECT_EQ(fat_entries_in(FatKind::Fat12, 5), 3u);
+}
+
+TEST(FatVolumeOpen, ZeroedBootSectorFallsBackOnTheBackup) {
+  TestFat t;
+  std::memcpy(&t.img[6144], t.img.data(), 512);
+  std::fill(t.img.begin(), t.img.begin() + 512, 0);
+  auto v = open_fat_volume(t.window());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->fallbacks, std::vector<Fallback>{Fallback::BackupBootSector});
+  std::fill(t.img.begin() + 6144, t.img.begin() + 6144 + 512, 0);
+  EXPECT_FALSE(open_fat_volume(t.window()));
+}
+
+TEST(FatVolumeOpen, ZeroedFirstFatEntriesComeFromTheSecond) {
+  TestFat t;
+  t.entry(2, 0, short_entry("FILE    BIN", 0x20, 5, 1200));
+  t.chain({5, 9, 6});
+  for (uint32_t c : {5u, 9u}) t.set_fat(c, 0, false);
+  std::memset(&t.img[t.cluster_at(5)], 'a', 512);
+  std::memset(&t.img[t.cluster_at(9)], 'b', 512);
+  std::memset(&t.img[t.cluster_at(6)], 'c', 512);
+  auto v = open_fat_volume(t.window());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->fallbacks, std::vector<Fallback>{Fallback::SecondFat});
+  auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
+  ASSERT_TRUE(l && l->entries.size() == 1);
+  EXPECT_EQ(std::get<ExtentsData>(l->entries[0].data).extents,
+            (std::vector<Extent>{{t.cluster_at(5), 512}, {t.cluster_at(9), 512}, {t.cluster_at(6), 176}}));
+  EXPECT_EQ(l->incomplete, 0u);
+}
+
+TEST(FatVolumeOpen, AHugeClusterCountDecodesOnlyTheFatBytesThatExist) {
+  std::vector<uint8_t> s(512);
+  std::memcpy(&s[3], "EXFAT   ", 8);
+  put32(s, 80, 1);
+  put32(s, 84, 0x00FFFFFF);  // a FAT of 8 GiB claimed
+  put32(s, 88, 64);
+  put32(s, 92, 0xFFFFFFF5);
+  put32(s, 96, 2);
+  s[108] = 9;
+  s[110] = 1;
+  s.resize(64 * 1024);
+  auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(s), 0, s.size()));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->volume.fat().size(), (64u * 1024 - 512) / 4);
+}
+
+TEST(FatChain, ChainEndingEarlyIsIncompleteAndReadsAsZerosPastIt) {
+  TestFat t(64, 8);  // 4 KiB clusters
+  t.entry(2, 0, short_entry("SHORT   BIN", 0x20, 3, 10000));
+  t.chain({3, 4});
+  std::memset(&t.img[t.cluster_at(3)], 'x', 8192);
+  auto v = open_fat_volume(t.window());
+  ASSERT_TRUE(v);
+  auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
+  ASSERT_TRUE(l && l->entries.size() == 1);
+  EXPECT_EQ(l->incomplete, 1u);
+  const auto& data = std::get<ExtentsData>(l->entries[0].data);
+  EXPECT_EQ(data.extents, (std::vector<Extent>{{t.cluster_at(3), 8192}}));
+  std::vector<uint8_t> got;
+  FunctionSink sink([&](Bytes b) -> IoStatus {
+    got.insert(got.end(), b.begin(), b.end());
+    return {};
+  });
+  ASSERT_TRUE(v->volume.read_entry_data(l->entries[0].data, sink));
+  ASSERT_EQ(got.size(), 10000u);
+  EXPECT_EQ(std::count(got.begin(), got.begin() + 8192, 'x'), 8192);
+  EXPECT_EQ(std::count(got.begin() + 8192, got.end(), 0), 1808);
+}
+
+TEST(FatChain, LoopsAndHugeSizesEndAtTheVolumesClusters) {
+  TestFat t(1000);
+  auto v = open_fat_volume(t.window());
+  ASSERT_TRUE(v);
+  t.chain({10, 11, 20});
+  t.set_fat(20, 11);  // 10 → 11 → 20 → 11 → ...
+  v = open_fat_volume(t.window());
+  auto start = std::chrono::steady_clock::now();
+  auto c = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 10, UINT64_MAX, ChainMode::ByFat);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(c.complete);
+  EXPECT_EQ(c.extents, (std::vector<Extent>{{t.cluster_at(10), 1024}, {t.cluster_at(20), 512}}));
+  // Sized to stop right where the loop comes back: the repeated cluster is never delivered.
+  auto exact = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 10, 4 * 512, ChainMode::ByFat);
+  EXPECT_EQ(exact.extents, (std::vector<Extent>{{t.cluster_at(10), 1024}, {t.cluster_at(20), 512}}));
+  EXPECT_FALSE(exact.complete);
+  auto sound = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 10, 3 * 512, ChainMode::ByFat);
+  EXPECT_TRUE(sound.complete);
+  auto self = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 20, UINT64_MAX, ChainMode::ByFat);
+  EXPECT_EQ(self.extents, (std::vector<Extent>{{t.cluster_at(20), 512}, {t.cluster_at(11), 512}}));
+  auto contiguous = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 2, UINT64_MAX, ChainMode::Contiguous);
+  EXPECT_EQ(contiguous.extents, (std::vector<Extent>{{t.cluster_at(2), 1000 * 512}}));
+  auto none = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 1002, 100, ChainMode::ByFat);
+  EXPECT_TRUE(none.extents.empty());
+  EXPECT_FALSE(none.complete);
+  EXPECT_TRUE(fat_chain_extents(v->volume.geometry(), v->volume.fat(), 0, 0, ChainMode::ByFat).complete);
+}
+
+TEST(FatChain, DeletedFilesRunOverFreeClustersOnly) {
+  TestFat t;
+  t.set_fat(7, 0x0FFFFFFF);  // in use again
+  auto v = open_fat_volume(t.window());
+  auto c = fat_chain_extents(v->volume.geometry(), v->volume.fat(), 4, 5 * 512, ChainMode::ContiguousFree);
+  EXPECT_EQ(c.extents, (std::vector<Extent>{{t.cluster_at(4), 3 * 512}}));
+  EXPECT_FALSE(c.complete);
+}
+
+TEST(FatDir, NamesOfLiveAndDeletedEntries) {
+  const std::string sfn = "LONGNA~1TXT";
+  uint8_t sum = checksum_of(sfn);
+  std::vector<uint8_t> dir;
+  auto add = [&](std::vector<uint8_t> e) { dir.insert(dir.end(), e.begin(), e.end()); };
+  // "Long name file.txt": 18 units in two parts, the last part first on disk.
+  add(lfn_part(0x42, sum, u"e.txt"));
+  add(lfn_part(0x01, sum, u"Long name fil"));
+  add(short_entry(sfn, 0x20, 3, 10));
+  // The same, deleted: every first byte lost.
+  auto p1 = lfn_part(0x42, sum, u"e.txt"), p2 = lfn_part(0x01, sum, u"Long name fil");
+  auto s = short_entry(sfn, 0x20, 3, 10);
+  p1[0] = p2[0] = s[0] = 0xE5;
+  add(p1);
+  add(p2);
+  add(s);
+  // Deleted without long name; 0x05 standing for 0xE5; lower-case flags; a volume label; "."
+  auto gone = short_entry("GONE    TXT", 0x20, 0, 0);
+  gone[0] = 0xE5;
+  add(gone);
+  add(short_entry("\x05" "ABC    TXT", 0x20, 0, 0));
+  auto lower = short_entry("README  MD ", 0x20, 0, 0);
+  lower[12] = 0x18;
+  add(lower);
+  add(short_entry("LABEL      ", 0x08, 0, 0));
+  add(short_entry(".          ", 0x10, 2, 0));
+  // Parts whose checksum disagrees give the 8.3 name; a long name starting 0xFFFF drops it.
+  add(lfn_part(0x41, static_cast<uint8_t>(checksum_of("WRONG   TXT") + 1), u"wrong.txt"));
+  add(short_entry("WRONG   TXT", 0x20, 0, 0));
+  add(lfn_part(0x41, checksum_of("EMPTY   TXT"), u""));
+  {
+    auto& last = dir;
+    put16(last, last.size() - 32 + 1, 0xFFFF);
+  }
+  add(short_entry("EMPTY   TXT", 0x20, 0, 0));
+  add(short_entry("SUBDIR     ", 0x10, 7, 0));
+  dir.resize(dir.size() + 32);  // end of directory
+  add(short_entry("AFTER   END", 0x20, 0, 0));
+  auto entries = parse_fat_dir(dir);
+  std::vector<std::string> names;
+  for (auto& e : entries) names.push_back(e.name + (e.deleted ? "*" : "") + (e.is_dir ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"Long name file.txt", "Long name file.txt*", "_ONE.TXT*", "_ABC.TXT",
+                                             "readme.md", "WRONG.TXT", "SUBDIR/"}));
+  EXPECT_EQ(entries[0].size, 10u);
+  EXPECT_EQ(entries[0].first_cluster, 3u);
+  EXPECT_EQ(entries[0].mtime, fat_time_to_filetime((44 << 9) | (1 << 5) | 15, (10 << 11) | (30 << 5), 0));
+}
+
+TEST(FatDir, UnpairedSurrogatesBecomeReplacementCharacters) {
+  const std::string sfn = "X       TXT";
+  std::vector<uint8_t> dir = lfn_part(0x41, checksum_of(sfn), std::u16string{u'a', char16_t(0xD800), u'b'});
+  auto s = short_entry(sfn, 0x20, 0, 0);
+  dir.insert(dir.end(), s.begin(), s.end());
+  auto entries = parse_fat_dir(dir);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "a\xEF\xBF\xBD" "b");
+}
+
+std::vector<uint8_t> exfat_set(uint8_t file_type, const std::u16string& name, uint16_t attr, uint32_t cluster,
+                               uint64_t size, uint64_t valid, uint8_t flags) {
+  size_t name_entries = (name.size() + 14) / 15;
+  std::vector<uint8_t> b(32 * (2 + name_entries));
+  b[0] = file_type;
+  b[1] = static_cast<uint8_t>(1 + name_entries);
+  put16(b, 4, attr);
+  put32(b, 12, (uint32_t{(44 << 9) | (2 << 5) | 31} << 16) | ((10 << 11) | (30 << 5)));
+  b[21] = 250;
+  uint8_t in_use = file_type & 0x80;
+  b[32] = 0x40 | in_use;
+  b[33] = flags;
+  b[35] = static_cast<uint8_t>(name.size());
+  put64(b, 40, valid);
+  put32(b, 52, cluster);
+  put64(b, 56, size);
+  for (size_t i = 0; i < name_entries; ++i) {
+    b[64 + 32 * i] = 0x41 | in_use;
+    for (size_t u = 0; u < 15 && i * 15 + u < name.size(); ++u) put16(b, 64 + 32 * i + 2 + 2 * u, name[i * 15 + u]);
+  }
+  return b;
+}
+
+TEST(ExFatDir, EntrySets) {
+  std::vector<uint8_t> dir;
+  auto add = [&](std::vector<uint8_t> e) { dir.insert(dir.end(), e.begin(), e.end()); };
+  add(exfat_set(0x85, u"A name longer than fifteen units.txt", 0x20, 5, 100, 100, 0x03));
+  add(exfat_set(0x05, u"gone.bin", 0x20, 9, 1 << 20, 0, 0x01));
+  add(exfat_set(0x85, u"folder", 0x10, 12, 4096, 4096, 0x01));
+  auto mixed = exfat_set(0x85, u"mixed", 0x20, 5, 1, 1, 0);
+  mixed[64] = 0x41;  // a name entry not in use in a live set: not a set
+  add(mixed);
+  add(exfat_set(0x85, u"", 0x20, 5, 1, 1, 0));  // empty name: dropped
+  auto entries = parse_exfat_dir(dir);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "A name longer than fifteen units.txt");
+  EXPECT_TRUE(entries[0].no_fat_chain);
+  EXPECT_EQ(entries[0].mtime, fat_time_to_filetime((44 << 9) | (2 << 5) | 31, (10 << 11) | (30 << 5), 199));
+  EXPECT_TRUE(entries[1].deleted);
+  EXPECT_EQ(entries[1].valid_size, 0u);
+  EXPECT_EQ(entries[1].size, 1u << 20);
+  EXPECT_TRUE(entries[2].is_dir);
+}
+
+TEST(FatTime, RangesAndRollOver) {
+  EXPECT_EQ(fat_time_to_filetime(0, 0, 0), 0u);
+  EXPECT_EQ(fat_time_to_filetime((44 << 9) | (13 << 5) | 1, 0, 0), 0u);      // month 13
+  EXPECT_EQ(fat_time_to_filetime((44 << 9) | (1 << 5) | 1, 24 << 11, 0), 0u);  // hour 24
+  EXPECT_EQ(fat_time_to_filetime((44 << 9) | (1 << 5) | 1, 30, 0), 0u);        // 60 seconds
+  // 2024-02-31 is 2024-03-02.
+  EXPECT_EQ(fat_time_to_filetime((44 << 9) | (2 << 5) | 31, 0, 0), fat_time_to_filetime((44 << 9) | (3 << 5) | 2, 0, 0));
+  // 1980-01-01 00:00:00 UTC.
+  EXPECT_EQ(fat_time_to_filetime((0 << 9) | (1 << 5) | 1, 0, 0), 119600064000000000u);
+  EXPECT_EQ(fat_time_to_filetime((0 << 9) | (1 << 5) | 1, 0, 250) - 119600064000000000u, 199u * 100000);
+}
+
+TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
+  // exFAT: 512-byte sectors and clusters, FAT at sector 8, heap at sector 16, root in cluster 2.
+  std::vector<uint8_t> img(16 * 512 + 64 * 512);
+  std::memcpy(&img[3], "EXFAT   ", 8);
+  put32(img, 80, 8);
+  put32(img, 84, 1);
+  put32(img, 88, 16);
+  put32(img, 92, 64);
+  put32(img, 96, 2);
+  img[108] = 9;
+  img[110] = 1;
+  put32(img, 8 * 512 + 8, 0xFFFFFFFF);
+  auto set = exfat_set(0x85, u"sparse.bin", 0x20, 3, 1 << 20, 0, 0x03);
+  std::memcpy(&img[16 * 512], set.data(), set.size());
+  auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(img), 0, img.size()));
+  ASSERT_TRUE(v);
+  auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
+  ASSERT_TRUE(l && l->entries.size() == 1);
+  EXPECT_EQ(l->incomplete, 0u);
+  const auto& data = std::get<ExtentsData>(l->entries[0].data);
+  EXPECT_TRUE(data.extents.empty());
+  EXPECT_EQ(data.len, 1u << 20);
+}
+
+TEST(FatWalk, LiveFoldersAreWalkedBeforeDeletedOnes) {
+  // A deleted folder (cluster 5) whose cluster now holds the live folder "NEW": its files
+  // stay live, and the deleted folder is not walked again.
+  TestFat t;
+  t.entry(2, 0, short_entry("NEW        ", 0x10, 5, 0));
+  auto old = short_entry("OLD        ", 0x10, 5, 0);
+  old[0] = 0xE5;
+  t.entry(2, 1, old);
+  t.set_fat(5, 0x0FFFFFFF);
+  t.entry(5, 0, short_entry(".          ", 0x10, 5, 0));
+  t.entry(5, 1, short_entry("..         ", 0x10, 0, 0));
+  t.entry(5, 2, short_entry("KEEP    TXT", 0x20, 6, 3));
+  t.set_fat(6, 0x0FFFFFFF);
+  auto l = list(t);
+  EXPECT_EQ(paths(l), (std::vector<std::string>{"NEW/KEEP.TXT"}));
+  ASSERT_EQ(l.folders.size(), 2u);
+  EXPECT_EQ(l.folders[0], (Path{"DELETED", "_LD"}));
+  EXPECT_EQ(l.folders[1], (Path{"NEW"}));
+}
+
+TEST(FatWalk, DeletedFolderContentsAndSelfLoops) {
+  TestFat t;
+  auto old = short_entry("OLD        ", 0x10, 8, 0);
+  old[0] = 0xE5;
+  t.entry(2, 0, old);
+  t.entry(8, 0, short_entry(".          ", 0x10, 8, 0));
+  auto f = short_entry("FILE    TXT", 0x20, 9, 5);
+  f[0] = 0xE5;
+  t.entry(8, 1, f);
+  // A folder that lists itself as its own subfolder is read once.
+  t.entry(2, 1, short_entry("LOOP       ", 0x10, 12, 0));
+  t.set_fat(12, 12);
+  t.entry(12, 0, short_entry("AGAIN      ", 0x10, 12, 0));
+  t.entry(12, 1, short_entry("X       TXT", 0x20, 0, 0));
+  // A deleted folder whose first cluster no longer starts with "." is not read.
+  auto reused = short_entry("REUSED     ", 0x10, 20, 0);
+  reused[0] = 0xE5;
+  t.entry(2, 2, reused);
+  t.entry(20, 0, short_entry("NOTMINE TXT", 0x20, 0, 0));
+  auto l = list(t);
+  EXPECT_EQ(paths(l), (std::vector<std::string>{"DELETED/_LD/_ILE.TXT", "LOOP/X.TXT"}));
+  EXPECT_EQ(l.folders.size(), 4u);
+}
+
+TEST(FatWalk, FoldersNestedDeeperThan256LevelsAreListedButNotWalked) {
+  TestFat t(600);
+  // Folder n (cluster n + 3) holds folder n + 1 and a file.
+  for (uint32_t n = 0; n < 300; ++n) {
+    uint32_t c = n + 3;
+    t.set_fat(c, 0x0FFFFFFF);
+    t.entry(c, 0, short_entry("D          ", 0x10, c + 1, 0));
+    t.entry(c, 1, short_entry("F       TXT", 0x20, 0, 0));
+  }
+  t.entry(2, 0, short_entry("D          ", 0x10, 3, 0));
+  auto l = list(t);
+  // The root is depth 0; folders down to depth 256 are read, the one at depth 257 is listed.
+  EXPECT_EQ(l.entries.size(), 256u);
+  EXPECT_EQ(l.folders.size(), 257u);
+}
+
+TEST(FatWalk, TotalBytesSaturate) {
+  // exFAT sizes are 64-bit: two near-maximal files must not wrap the sum.
+  std::vector<uint8_t> img(16 * 512 + 64 * 512);
+  std::memcpy(&img[3], "EXFAT   ", 8);
+  put32(img, 80, 8);
+  put32(img, 84, 1);
+  put32(img, 88, 16);
+  put32(img, 92, 64);
+  put32(img, 96, 2);
+  img[108] = 9;
+  img[110] = 1;
+  put32(img, 8 * 512 + 8, 0xFFFFFFFF);
+  auto a = exfat_set(0x85, u"a", 0x20, 3, UINT64_MAX - 5, 0, 0x03);
+  auto b = exfat_set(0x85, u"b", 0x20, 3, UINT64_MAX - 5, 0, 0x03);
+  std::memcpy(&img[16 * 512], a.data(), a.size());
+  std::memcpy(&img[16 * 512 + a.size()], b.data(), b.size());
+  auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(img), 0, img.size()));
+  ASSERT_TRUE(v);
+  auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
+  ASSERT_TRUE(l && l->entries.size() == 2);
+  EXPECT_EQ(l->total_bytes, UINT64_MAX);
+}
+
+TEST(FatReader, RefusesNtfsData) {
+  TestFat t;
+  auto v = open_fat_volume(t.window());
+  ASSERT_TRUE(v);
+  int pieces = 0;
+  FunctionSink sink([&](Bytes) -> IoStatus {
+    ++pieces;
+    return {};
+  });
+  auto r = v->volume.read_entry_data(NtfsAttributesData{}, sink);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, IoKind::InvalidInput);
+  EXPECT_EQ(r.error().message, "NTFS data on a FAT volume");
+  EXPECT_EQ(pieces, 0);
+}
+
+TEST(FatReader, ASinkErrorEndsTheRead) {
+  TestFat t;
+  auto v = open_fat_volume(t.window());
+  int pieces = 0;
+  FunctionSink sink([&](Bytes) -> IoStatus {
+    if (++pieces == 2) return io_fail(IoKind::Cancelled, "stop");
+    return {};
+  });
+  EntryData d = ExtentsData{{{t.cluster_at(3), 512}, {t.cluster_at(5), 512}, {t.cluster_at(7), 512}}, 1536};
+  auto r = v->volume.read_entry_data(d, sink);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().is_cancelled());
+  EXPECT_EQ(pieces, 2);
+}
+
+}  // namespace
+}  // namespace dm::fat
