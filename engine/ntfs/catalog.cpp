@@ -1,31 +1,9 @@
 #include "catalog.hpp"
 
-#include "../plan/unicode_lower.hpp"
 #include "attributes.hpp"
 #include "path_resolver.hpp"
 
 namespace dm {
-
-std::optional<std::string> build_path_filter(const std::optional<std::string>& filter) {
-  if (!filter) return std::nullopt;
-  std::string f = *filter;
-  for (char& c : f)
-    if (c == '/') c = '\\';
-  size_t b = f.find_first_not_of('\\');
-  if (b == std::string::npos) return std::string();
-  size_t e = f.find_last_not_of('\\');
-  return unicode_lower(f.substr(b, e - b + 1));
-}
-
-bool path_filter_matches(const std::optional<std::string>& filter, const Path& path) {
-  if (!filter) return true;
-  std::string joined;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (i) joined += '\\';
-    joined += path[i];
-  }
-  return unicode_lower(joined).starts_with(*filter);
-}
 
 VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
   VolumeListing out;
