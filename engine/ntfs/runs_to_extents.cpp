@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "run_list.hpp"
+
 namespace dm {
 
 std::vector<Extent> ntfs_runs_to_extents(uint64_t cluster_size, const EntryData& data) {
@@ -21,18 +23,16 @@ std::vector<Extent> ntfs_runs_to_extents(uint64_t cluster_size, const EntryData&
   uint64_t remaining = 0;
   if (const auto* r = attrs.front().resident()) remaining = r->value.size();
   else remaining = attrs.front().non_resident()->data_size;
-  for (const NtfsAttribute& a : attrs) {
-    const auto* nr = a.non_resident();
-    if (!nr) continue;
-    for (const DataRun& run : nr->runs) {
-      auto bytes = checked_mul(run.clusters, cluster_size);
-      if (!bytes) return out;
-      uint64_t take = std::min(remaining, *bytes);
-      if (take == 0) return out;
-      if (run.kind == 1)
-        if (auto off = checked_mul(run.lcn, cluster_size)) out.push_back({*off, take});
-      remaining -= take;
-    }
+  // Parts are placed by their start VCN, as the stream reader places them: a lost extension
+  // record is a gap, not a shift of the later runs onto earlier offsets.
+  for (const DataRun& run : collect_nonresident_runs(attrs)) {
+    auto bytes = checked_mul(run.clusters, cluster_size);
+    if (!bytes) return out;
+    uint64_t take = std::min(remaining, *bytes);
+    if (take == 0) return out;
+    if (run.kind == 1)
+      if (auto off = checked_mul(run.lcn, cluster_size)) out.push_back({*off, take});
+    remaining -= take;
   }
   return out;
 }

@@ -1,0 +1,13 @@
+// The update-sequence protection of MFT records: the last two bytes of every 512-byte stride
+// hold the sequence number on disk, and the real bytes wait in the record's array.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace dm {
+
+// True when the record is valid; its stride ends have then been restored in place.
+bool apply_fixup(std::span<uint8_t> record);
+
+}  // namespace dm

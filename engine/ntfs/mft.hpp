@@ -1,0 +1,96 @@
+// Streaming the $MFT: every file record is visited once and folded into one entry per base
+// record (names, parent, times, data attributes).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../bytes.hpp"
+#include "../io_error.hpp"
+#include "../progress.hpp"
+#include "../source.hpp"
+#include "attribute.hpp"
+#include "volume.hpp"
+
+namespace dm {
+
+struct MftEntry {
+  uint64_t record = 0;
+  std::vector<NtfsAttribute> data_attrs;  // unnamed $DATA of the record and its extensions
+  std::optional<std::string> name;        // the best $FILE_NAME
+  uint64_t parent = 0;
+  uint64_t mtime = 0;  // FILETIME from $STANDARD_INFORMATION; 0 when none
+  uint16_t sequence = 0;
+  uint16_t parent_sequence = 0;
+  bool in_use = false;
+  bool is_dir = false;
+  uint8_t name_namespace = 0;
+};
+
+// The entries keyed by record number, iterated in ascending order. Base records arrive in
+// ascending order while the $MFT streams, so they are appended to one sorted sequence without a
+// node allocation each; the rare entry that arrives out of order (an extension record ahead of
+// its base) waits in a side map and is merged in by finish().
+class MftMap {
+ public:
+  // The entry of a record, created empty when missing. The reference stays valid until the
+  // next call of finish().
+  MftEntry& operator[](uint64_t record);
+  MftEntry* find(uint64_t record);
+  const MftEntry* find(uint64_t record) const;
+  bool contains(uint64_t record) const { return find(record) != nullptr; }
+  size_t size() const { return sorted_.size() + pending_.size(); }
+  // Merges the out-of-order entries; iteration covers only finished maps.
+  void finish();
+  std::deque<MftEntry>::iterator begin() { return sorted_.begin(); }
+  std::deque<MftEntry>::iterator end() { return sorted_.end(); }
+  std::deque<MftEntry>::const_iterator begin() const { return sorted_.begin(); }
+  std::deque<MftEntry>::const_iterator end() const { return sorted_.end(); }
+
+ private:
+  std::deque<MftEntry> sorted_;
+  std::map<uint64_t, MftEntry> pending_;
+};
+
+// What the records of one volume said, and how many failed their checks.
+struct MftVisitor {
+  ProgressFn progress;
+  uint64_t record_count = 0;
+  MftMap entries;
+  uint64_t damaged = 0;
+};
+
+// Cuts the $MFT stream into records; records from record_count on are ignored.
+class MftChunker final : public DataSink {
+ public:
+  MftChunker(uint64_t record_size, uint64_t record_count, ProgressFn progress);
+  IoStatus write(Bytes piece) override;
+  MftVisitor& visitor() { return visitor_; }
+
+ private:
+  friend void feed_mft_bytes(MftChunker&, Bytes);
+  std::vector<uint8_t> pending_;
+  uint64_t record_size_;
+  uint64_t next_record_ = 0;
+  std::vector<uint8_t> scratch_;
+  MftVisitor visitor_;
+};
+
+void feed_mft_bytes(MftChunker& chunker, Bytes bytes);
+void feed_zero_records(MftChunker& chunker, uint64_t n);
+void visit_mft_record(MftVisitor& visitor, uint64_t record, std::span<uint8_t> bytes);
+
+struct MftScan {
+  MftMap entries;
+  uint64_t damaged = 0;
+};
+
+// Visits every record of the $MFT (its size clamped to the bytes its runs cover and to the
+// volume); a read error ends the read with that error.
+IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress);
+
+}  // namespace dm

@@ -1,0 +1,42 @@
+#include "path_resolver.hpp"
+
+#include "../plan/sanitize_file_name.hpp"
+
+namespace dm {
+
+std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) {
+  if (auto m = res.memo.find(r); m != res.memo.end()) return m->second;
+  const MftEntry* found = res.entries.find(r);
+  if (!found || !found->name || depth > kMaxPathDepth) return std::nullopt;
+  const MftEntry& e = *found;
+  std::string name = sanitize_file_name(*e.name);
+
+  std::optional<Path> parent_path;
+  if (e.parent == kRootRecord) {
+    parent_path = Path{};
+  } else if (!res.resolving.contains(e.parent)) {
+    // A parent that is already on the chain being resolved is a cycle: without this test the
+    // loop would only end at the depth limit, with the same names repeated along the way.
+    const MftEntry* p = res.entries.find(e.parent);
+    if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) {
+      res.resolving.insert(r);
+      parent_path = resolve_path(res, e.parent, depth + 1);
+      res.resolving.erase(r);
+    }
+  }
+
+  Path path;
+  if (parent_path) {
+    path.reserve(parent_path->size() + 1);
+    for (std::string& c : *parent_path) path.push_back(std::move(c));
+    path.push_back(std::move(name));
+  } else {
+    ++res.orphans;
+    path = Path{res.orphans_dir, std::to_string(r) + "_" + name};
+  }
+  path = unique_name(res.names, std::move(path), r);
+  if (e.is_dir) res.memo.emplace(r, path);
+  return path;
+}
+
+}  // namespace dm

@@ -1,0 +1,23 @@
+// The bytes of an NTFS stream from its data attributes: resident, plain or compressed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "../io_error.hpp"
+#include "../source.hpp"
+#include "attribute.hpp"
+
+namespace dm {
+
+// Compression units larger than this are not what Windows writes (16 clusters of at most
+// 4 KiB); such a stream is read as plain data rather than buffering a huge unit.
+inline constexpr uint64_t kMaxCompressionUnitBytes = 1ull << 20;
+
+// Delivers exactly the stream's size to the sink (attrs in ascending start VCN order): sparse
+// runs, missing runs and bytes past the initialized size as zeros, compressed units one at a
+// time. The first read or sink error ends the stream with that error.
+IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, const std::vector<NtfsAttribute>& attrs,
+                               DataSink& sink);
+
+}  // namespace dm

@@ -1,0 +1,57 @@
+// The NTFS reader on arbitrary bytes: the boot sector, record, attribute, run-list and LZNT1
+// decoders one by one, then the whole volume (open, $MFT stream, listing, every entry's bytes)
+// with the input as the disk.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ntfs/attribute_list.hpp"
+#include "engine/ntfs/attributes.hpp"
+#include "engine/ntfs/boot.hpp"
+#include "engine/ntfs/catalog.hpp"
+#include "engine/ntfs/fixup.hpp"
+#include "engine/ntfs/lznt1.hpp"
+#include "engine/ntfs/mft.hpp"
+#include "engine/ntfs/priority_areas.hpp"
+#include "engine/ntfs/run_list.hpp"
+#include "engine/ntfs/volume.hpp"
+
+namespace {
+
+class CountingSink final : public dm::DataSink {
+ public:
+  dm::IoStatus write(dm::Bytes piece) override {
+    total += piece.size();
+    // Entries that claim terabytes of zeros are legal; stop early so one input stays quick.
+    if (total > (64u << 20)) return dm::io_fail(dm::IoKind::Cancelled, "enough");
+    return {};
+  }
+  uint64_t total = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  dm::Bytes in(data, size);
+  (void)dm::parse_ntfs_boot(in);
+  std::vector<uint8_t> rec(data, data + size);
+  if (dm::apply_fixup(rec)) (void)dm::parse_attributes(rec);
+  (void)dm::parse_attributes(in);
+  (void)dm::decode_run_list(in);
+  (void)dm::attribute_list_records(in);
+  (void)dm::lznt1_decompress(in, 65536);
+
+  auto src = std::make_shared<dm::MemorySource>(std::vector<uint8_t>(data, data + size));
+  (void)dm::plan_metadata_areas(*src);
+  auto vol = dm::open_ntfs_volume(dm::WindowSource(src, 0, size));
+  if (!vol) return 0;
+  auto scan = dm::read_mft_entries(vol->volume, nullptr);
+  if (!scan) return 0;
+  dm::CatalogueOptions opt{"ORPHANS", "DELETED", std::nullopt, true};
+  dm::VolumeListing listing = dm::build_ntfs_listing(std::move(scan->entries), opt);
+  for (const dm::ListingEntry& e : listing.entries) {
+    CountingSink sink;
+    (void)vol->volume.read_entry_data(e.data, sink);
+  }
+  return 0;
+}

@@ -1,0 +1,36 @@
+# timeout: 300
+"""NTFS volumes made by Windows and by the Linux ntfs3 driver (shared fixtures), listed and read
+by dm-inspect and compared with The Sleuth Kit."""
+import gzip
+import os
+import shutil
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from ntfs_compare import *  # noqa: E402
+
+need_tools('fls', 'icat', 'mmls')
+if not os.path.isdir(SHARED_FIXTURES):
+    skip(f'no shared fixtures at {SHARED_FIXTURES}')
+w = workdir()
+for name in ['ntfs_index.raw.gz', 'ntfs3.raw.gz']:
+    src = os.path.join(SHARED_FIXTURES, name)
+    if not os.path.exists(src):
+        print(f'{name}: not present, skipped')
+        continue
+    img = os.path.join(w, name[:-3])
+    with gzip.open(src) as f, open(img, 'wb') as out:
+        shutil.copyfileobj(f, out)
+    lines = inspect('list', img)
+    heads = [l for l in lines if 'fs' in l or 'unsupported' in l]
+    ntfs = [h for h in heads if h.get('fs') == 'NTFS']
+    equal(len(ntfs), 1, f'{name}: one NTFS volume')
+    if not ntfs:
+        continue
+    vol = ntfs[0]['volume']
+    start = [p['start'] for p in inspect('partitions', img) if p['number'] == vol][0]
+    body = [l for l in lines if l.get('volume') == vol and ('path' in l or 'folder' in l)]
+    equal(ntfs[0]['damaged_records'], 0, f'{name}: no damaged records')
+    listed = compare_listing(img, body, fls_rows(img, start // 512), fls_times(img, start // 512), name)
+    check(len(listed) > 0, f'{name}: files listed')
+    compare_bytes(img, str(vol), sorted(listed)[:300], name, start // 512)
+finish()

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "engine/ntfs/catalog.hpp"
+#include "engine/ntfs/mft.hpp"
+#include "engine/ntfs/priority_areas.hpp"
+#include "engine/ntfs/volume.hpp"
+#include "engine/plan/unique_name.hpp"
+#include "ntfs_builder.hpp"
+
+namespace dm {
+namespace {
+
+MftEntry entry(uint64_t rec, const char* name, uint64_t parent, bool in_use = true, bool dir = false,
+               uint16_t seq = 1, uint16_t parent_seq = 1) {
+  MftEntry e;
+  e.record = rec;
+  e.name = name;
+  e.parent = parent;
+  e.in_use = in_use;
+  e.is_dir = dir;
+  e.sequence = seq;
+  e.parent_sequence = parent_seq;
+  NtfsAttribute data;
+  data.type_code = kAttrData;
+  data.content = ResidentContent{std::vector<uint8_t>(rec % 50, 'x')};
+  if (!dir) e.data_attrs.push_back(data);
+  return e;
+}
+
+MftMap map_of(std::vector<MftEntry> entries) {
+  MftMap m;
+  for (auto& e : entries) m[e.record] = std::move(e);
+  return m;
+}
+
+const CatalogueOptions kOptions{"ORPHANS", "DELETED", std::nullopt, true};
+
+std::map<uint64_t, Path> paths(const VolumeListing& l) {
+  std::map<uint64_t, Path> out;
+  for (const auto& e : l.entries) out[e.id] = e.path;
+  return out;
+}
+
+TEST(NtfsListing, DeletedFilesAndOrphans) {
+  auto l = build_ntfs_listing(map_of({
+                                  entry(5, ".", 5, true, true, 5, 5),
+                                  entry(30, "docs", 5, true, true, 2),
+                                  entry(31, "live.txt", 30, true, false, 1, 2),
+                                  entry(32, "gone.txt", 30, false, false, 1, 2),
+                                  entry(33, "reused.txt", 30, false, false, 1, 1),
+                                  entry(34, "old", 5, false, true),
+                                  entry(35, "in_old.txt", 34, false, false, 1, 1),
+                                  entry(36, "child_of_file.txt", 31, true, false, 1, 1),
+                                  entry(37, "missing_parent.txt", 999),
+                              }),
+                              kOptions);
+  auto p = paths(l);
+  EXPECT_EQ(p[31], (Path{"docs", "live.txt"}));
+  EXPECT_EQ(p[32], (Path{"DELETED", "docs", "gone.txt"})) << "deleted file in a live folder";
+  EXPECT_EQ(p[33], (Path{"DELETED", "ORPHANS", "33_reused.txt"})) << "folder reused (sequence differs)";
+  EXPECT_EQ(p[35], (Path{"DELETED", "ORPHANS", "35_in_old.txt"})) << "folder deleted too";
+  EXPECT_EQ(p[36], (Path{"ORPHANS", "36_child_of_file.txt"})) << "parent is no folder";
+  EXPECT_EQ(p[37], (Path{"ORPHANS", "37_missing_parent.txt"}));
+  EXPECT_EQ(l.folders, (std::vector<Path>{{"docs"}, {"DELETED", "old"}}));
+  EXPECT_EQ(l.orphans, 4u);
+  EXPECT_EQ(l.system_skipped, 1u) << "the root, record 5";
+  uint64_t total = 0;
+  for (const auto& e : l.entries) total += e.size;
+  EXPECT_EQ(l.total_bytes, total);
+
+  CatalogueOptions live_only = kOptions;
+  live_only.include_deleted = false;
+  auto live = build_ntfs_listing(map_of({entry(5, ".", 5, true, true, 5, 5), entry(30, "a", 5),
+                                         entry(31, "b", 5, false)}),
+                                 live_only);
+  EXPECT_EQ(live.entries.size(), 1u);
+  EXPECT_EQ(live.deleted_skipped, 1u);
+}
+
+TEST(NtfsListing, SkippedRecordsAndCaseTwins) {
+  auto enc = entry(40, "secret.bin", 5);
+  enc.data_attrs[0].flags = kAttrFlagEncrypted;
+  auto nameless = entry(41, "", 5);
+  nameless.name.reset();
+  auto l = build_ntfs_listing(map_of({
+                                  entry(5, ".", 5, true, true, 5, 5),
+                                  entry(11, "$Extend", 5, true, true),
+                                  entry(24, "$Quota", 11),
+                                  entry(25, "$ObjId", 11),
+                                  entry(3, "$Volume", 5),
+                                  enc,
+                                  nameless,
+                                  entry(42, "Photo.JPG", 5),
+                                  entry(43, "photo.jpg", 5),
+                                  entry(44, "a:b?.txt ", 5),
+                              }),
+                              kOptions);
+  EXPECT_EQ(l.system_skipped, 5u);
+  EXPECT_EQ(l.encrypted_skipped, 1u);
+  auto p = paths(l);
+  EXPECT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[42], (Path{"Photo.JPG"}));
+  EXPECT_EQ(p[43], (Path{"photo (rec43).jpg"}));
+  EXPECT_EQ(p[44], (Path{"a_b_.txt"}));
+}
+
+TEST(NtfsListing, ParentCycleMakesAnOrphanInsteadOfRepeatingNames) {
+  auto l = build_ntfs_listing(map_of({
+                                  entry(5, ".", 5, true, true, 5, 5),
+                                  entry(50, "a", 51, true, true),
+                                  entry(51, "b", 50, true, true),
+                                  entry(52, "self", 52, true, true),
+                                  entry(53, "f.txt", 50),
+                              }),
+                              kOptions);
+  for (const auto& f : l.folders) EXPECT_LE(f.size(), 3u) << path_key(f);
+  auto p = paths(l);
+  EXPECT_LE(p[53].size(), 4u) << path_key(p[53]);
+  EXPECT_EQ(p[53].front(), "ORPHANS");
+  EXPECT_EQ(p[53].back(), "f.txt");
+}
+
+TEST(NtfsListing, PathFilter) {
+  EXPECT_EQ(build_path_filter(std::string("/Docs/Sub/")), std::optional<std::string>("docs\\sub"));
+  EXPECT_EQ(build_path_filter(std::nullopt), std::nullopt);
+  EXPECT_TRUE(path_filter_matches(std::string("docs\\su"), Path{"DOCS", "Sub", "x"}));
+  EXPECT_FALSE(path_filter_matches(std::string("docs\\su"), Path{"other"}));
+  CatalogueOptions o = kOptions;
+  o.filter = "docs";
+  auto l = build_ntfs_listing(map_of({entry(5, ".", 5, true, true, 5, 5), entry(30, "Docs", 5, true, true),
+                                      entry(31, "in.txt", 30), entry(32, "out.txt", 5)}),
+                              o);
+  EXPECT_EQ(l.entries.size(), 1u);
+  EXPECT_EQ(l.entries[0].id, 31u);
+}
+
+TEST(NtfsMftRecords, BestNameDamagedAndEmptyRecords) {
+  using test::file_name_value;
+  using test::resident_attr;
+  MftVisitor v;
+  v.record_count = 100;
+  auto rec = [&](uint64_t r, std::vector<std::vector<uint8_t>> attrs) {
+    auto b = test::file_record(1, 3, 0, attrs);
+    visit_mft_record(v, r, b);
+  };
+  auto fname = [](const char16_t* n, uint8_t ns) {
+    return resident_attr(kAttrFileName, file_name_value(5, 5, n, ns));
+  };
+  rec(30, {fname(u"LONGNA~1.TXT", 2), fname(u"long name.txt", 1)});
+  rec(31, {fname(u"long name.txt", 1), fname(u"LONGNA~1.TXT", 2)});
+  rec(32, {fname(u"posix", 0), fname(u"POSIX~1", 2)});
+  rec(33, {fname(u"posix", 0), fname(u"win32", 1)});
+  rec(34, {resident_attr(kAttrStandardInformation, test::std_info(1234)), fname(u"t", 1)});
+  EXPECT_EQ(v.entries[30].name, "long name.txt");
+  EXPECT_EQ(v.entries[31].name, "long name.txt");
+  EXPECT_EQ(v.entries[32].name, "posix");
+  EXPECT_EQ(v.entries[33].name, "win32");
+  EXPECT_EQ(v.entries[34].mtime, 1234u);
+  EXPECT_EQ(v.entries[34].sequence, 3u);
+  EXPECT_TRUE(v.entries[34].in_use);
+
+  std::vector<uint8_t> zeros(1024, 0);
+  visit_mft_record(v, 40, zeros);
+  EXPECT_EQ(v.damaged, 0u);
+  EXPECT_FALSE(v.entries.contains(40));
+  auto bad = test::file_record(1, 1, 0, {});
+  bad[0] = 'X';
+  visit_mft_record(v, 41, bad);
+  auto torn = test::file_record(1, 1, 0, {});
+  torn[1022] ^= 1;
+  visit_mft_record(v, 42, torn);
+  EXPECT_EQ(v.damaged, 2u);
+
+  // An extension record adds its data to its base record.
+  auto ext = test::file_record(1, 1, 30, {resident_attr(kAttrData, {1, 2, 3})});
+  visit_mft_record(v, 43, ext);
+  EXPECT_EQ(v.entries[30].data_attrs.size(), 1u);
+  EXPECT_FALSE(v.entries.contains(43));
+}
+
+// A volume in memory: 4 KiB clusters, 1 KiB records, the $MFT at cluster 4 and its mirror at 2.
+std::vector<uint8_t> volume_image(uint64_t records, uint64_t claimed_size, std::vector<uint8_t> extra_attr = {}) {
+  const uint64_t mft_clusters = (records * 1024 + 4095) / 4096;
+  std::vector<uint8_t> disk((8 + mft_clusters) * 4096, 0);
+  auto boot = test::boot_sector(4, 2, disk.size() / 512 - 1);
+  std::copy(boot.begin(), boot.end(), disk.begin());
+  std::vector<uint8_t> runs = {0x12, 0, 0, 4};
+  test::put16(runs, 1, mft_clusters);
+  std::vector<std::vector<uint8_t>> attrs = {test::nonresident_attr(kAttrData, runs, 0, claimed_size, claimed_size)};
+  if (!extra_attr.empty()) attrs.insert(attrs.begin(), extra_attr);
+  auto rec0 = test::file_record(1, 1, 0, attrs);
+  std::copy(rec0.begin(), rec0.end(), disk.begin() + 4 * 4096);
+  std::copy(rec0.begin(), rec0.end(), disk.begin() + 2 * 4096);
+  for (uint64_t r = 1; r < records; ++r) {
+    auto fn = test::resident_attr(kAttrFileName, test::file_name_value(5, 5, u"f" + std::u16string(1, static_cast<char16_t>(u'a' + r % 26)), 1));
+    auto rec = test::file_record(1, 1, 0, {fn});
+    std::copy(rec.begin(), rec.end(), disk.begin() + static_cast<std::ptrdiff_t>(4 * 4096 + r * 1024));
+  }
+  return disk;
+}
+
+TEST(NtfsMftStream, DamagedRecordsProgressAndAClampedSize) {
+  auto disk = volume_image(10'000, 10'000 * 1024);
+  disk[4 * 4096 + 77 * 1024] = 'X';
+  auto src = std::make_shared<MemorySource>(disk);
+  auto opened = open_ntfs_volume(WindowSource(src, 0, disk.size()));
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->fallbacks.empty());
+  std::vector<std::pair<uint64_t, uint64_t>> events;
+  auto scan = read_mft_entries(opened->volume, [&](std::string_view stage, uint64_t done, uint64_t total, uint64_t) {
+    EXPECT_EQ(stage, "files");
+    events.emplace_back(done, total);
+  });
+  ASSERT_TRUE(scan);
+  EXPECT_EQ(scan->damaged, 1u);
+  EXPECT_EQ(events, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 10'000}, {10'000, 10'000}}));
+
+  // A claimed size of 2^50 bytes is cut to the 64 records the run holds.
+  auto huge = volume_image(64, 1ull << 50);
+  auto hsrc = std::make_shared<MemorySource>(huge);
+  auto hv = open_ntfs_volume(WindowSource(hsrc, 0, huge.size()));
+  ASSERT_TRUE(hv);
+  uint64_t last_total = 0;
+  auto hs = read_mft_entries(hv->volume, [&](std::string_view, uint64_t, uint64_t total, uint64_t) { last_total = total; });
+  ASSERT_TRUE(hs);
+  EXPECT_EQ(last_total, 64u);
+  EXPECT_EQ(hs->entries.size(), 64u);
+}
+
+TEST(NtfsMftStream, AnAttributeListOverOneMebibyteIsNotRead) {
+  auto list = test::nonresident_attr(kAttrAttributeList, {0x11, 0x01, 0x06}, 0, 2ull << 20, 2ull << 20);
+  auto disk = volume_image(16, 16 * 1024, list);
+  auto src = std::make_shared<MemorySource>(disk);
+  auto opened = open_ntfs_volume(WindowSource(src, 0, disk.size()));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->volume.mft_attrs().size(), 1u);
+}
+
+TEST(NtfsMftStream, VolumesThatCannotBeOpened) {
+  auto too_small = volume_image(16, 512);
+  auto src = std::make_shared<MemorySource>(too_small);
+  EXPECT_FALSE(open_ntfs_volume(WindowSource(src, 0, too_small.size())));
+  auto no_boot = volume_image(16, 16 * 1024);
+  std::fill(no_boot.begin(), no_boot.begin() + 512, 0);
+  auto src2 = std::make_shared<MemorySource>(no_boot);
+  EXPECT_FALSE(open_ntfs_volume(WindowSource(src2, 0, no_boot.size()))) << "no backup at the end either";
+}
+
+TEST(NtfsPriorityAreas, DiskEnds) {
+  EXPECT_EQ(plan_metadata_areas(MemorySource(std::vector<uint8_t>(512 << 10, 0))),
+            (std::vector<Extent>{{0, 512 << 10}}));
+  EXPECT_EQ(plan_metadata_areas(MemorySource(std::vector<uint8_t>(1 << 20, 0))), (std::vector<Extent>{{0, 1 << 20}}));
+  EXPECT_EQ(plan_metadata_areas(MemorySource(std::vector<uint8_t>(3 << 20, 0))),
+            (std::vector<Extent>{{0, 1 << 20}, {2 << 20, 1 << 20}}));
+}
+
+TEST(NtfsPriorityAreas, MftRunsOfAWholeSourceVolume) {
+  auto disk = volume_image(64, 64 * 1024);
+  auto areas = plan_metadata_areas(MemorySource(disk));
+  ASSERT_EQ(areas.size(), 4u);
+  EXPECT_EQ(areas[0], (Extent{0, disk.size()}));
+  EXPECT_EQ(areas[1], (Extent{0, 65536}));
+  EXPECT_EQ(areas[2], (Extent{disk.size() - 4096, 4096}));
+  EXPECT_EQ(areas[3], (Extent{4 * 4096, 16 * 4096}));
+}
+
+}  // namespace
+}  // namespace dm
