@@ -74,6 +74,11 @@ IoResult<uint64_t> OutputFile::pwrite_some(uint64_t offset, std::span<const uint
 
 IoStatus OutputFile::sync() const { return fsync_fd(fd_); }
 
+void OutputFile::start_writeback(uint64_t offset, uint64_t len) const {
+  if (offset > static_cast<uint64_t>(INT64_MAX) || len > static_cast<uint64_t>(INT64_MAX) - offset) return;
+  (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(len), SYNC_FILE_RANGE_WRITE);
+}
+
 IoResult<uint64_t> OutputFile::length() const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return os_fail(errno);

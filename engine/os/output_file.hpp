@@ -42,6 +42,9 @@ class OutputFile {
   IoResult<uint64_t> pwrite_some(uint64_t offset, std::span<const uint8_t> bytes) const;
   // fsync: the written bytes are on the device when this succeeds.
   IoStatus sync() const;
+  // Asks the kernel to start writing [offset, offset+len) to the device now, without waiting
+  // (sync_file_range with SYNC_FILE_RANGE_WRITE). Only a hint: it promises nothing, sync() does.
+  void start_writeback(uint64_t offset, uint64_t len) const;
   IoResult<uint64_t> length() const;
   // ftruncate; used only to extend an image to its source's length.
   IoStatus set_length(uint64_t len) const;
