@@ -1,4 +1,4 @@
-# timeout: 180
+# timeout: 150
 """The imaging job end to end on real block devices and the failing disk: a healthy loop
 device, bad sectors judged against `ddrescue -d -b 512 -r0`, the priority areas read first,
 fragile mode, a stop and a kill part way with their resumes, a second run refused by the lock,
@@ -335,6 +335,38 @@ def device_lost(w, src, source):
         check(f.read() == source, 'lost: image equals the source')
 
 
+def loop_device_lost(w):
+    """A loop device whose backing file shrinks to nothing part way (as a pulled disk reads)."""
+    backing = os.path.join(w, 'vanishing.img')
+    data = random.Random(5).randbytes(64 << 20)
+    with open(backing, 'wb') as f:
+        f.write(data)
+    img = os.path.join(w, 'vanished.img')
+    with common.loop_device(backing, '-r', '--direct-io=on') as dev:
+        before = writes(dev)
+        proc = started_job(dev, img)
+        snap = wait_finished(proc, 0)
+        proc.send_signal(signal.SIGSTOP)
+        with open(backing, 'r+b') as f:
+            f.truncate(0)
+        run('losetup', '-c', dev)
+        proc.send_signal(signal.SIGCONT)
+        out, _ = proc.communicate(timeout=60)
+        res = json.loads(out.decode().splitlines()[-1])
+        equal(res.get('outcome'), 'device-lost', f'loop device gone: outcome (stopped at {snap and snap.get("finished")})')
+        if 'last' in res:
+            equal((res['last']['bad'], res['last']['non_trimmed']), (0, 0), 'loop device gone: no bad areas recorded')
+        # It comes back (the same disk plugged in again) and the copy resumes.
+        with open(backing, 'r+b') as f:
+            f.write(data)
+        run('losetup', '-c', dev)
+        res, _ = image_job(dev, img)
+        equal(res.get('outcome'), 'completed', 'loop device back: resumed')
+        with open(img, 'rb') as f:
+            check(f.read() == data, 'loop device back: image equals the source')
+        equal(writes(dev), before, 'loop device: never written')
+
+
 def destination_full(w, src, source):
     small_img = os.path.join(w, 'small.ext4')
     with open(small_img, 'wb') as f:
@@ -374,6 +406,7 @@ def main():
     failing(w, src, source)
     stop_kill_lock(w, src, source)
     device_lost(w, src, source)
+    loop_device_lost(w)
     destination_full(w, src, source)
     equal(sha256(src), digest, 'the failing disk\'s image is unchanged')
     common.finish()
