@@ -81,8 +81,8 @@ IoStatus stream_plain(const Source& window, uint64_t cluster_size, const std::ve
     uint64_t progress = 0;
     while (progress < run_bytes && delivered < size) {
       const uint64_t piece = std::min({run_bytes - progress, size - delivered, kMaxPiece});
-      buf.resize(static_cast<size_t>(piece));
-      std::span<uint8_t> out(buf.data(), buf.size());
+      if (buf.size() < piece) buf.resize(static_cast<size_t>(piece));
+      std::span<uint8_t> out(buf.data(), static_cast<size_t>(piece));
       std::optional<uint64_t> pos = base ? checked_add(*base, progress) : std::nullopt;
       if (!pos || delivered >= valid) {
         std::fill(out.begin(), out.end(), 0);
