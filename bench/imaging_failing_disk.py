@@ -3,7 +3,7 @@
 
 A 1 GiB source with a few hundred scattered bad sectors, each failed read taking 20 ms, is
 served by the test rig (a read-only loop device over the FUSE failing disk when root, the FUSE
-file otherwise). Both tools copy it with trimming and scraping (ours: dm-inspect image;
+file otherwise). Both tools copy it with trimming and scraping (ours: dm-inspect passes;
 ddrescue -d -b 512 -r0). Prints wall time and failed reads (counted by the rig) of each, the
 ratio of wall times (target: at most 1.25), and whether both rescued the same bytes.
 
@@ -73,7 +73,7 @@ def main():
         with FailingDisk(src, rules, loop=loop) as disk:
             print(f'device: {disk.path} ({a.size_mib} MiB, {a.bad} bad sectors, {a.ms} ms per failed read)')
             ours_img, dd_img = os.path.join(w, 'ours.img'), os.path.join(w, 'dd.img')
-            ours_cmd = [os.path.join(BUILD, 'dm-inspect'), 'image', disk.path, ours_img]
+            ours_cmd = [os.path.join(BUILD, 'dm-inspect'), 'passes', disk.path, ours_img]
             dd_cmd = ['ddrescue', '-q', '-d', '-b', '512', '-r0', disk.path, dd_img, dd_img + '.map']
             # Each tool runs twice, in the order ours, ddrescue, ddrescue, ours, so that neither
             # gains from going second (page cache, other load on the machine); each from nothing.

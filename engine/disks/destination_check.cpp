@@ -69,4 +69,17 @@ std::expected<void, CommandError> check_destination(const os::DiskHost& host, st
   return {};
 }
 
+std::expected<void, CommandError> check_opened_destination(const os::DiskHost& host, const os::PathPlace& place,
+                                                           const std::optional<std::string>& source) {
+  if (!source) return {};
+  auto source_dev = host.block_device_number(*source);
+  if (!source_dev) return {};
+  Numbers source_devices;
+  add_device(host, *source_dev, source_devices);
+  for (const auto& d : devices_under(host, place, read_mounts(host))) {
+    if (std::find(source_devices.begin(), source_devices.end(), d) != source_devices.end()) return refused();
+  }
+  return {};
+}
+
 }  // namespace dm

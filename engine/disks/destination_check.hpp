@@ -18,4 +18,10 @@ namespace dm {
 std::expected<void, CommandError> check_destination(const os::DiskHost& host, std::string_view destination,
                                                     const std::optional<std::string>& source);
 
+// The same rule for a destination already open: `place` comes from the open file itself (its
+// st_dev and the kernel's name for it), so nothing done to the path after the first check
+// can move it onto the source disk. Accepted when no source is given or it is no block device.
+std::expected<void, CommandError> check_opened_destination(const os::DiskHost& host, const os::PathPlace& place,
+                                                           const std::optional<std::string>& source);
+
 }  // namespace dm

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <algorithm>
 #include <limits>
 
 #include "../os/output_file.hpp"
@@ -168,6 +169,22 @@ std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size) {
     map.set_range(*bpos, *blen, *st);
   }
   return map;
+}
+
+std::optional<uint64_t> mapfile_blocks_end(std::string_view text) {
+  auto lines = mapfile_lines(text);
+  if (lines.empty()) return std::nullopt;
+  uint64_t end = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto t = tokens(lines[i]);
+    if (t.size() < 3) return std::nullopt;
+    auto bpos = parse_map_number(t[0]);
+    auto blen = parse_map_number(t[1]);
+    if (!bpos || !blen || *blen > std::numeric_limits<uint64_t>::max() - *bpos) return std::nullopt;
+    // Zero-length lines say nothing about where the disk ends.
+    if (*blen > 0) end = std::max(end, *bpos + *blen);
+  }
+  return end;
 }
 
 std::optional<ImagingMap> load_mapfile(std::string text, uint64_t size) {

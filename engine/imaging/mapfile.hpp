@@ -34,6 +34,11 @@ std::optional<uint64_t> parse_map_number(std::string_view token);
 // The map described by the text against a source of `size` bytes, or none when any line is
 // invalid: nothing partial is ever returned.
 std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size);
+// Where the text's block lines end (the largest pos + size of a non-empty block; 0 without
+// block lines), or none when a block line cannot be read (every text parse_mapfile accepts
+// has an end). A mapfile describes exactly one disk: blocks
+// that end before or after a source's length belong to another disk.
+std::optional<uint64_t> mapfile_blocks_end(std::string_view text);
 // parse_mapfile of a text read only for this; the text is released.
 std::optional<ImagingMap> load_mapfile(std::string text, uint64_t size);
 

@@ -72,6 +72,7 @@ IoResult<FileInfo> File::info() const {
   }
   fi.dev = st.st_dev;
   fi.rdev = st.st_rdev;
+  fi.ino = st.st_ino;
   return fi;
 }
 

@@ -17,6 +17,7 @@ struct FileInfo {
   uint64_t size = 0;  // st_size; 0 for a device
   uint64_t dev = 0;   // st_dev: the file system the file lives on
   uint64_t rdev = 0;  // st_rdev: the device number of a block device
+  uint64_t ino = 0;   // st_ino: with dev, which file this is
 };
 
 class File {

@@ -1,6 +1,8 @@
 #include "output_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,11 @@ IoResult<uint64_t> OutputFile::pwrite_some(uint64_t offset, std::span<const uint
 
 IoStatus OutputFile::sync() const { return fsync_fd(fd_); }
 
+void OutputFile::start_writeback(uint64_t offset, uint64_t len) const {
+  if (offset > static_cast<uint64_t>(INT64_MAX) || len > static_cast<uint64_t>(INT64_MAX) - offset) return;
+  (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(len), SYNC_FILE_RANGE_WRITE);
+}
+
 IoResult<uint64_t> OutputFile::length() const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return os_fail(errno);
@@ -84,6 +91,35 @@ IoStatus OutputFile::set_length(uint64_t len) const {
     if (::ftruncate(fd_, static_cast<off_t>(len)) == 0) return {};
     if (errno != EINTR) return os_fail(errno);
   }
+}
+
+IoResult<LockState> OutputFile::try_lock() const {
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return LockState::Held;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockState::Busy;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return LockState::Unsupported;
+    return os_fail(errno);
+  }
+}
+
+IoResult<OpenedPlace> OutputFile::place() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return os_fail(errno);
+  OpenedPlace p;
+  p.regular = S_ISREG(st.st_mode);
+  p.fs = DevNum{static_cast<uint32_t>(major(st.st_dev)), static_cast<uint32_t>(minor(st.st_dev))};
+  p.dev = st.st_dev;
+  p.ino = st.st_ino;
+  std::string link = "/proc/self/fd/" + std::to_string(fd_);
+  std::string buf(4096, '\0');
+  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
+  // A name the kernel marks as gone, or one cut short, is no real place to judge by.
+  if (n > 0 && static_cast<size_t>(n) < buf.size() && buf[0] == '/') {
+    buf.resize(static_cast<size_t>(n));
+    if (!buf.ends_with(" (deleted)")) p.real_path = std::move(buf);
+  }
+  return p;
 }
 
 IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes) {

@@ -7,8 +7,21 @@
 #include <string>
 
 #include "../io_error.hpp"
+#include "disk_host.hpp"
 
 namespace dm::os {
+
+// Where an open file really is, asked of the open file itself rather than of its path: a link
+// or a rename after the open cannot move it.
+struct OpenedPlace {
+  bool regular = false;
+  DevNum fs;             // st_dev: the file system it lies on
+  uint64_t dev = 0;      // st_dev as the kernel gives it, to compare with a source's
+  uint64_t ino = 0;
+  std::string real_path;  // from /proc/self/fd; empty when the kernel cannot name it
+};
+
+enum class LockState : uint8_t { Held, Busy, Unsupported };
 
 class OutputFile {
  public:
@@ -29,9 +42,17 @@ class OutputFile {
   IoResult<uint64_t> pwrite_some(uint64_t offset, std::span<const uint8_t> bytes) const;
   // fsync: the written bytes are on the device when this succeeds.
   IoStatus sync() const;
+  // Asks the kernel to start writing [offset, offset+len) to the device now, without waiting
+  // (sync_file_range with SYNC_FILE_RANGE_WRITE). Only a hint: it promises nothing, sync() does.
+  void start_writeback(uint64_t offset, uint64_t len) const;
   IoResult<uint64_t> length() const;
   // ftruncate; used only to extend an image to its source's length.
   IoStatus set_length(uint64_t len) const;
+  // An exclusive advisory lock (flock) without waiting, held until the file closes. Busy: another
+  // open of the same file holds it. Unsupported: the file system has no such locks (some network
+  // shares answer ENOLCK); the caller goes on without one.
+  IoResult<LockState> try_lock() const;
+  IoResult<OpenedPlace> place() const;
 
  private:
   explicit OutputFile(int fd) : fd_(fd) {}

@@ -25,7 +25,7 @@ def main():
         common.skip('cannot mount a small tmpfs: ' + r.stderr.decode().strip())
     try:
         img = os.path.join(small, 'disk.img')
-        r = run(common.DM_INSPECT, 'image', src, img, check=False)
+        r = run(common.DM_INSPECT, 'passes', src, img, check=False)
         out = json.loads(r.stdout.decode().splitlines()[0])
         equal(out['outcome'], 'destination-full', 'outcome')
         last = out['last']

@@ -71,7 +71,7 @@ def image_matches(image, source, what):
 
 
 def ours(src, image, *extra):
-    out = common.inspect('image', src, image, *extra)
+    out = common.inspect('passes', src, image, *extra)
     return out[0]
 
 

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/imaging/imaging_job.hpp"
+#include "engine/imaging/mapfile.hpp"
+#include "engine/os/output_file.hpp"
+#include "test_support.hpp"
+
+namespace dm::imaging {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void spill(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string text_of(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// A folder of its own, a source file in it, and an environment whose clock moves 100 ms at
+// every look and whose sleep never waits.
+struct JobFixture : ::testing::Test {
+  void SetUp() override {
+    dir = (fs::temp_directory_path() / ("dm-job-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+              .string();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    source = dir + "/source.bin";
+    data = test::pattern(300 * 1024 + 512, 7);
+    spill(source, text_of(data));
+    env.host = &host;
+    env.emit = [this](const CopySnapshot& s) { events.push_back(s); };
+    env.clock = [this] { return now += std::chrono::milliseconds(100); };
+    env.sleep = [](std::chrono::nanoseconds) {};
+    env.plan_areas = [](const Source&) { return std::vector<Extent>{{0, 4096}}; };
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::expected<CopyResult, CommandError> run(const std::string& image, CancelFlag cancel = {}) {
+    return run_imaging(source, image, false, cancel, env);
+  }
+
+  std::string dir, source;
+  std::vector<uint8_t> data;
+  os::DiskHost host;
+  ImagingEnv env;
+  Instant now{};
+  std::vector<CopySnapshot> events;
+};
+
+TEST(ImagingJob, DeviceImagePaths) {
+  const std::pair<const char*, bool> cases[] = {
+      {"\\\\.\\PhysicalDrive1", true}, {"\\\\.\\", true},  {"\\\\.", false},       {"/dev", true},
+      {"/dev/sdb", true},              {"//dev/x", true},  {"\\dev\\x", true},     {"/devices/x", false},
+      {"/tmp/dev/x", false},           {"dev/x", false},   {"/home/u/x.img", false}, {"", false},
+  };
+  for (const auto& [path, device] : cases) EXPECT_EQ(is_device_image_path(path), device) << path;
+}
+
+TEST_F(JobFixture, CopiesAndReportsTheSavedMap) {
+  std::string image = dir + "/new/folder/copy.img";
+  auto r = run(image);
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->outcome, CopyOutcome::Completed);
+  EXPECT_EQ(outcome_word(r->outcome), "completed");
+  EXPECT_EQ(r->image, image);
+  EXPECT_EQ(slurp(image), text_of(data));
+  EXPECT_EQ(r->last.phase, "finished");
+  EXPECT_EQ(r->last.finished, data.size());
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), r->last);  // the final event and the reply carry one snapshot
+  // elapsed runs to the end of the job; last_good stays at the latest tick.
+  EXPECT_GT(r->last.elapsed_secs, r->last.last_good_secs);
+  auto map = parse_mapfile(slurp(image + ".map"), data.size());
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->current_phase, ImagingPhase::Finished);
+}
+
+TEST_F(JobFixture, FinishedMapReadsNothing) {
+  std::string image = dir + "/copy.img";
+  std::string other(data.size() + 4096, 'x');  // longer than the source, and not its bytes
+  spill(image, other);
+  spill(image + ".map", "0x0 + 1\n0x0 " + std::to_string(data.size()) + " +\n");
+  auto r = run(image);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->outcome, CopyOutcome::Completed);
+  EXPECT_EQ(slurp(image), other);  // nothing read, nothing written, not shortened
+  EXPECT_EQ(parse_mapfile(slurp(image + ".map"), data.size())->current_phase, ImagingPhase::Finished);
+}
+
+TEST_F(JobFixture, NonTriedBytesUnderALaterPhaseAreCopiedFirst) {
+  std::string image = dir + "/copy.img";
+  spill(image, std::string(data.size(), '\0'));
+  // Phase trimming, yet the second half was never tried.
+  uint64_t half = data.size() / 2 / 512 * 512;
+  spill(image + ".map", "0x0 * 1\n0x0 " + std::to_string(half) + " ?\n" + std::to_string(half) + " " +
+                            std::to_string(data.size() - half) + " ?\n");
+  auto r = run(image);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->outcome, CopyOutcome::Completed);
+  EXPECT_EQ(slurp(image), text_of(data));
+}
+
+TEST_F(JobFixture, CancelledRunSavesThePhaseThatWasRunning) {
+  std::string image = dir + "/copy.img";
+  CancelFlag cancel;
+  cancel.cancel();
+  auto r = run(image, cancel);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->outcome, CopyOutcome::Cancelled);
+  EXPECT_EQ(outcome_word(r->outcome), "cancelled");
+  EXPECT_EQ(r->last.phase, "copying");
+  EXPECT_EQ(r->last.non_tried, data.size());
+  auto copy = existing_copy(image);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->finished, 0u);
+  EXPECT_EQ(copy->size, data.size());
+  EXPECT_FALSE(copy->complete);
+}
+
+TEST_F(JobFixture, MapfileOfAnotherDiskIsRefusedAndKept) {
+  std::string image = dir + "/copy.img";
+  spill(image, std::string(data.size(), '\0'));
+  for (uint64_t end : {data.size() - 512, data.size() + 512, uint64_t{0}}) {
+    std::string text = "0x0 ? 1\n";
+    if (end > 0) text += "0x0 " + std::to_string(end) + " +\n";
+    spill(image + ".map", text);
+    auto r = run(image);
+    ASSERT_FALSE(r) << end;
+    EXPECT_EQ(r.error().code, codes::invalid);
+    EXPECT_EQ(slurp(image + ".map"), text);
+  }
+  for (std::string text : {std::string("0x0 ? 1\n0x0 12 q\n"), std::string("0x0 ? 1\n\xff\xfe\n")}) {
+    spill(image + ".map", text);
+    auto r = run(image);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, codes::invalid);
+    EXPECT_EQ(slurp(image + ".map"), text);
+    EXPECT_FALSE(existing_copy(image));
+  }
+  EXPECT_EQ(mapfile_blocks_end("0x0 ? 1\n0x0 0x200 +\n0x400 0 ?\n0x200 0x200 -\n"), std::optional<uint64_t>(0x400));
+}
+
+TEST_F(JobFixture, SecondRunOnTheSameImageIsRefused) {
+  std::string image = dir + "/copy.img";
+  auto holder = os::OutputFile::open_read_write(image);
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(holder->try_lock().value(), os::LockState::Held);
+  auto r = run(image);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, image + " is being written by another copy"}));
+  EXPECT_FALSE(fs::exists(image + ".map"));
+  EXPECT_EQ(fs::file_size(image), 0u);
+}
+
+TEST_F(JobFixture, ImageThatIsTheSourceFileIsRefused) {
+  std::string link = dir + "/link.img";
+  fs::create_symlink(source, link);
+  auto r = run(link);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, codes::destination_on_source);
+  EXPECT_EQ(slurp(source), text_of(data));
+  EXPECT_FALSE(fs::exists(link + ".map"));
+}
+
+// The path looked harmless when it was checked, but the file opened lies on the source's disk
+// (a link changed in between): the open file itself is judged, before anything is written.
+class MovedPathHost : public os::DiskHost {
+ public:
+  MovedPathHost(os::HostRoots roots, std::string source, os::DevNum source_dev)
+      : os::DiskHost(std::move(roots)), source_(std::move(source)), source_dev_(source_dev) {}
+  std::optional<os::DevNum> block_device_number(const std::string& path) const override {
+    if (path == source_) return source_dev_;
+    return std::nullopt;
+  }
+  IoResult<os::PathPlace> locate(const std::string& path) const override {
+    return os::PathPlace{path, os::DevNum{250, 999}, std::nullopt};
+  }
+
+ private:
+  std::string source_;
+  os::DevNum source_dev_;
+};
+
+TEST_F(JobFixture, OpenedImageOnTheSourceDiskIsRefused) {
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  os::DevNum here{static_cast<uint32_t>(major(st.st_dev)), static_cast<uint32_t>(minor(st.st_dev))};
+  fs::create_directories(dir + "/sys");
+  spill(dir + "/mountinfo", "");
+  os::HostRoots roots{dir + "/sys", dir + "/mountinfo", dir + "/by-label", dir + "/udev"};
+  MovedPathHost moved(roots, source, here);
+  env.host = &moved;
+  std::string image = dir + "/copy.img";
+  auto r = run(image);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, codes::destination_on_source);
+  EXPECT_EQ(fs::file_size(image), 0u);  // opened, never extended
+  EXPECT_FALSE(fs::exists(image + ".map"));
+}
+
+TEST_F(JobFixture, ExistingCopyOfNothing) {
+  EXPECT_FALSE(existing_copy(dir + "/none.img"));
+  spill(dir + "/alone.img.map", "0x0 ? 1\n0x0 0x1000 +\n");
+  auto c = existing_copy(dir + "/alone.img");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->finished, 0u);  // parsed against size 0
+  EXPECT_EQ(c->size, 0u);
+  EXPECT_FALSE(c->complete);
+}
+
+}  // namespace
+}  // namespace dm::imaging
