@@ -8,6 +8,7 @@
 #include "block_topology.hpp"
 #include "device_text.hpp"
 #include "volume_list.hpp"
+#include "path_components.hpp"
 
 namespace dm {
 namespace {
@@ -60,18 +61,6 @@ std::string trim_ascii(std::string_view s) {
   return std::string(s.substr(a, z - a));
 }
 
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string_view::npos) j = path.size();
-    if (j > i) out.push_back(path.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
-
 std::string attr_text(const os::DiskHost& host, const std::string& path) {
   auto t = host.read_text(path, 4096);
   return t ? clean_device_text(*t) : std::string();
@@ -106,7 +95,7 @@ bool disk_name_less(std::string_view a, std::string_view b) {
 }
 
 BusKind bus_from_sysfs_path(std::string_view name, std::string_view device_path) {
-  auto parts = components(device_path);
+  auto parts = path_components(device_path);
   auto has = [&](std::string_view prefix) {
     return std::any_of(parts.begin(), parts.end(), [&](std::string_view c) { return c.starts_with(prefix); });
   };

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "block_topology.hpp"
+#include "path_components.hpp"
 
 namespace dm {
 namespace {
@@ -17,21 +18,9 @@ constexpr std::array<std::string_view, 40> kNotVolumes = {
     "nfs",       "nfs4",      "cifs",       "smb3",        "smbfs",      "ncpfs",     "afs",       "ceph",
     "glusterfs", "9p",        "virtiofs",   "fuse.sshfs",  "squashfs",   "iso9660",   "udf",       "erofs"};
 
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string_view::npos) j = path.size();
-    if (j > i) out.push_back(path.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
-
 bool is_component_prefix(std::string_view prefix, std::string_view path) {
-  auto a = components(prefix);
-  auto b = components(path);
+  auto a = path_components(prefix);
+  auto b = path_components(path);
   return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
@@ -182,7 +171,7 @@ IoResult<std::string> joined_absolute(const os::DiskHost& host, std::string_view
 
 std::string lexically_normal(std::string_view absolute_path) {
   std::vector<std::string_view> out;
-  for (auto c : components(absolute_path)) {
+  for (auto c : path_components(absolute_path)) {
     if (c == ".") continue;
     if (c == "..") {
       if (!out.empty()) out.pop_back();
