@@ -13,6 +13,9 @@ namespace dm {
 namespace {
 
 constexpr uint64_t kProgressStride = 50'000;
+// The records are cut from pieces read into one reused buffer. A small one touches little fresh
+// memory (a first touch of a page costs a fault), and the chunker is indifferent to the size.
+constexpr uint64_t kMftPiece = 1ull << 20;
 
 // Lower is better: a Win32 name is what the user sees, a DOS 8.3 alias the last resort.
 int namespace_rank(uint8_t ns) {
@@ -174,7 +177,7 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
   const uint64_t record_size = volume.boot().record_size;
   const uint64_t record_count = size / record_size;
   MftChunker chunker(record_size, record_count, progress);
-  if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker); !r)
+  if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker, kMftPiece); !r)
     return std::unexpected(r.error());
   MftVisitor& v = chunker.visitor();
   v.entries.finish();
