@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/plan/sanitize_file_name.hpp"
 #include "engine/plan/unicode_lower.hpp"
 #include "engine/plan/unique_name.hpp"
@@ -80,6 +82,28 @@ TEST(UniqueName, TwoEntriesNeverShareAPath) {
   EXPECT_EQ(names.at(path_key(third)), 9u);
   EXPECT_EQ(names.at(path_key(Path{"a", "photo (rec9).jpg"})), 1u);
   EXPECT_EQ(names.size(), 3u);
+}
+
+TEST(UniqueName, ManyAndLongPathsKeepTheirOwners) {
+  UniqueNames names;
+  // Enough keys to grow the table several times, and keys longer than the blocks they are kept in.
+  const std::string deep(70'000, 'D');
+  for (uint64_t i = 0; i < 20'000; ++i) {
+    Path p{i % 1000 ? "Folder" : deep, "File" + std::to_string(i) + ".TXT"};
+    ASSERT_EQ(unique_name(names, p, i), p);
+  }
+  for (uint64_t i = 0; i < 20'000; ++i) {
+    Path p{i % 1000 ? "FOLDER" : deep, "file" + std::to_string(i) + ".txt"};
+    EXPECT_EQ(names.at(path_key(p)), i);
+    EXPECT_EQ(unique_name(names, p, i + 1'000'000).back(), "file" + std::to_string(i) + " (rec" +
+                                                                std::to_string(i + 1'000'000) + ").txt");
+  }
+  EXPECT_EQ(names.size(), 40'000u);
+  EXPECT_FALSE(names.owner("folder\\file20000.txt"));
+  EXPECT_THROW(names.at("nothing"), std::out_of_range);
+  EXPECT_EQ(unique_name(names, {}, 5), Path{});
+  EXPECT_EQ(unique_name(names, {}, 6), Path{});
+  EXPECT_EQ(names.at(""), 5u);
 }
 
 }  // namespace
