@@ -69,9 +69,20 @@ MftEntry* MftMap::find(uint64_t record) {
 }
 
 const MftEntry* MftMap::find(uint64_t record) const {
-  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), record,
+  // The records are distinct and ascending, so a record lies at most (record - first) places
+  // in; with no gaps before it, exactly there, which is the common case.
+  auto end = sorted_.end();
+  if (!sorted_.empty() && record >= sorted_.front().record) {
+    const uint64_t most = record - sorted_.front().record;
+    if (most < sorted_.size()) {
+      const MftEntry& guess = sorted_[static_cast<size_t>(most)];
+      if (guess.record == record) return &guess;
+      end = sorted_.begin() + static_cast<std::ptrdiff_t>(most);
+    }
+  }
+  auto it = std::lower_bound(sorted_.begin(), end, record,
                              [](const MftEntry& e, uint64_t r) { return e.record < r; });
-  if (it != sorted_.end() && it->record == record) return &*it;
+  if (it != end && it->record == record) return &*it;
   auto p = pending_.find(record);
   return p != pending_.end() ? &p->second : nullptr;
 }

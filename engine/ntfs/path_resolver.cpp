@@ -12,8 +12,13 @@ std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) 
   std::string name = sanitize_file_name(*e.name);
 
   std::optional<Path> parent_path;
+  const Path* known_parent = nullptr;  // a folder already resolved: copied from, not copied
   if (e.parent == kRootRecord) {
     parent_path = Path{};
+  } else if (auto m = res.memo.find(e.parent); m != res.memo.end()) {
+    // Only a resolved folder that passed the checks below is remembered, so they hold.
+    const MftEntry* p = res.entries.find(e.parent);
+    if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) known_parent = &m->second;
   } else if (!res.resolving.contains(e.parent)) {
     // A parent that is already on the chain being resolved is a cycle: without this test the
     // loop would only end at the depth limit, with the same names repeated along the way.
@@ -26,7 +31,11 @@ std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) 
   }
 
   Path path;
-  if (parent_path) {
+  if (known_parent) {
+    path.reserve(known_parent->size() + 1);
+    path.insert(path.end(), known_parent->begin(), known_parent->end());
+    path.push_back(std::move(name));
+  } else if (parent_path) {
     path.reserve(parent_path->size() + 1);
     for (std::string& c : *parent_path) path.push_back(std::move(c));
     path.push_back(std::move(name));
