@@ -21,7 +21,8 @@ namespace {
 // does (a component that is a prefix of the other ends at 0 or at the end, both lower than any
 // other byte), and one memcmp over contiguous memory is far cheaper than walking two vectors of
 // strings. Returns false, leaving the order alone, when some component does hold a 0 byte.
-bool order_by_flat_paths(const std::vector<ListingEntry>& entries, std::vector<size_t>& order) {
+template <typename Entries>
+bool order_by_flat_paths(const Entries& entries, std::vector<size_t>& order) {
   size_t total = 0;
   for (const ListingEntry& e : entries) {
     for (const std::string& c : e.path) {
@@ -48,16 +49,32 @@ bool order_by_flat_paths(const std::vector<ListingEntry>& entries, std::vector<s
   return true;
 }
 
-}  // namespace
-
-void sort_entries_by_path(std::vector<ListingEntry>& entries) {
-  // Sorting positions and moving each entry once is much cheaper than merge-sorting the entries
-  // themselves: a volume of memory cards lists hundreds of thousands of them.
+// The positions of the entries in path order. Sorting positions and moving each entry once is
+// much cheaper than merge-sorting the entries themselves: a volume of memory cards lists
+// hundreds of thousands of them.
+template <typename Entries>
+std::vector<size_t> path_order(const Entries& entries) {
   std::vector<size_t> order(entries.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (!order_by_flat_paths(entries, order))
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return path_less(entries[a].path, entries[b].path); });
+  return order;
+}
+
+}  // namespace
+
+std::vector<ListingEntry> entries_sorted_by_path(std::deque<ListingEntry>&& entries) {
+  const std::vector<size_t> order = path_order(entries);
+  std::vector<ListingEntry> out;
+  out.reserve(entries.size());
+  for (size_t i : order) out.push_back(std::move(entries[i]));
+  entries.clear();
+  return out;
+}
+
+void sort_entries_by_path(std::vector<ListingEntry>& entries) {
+  std::vector<size_t> order = path_order(entries);
   // Applied in place, one cycle of the permutation at a time, so that no second list is made.
   for (size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;

@@ -38,7 +38,6 @@ std::string path_key(const Path& path) {
 }
 
 void UniqueNames::reserve(size_t keys) {
-  keys_.reserve(keys);
   size_t slots = 16;
   while (slots / 2 < keys && slots < (size_t{1} << 31)) slots *= 2;
   if (slots > index_.size()) grow_index(slots);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ class UniqueNames {
   void grow_index(size_t slots);
   const char* store(std::string_view key);
 
-  std::vector<Key> keys_;
+  std::deque<Key> keys_;  // grows without moving what it holds
   std::vector<uint32_t> index_;  // positions in keys_, kEmpty for a free slot; size a power of 2
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_free_ = 0;  // bytes left in the last block
