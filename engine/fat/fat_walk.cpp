@@ -68,9 +68,10 @@ struct Walk {
   void add_entry(const DirItem& item, FatEntry& e) {
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
+    const bool under_deleted_dir = e.deleted && !item.deleted;
     Path path;
-    path.reserve(item.path.size() + 2);
-    if (e.deleted && !item.deleted) path.push_back(options.deleted_dir);
+    path.reserve(item.path.size() + (under_deleted_dir ? 2 : 1));
+    if (under_deleted_dir) path.push_back(options.deleted_dir);
     path.insert(path.end(), item.path.begin(), item.path.end());
     path.push_back(sanitize_file_name(e.name));
     path = unique_name(names, std::move(path), id);
