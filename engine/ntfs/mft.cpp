@@ -15,7 +15,7 @@ namespace {
 constexpr uint64_t kProgressStride = 50'000;
 // The records are cut from pieces read into one reused buffer. A small one touches little fresh
 // memory (a first touch of a page costs a fault), and the chunker is indifferent to the size.
-constexpr uint64_t kMftPiece = 1ull << 20;
+constexpr uint64_t kMftPiece = 256ull << 10;
 
 // Lower is better: a Win32 name is what the user sees, a DOS 8.3 alias the last resort.
 int namespace_rank(uint8_t ns) {
