@@ -75,18 +75,16 @@ std::vector<ListingEntry> entries_sorted_by_path(std::deque<ListingEntry>&& entr
 
 void sort_entries_by_path(std::vector<ListingEntry>& entries) {
   std::vector<size_t> order = path_order(entries);
-  // Applied in place, one cycle of the permutation at a time, so that no second list is made.
+  // Applied in place, one cycle of the permutation at a time, so that no second list is made:
+  // the entry that started the cycle is swapped along it until it reaches its place.
   for (size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    ListingEntry held = std::move(entries[start]);
     size_t at = start;
     while (order[at] != start) {
-      size_t from = order[at];
-      entries[at] = std::move(entries[from]);
+      const size_t from = order[at];
+      std::swap(entries[at], entries[from]);
       order[at] = at;
       at = from;
     }
-    entries[at] = std::move(held);
     order[at] = at;
   }
 }

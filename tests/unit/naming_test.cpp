@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <stdexcept>
 
+#include "engine/listing.hpp"
 #include "engine/plan/sanitize_file_name.hpp"
 #include "engine/plan/unicode_lower.hpp"
 #include "engine/plan/unique_name.hpp"
@@ -104,6 +107,34 @@ TEST(UniqueName, ManyAndLongPathsKeepTheirOwners) {
   EXPECT_EQ(unique_name(names, {}, 5), Path{});
   EXPECT_EQ(unique_name(names, {}, 6), Path{});
   EXPECT_EQ(names.at(""), 5u);
+}
+
+// Both sorts must give exactly the stable byte-wise order of path_less, also for components that
+// are prefixes of others, equal paths (kept in their order) and a component holding a 0 byte.
+TEST(PathOrder, SortsMatchTheStableComparatorOrder) {
+  const std::vector<Path> tables[] = {
+      {{"b", "x"}, {"a"}, {"a", "b"}, {"ab"}, {"a b"}, {"A"}, {"a", "b"}, {"\xC3\xA9"}, {"z"}, {}, {"a", ""}},
+      {{"a", std::string("x\0y", 3)}, {"a", "x"}, {"a", std::string("x\0", 2)}, {"a"}, {"a", "x", "y"}},
+  };
+  for (const auto& paths : tables) {
+    std::vector<ListingEntry> entries;
+    for (size_t i = 0; i < paths.size(); ++i) entries.push_back({paths[i], ExtentsData{}, i, 0, 0});
+    std::vector<ListingEntry> want = entries;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const ListingEntry& a, const ListingEntry& b) { return path_less(a.path, b.path); });
+    std::vector<uint64_t> want_ids;
+    for (const auto& e : want) want_ids.push_back(e.id);
+
+    std::vector<ListingEntry> in_place = entries;
+    sort_entries_by_path(in_place);
+    std::deque<ListingEntry> gathered(entries.begin(), entries.end());
+    std::vector<ListingEntry> moved = entries_sorted_by_path(std::move(gathered));
+    for (const auto* got : {&in_place, &moved}) {
+      std::vector<uint64_t> ids;
+      for (const auto& e : *got) ids.push_back(e.id);
+      EXPECT_EQ(ids, want_ids);
+    }
+  }
 }
 
 }  // namespace
