@@ -87,6 +87,12 @@ const MftEntry* MftMap::find(uint64_t record) const {
   return p != pending_.end() ? &p->second : nullptr;
 }
 
+MftEntry MftMap::take_front() {
+  MftEntry e = std::move(sorted_.front());
+  sorted_.pop_front();
+  return e;
+}
+
 void MftMap::finish() {
   if (pending_.empty()) return;
   std::deque<MftEntry> merged;

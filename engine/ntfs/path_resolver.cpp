@@ -4,11 +4,10 @@
 
 namespace dm {
 
-std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) {
+std::optional<Path> resolve_path(PathResolver& res, const MftEntry& e, uint64_t depth) {
+  const uint64_t r = e.record;
   if (auto m = res.memo.find(r); m != res.memo.end()) return m->second;
-  const MftEntry* found = res.entries.find(r);
-  if (!found || !found->name || depth > kMaxPathDepth) return std::nullopt;
-  const MftEntry& e = *found;
+  if (!e.name || depth > kMaxPathDepth) return std::nullopt;
   std::string name = sanitize_file_name(*e.name);
 
   std::optional<Path> parent_path;
@@ -17,15 +16,15 @@ std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) 
     parent_path = Path{};
   } else if (auto m = res.memo.find(e.parent); m != res.memo.end()) {
     // Only a resolved folder that passed the checks below is remembered, so they hold.
-    const MftEntry* p = res.entries.find(e.parent);
+    const MftEntry* p = res.folders.find(e.parent);
     if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) known_parent = &m->second;
   } else if (!res.resolving.contains(e.parent)) {
     // A parent that is already on the chain being resolved is a cycle: without this test the
     // loop would only end at the depth limit, with the same names repeated along the way.
-    const MftEntry* p = res.entries.find(e.parent);
+    const MftEntry* p = res.folders.find(e.parent);
     if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) {
       res.resolving.insert(r);
-      parent_path = resolve_path(res, e.parent, depth + 1);
+      parent_path = resolve_path(res, *p, depth + 1);
       res.resolving.erase(r);
     }
   }
