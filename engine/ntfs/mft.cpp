@@ -88,6 +88,7 @@ const MftEntry* MftMap::find(uint64_t record) const {
 }
 
 MftEntry MftMap::take_front() {
+  finish();
   MftEntry e = std::move(sorted_.front());
   sorted_.pop_front();
   return e;

@@ -46,8 +46,8 @@ class MftMap {
   size_t size() const { return sorted_.size() + pending_.size(); }
   // Merges the out-of-order entries; iteration covers only finished maps.
   void finish();
-  // Removes and returns the entry of the lowest record (of a finished, non-empty map), so that
-  // a map can be consumed in order and its memory reused as it goes.
+  // Removes and returns the entry of the lowest record (the map must not be empty), so that a
+  // map can be consumed in order and its memory reused as it goes.
   MftEntry take_front();
   bool empty() const { return sorted_.empty() && pending_.empty(); }
   std::deque<MftEntry>::iterator begin() { return sorted_.begin(); }

@@ -11,11 +11,11 @@ std::optional<Path> resolve_path(PathResolver& res, const MftEntry& e, uint64_t 
   std::string name = sanitize_file_name(*e.name);
 
   std::optional<Path> parent_path;
-  const Path* known_parent = nullptr;  // a folder already resolved: copied from, not copied
+  const Path* known_parent = nullptr;  // a remembered folder's path, built on without a copy
   if (e.parent == kRootRecord) {
     parent_path = Path{};
   } else if (auto m = res.memo.find(e.parent); m != res.memo.end()) {
-    // Only a resolved folder that passed the checks below is remembered, so they hold.
+    // A remembered folder is never on the chain being resolved; the checks are those below.
     const MftEntry* p = res.folders.find(e.parent);
     if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) known_parent = &m->second;
   } else if (!res.resolving.contains(e.parent)) {
