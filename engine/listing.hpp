@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,5 +72,8 @@ inline std::string_view fallback_name(Fallback f) {
 bool path_less(const Path& a, const Path& b);
 void sort_folder_paths(std::vector<Path>& paths);
 void sort_entries_by_path(std::vector<ListingEntry>& entries);
+// The same order, for a reader that gathers its entries in a deque (no relocation while a
+// listing of unknown length grows) and then wants them in one vector of the exact size.
+std::vector<ListingEntry> entries_sorted_by_path(std::deque<ListingEntry>&& entries);
 
 }  // namespace dm

@@ -1,6 +1,7 @@
 #include "fat_walk.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_set>
 
 #include "../path_filter.hpp"
@@ -47,11 +48,14 @@ struct Walk {
   // hold a live folder would otherwise claim that folder first and list its files as deleted.
   std::vector<DirItem> live_dirs, deleted_dirs;
   VolumeListing listing;
+  // The files found, in walk order; sorted into listing.entries at the end.
+  std::deque<ListingEntry> found;
 
   IoResult<std::vector<uint8_t>> read_dir(const DirItem& item) {
     if (item.source == DirSource::FixedRoot) return volume.window().read_to_vec(g.root_offset, g.root_size);
     uint64_t size = item.source == DirSource::Chain ? kMaxDirBytes : std::min(item.size, kMaxDirBytes);
     auto chain = fat_chain_extents(g, volume.fat(), item.first_cluster, size, item.mode);
+    if (chain.extents.size() == 1) return volume.window().read_to_vec(chain.extents[0].offset, chain.extents[0].len);
     std::vector<uint8_t> bytes;
     for (const Extent& e : chain.extents) {
       auto part = volume.window().read_to_vec(e.offset, e.len);
@@ -64,9 +68,10 @@ struct Walk {
   void add_entry(const DirItem& item, FatEntry& e) {
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
+    const bool under_deleted_dir = e.deleted && !item.deleted;
     Path path;
-    path.reserve(item.path.size() + 2);
-    if (e.deleted && !item.deleted) path.push_back(options.deleted_dir);
+    path.reserve(item.path.size() + (under_deleted_dir ? 2 : 1));
+    if (under_deleted_dir) path.push_back(options.deleted_dir);
     path.insert(path.end(), item.path.begin(), item.path.end());
     path.push_back(sanitize_file_name(e.name));
     path = unique_name(names, std::move(path), id);
@@ -90,7 +95,7 @@ struct Walk {
     auto chain = fat_chain_extents(g, volume.fat(), e.first_cluster, std::min(e.size, e.valid_size), mode);
     if (!chain.complete) ++listing.incomplete;
     listing.total_bytes = saturating_add(listing.total_bytes, e.size);
-    listing.entries.push_back({std::move(path), ExtentsData{std::move(chain.extents), e.size}, id, e.size, e.mtime});
+    found.push_back({std::move(path), ExtentsData{std::move(chain.extents), e.size}, id, e.size, e.mtime});
   }
 
   IoStatus walk_one(const DirItem& item) {
@@ -123,7 +128,7 @@ struct Walk {
       stack.pop_back();
       if (auto r = walk_one(item); !r) return r;
     }
-    sort_entries_by_path(listing.entries);
+    listing.entries = entries_sorted_by_path(std::move(found));
     sort_folder_paths(listing.folders);
     return {};
   }
@@ -133,7 +138,7 @@ struct Walk {
 
 IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options) {
   const FatGeometry& g = volume.geometry();
-  Walk walk{volume, options, g, g.kind == FatKind::ExFat, build_path_filter(options.filter), {}, {}, 1, {}, {}, {}};
+  Walk walk{volume, options, g, g.kind == FatKind::ExFat, build_path_filter(options.filter), {}, {}, 1, {}, {}, {}, {}};
   if (auto r = walk.run(); !r) return std::unexpected(r.error());
   return std::move(walk.listing);
 }

@@ -73,6 +73,7 @@ std::optional<std::string> assemble_long_name(const std::vector<LongNamePart>& p
   if (!matches) return std::nullopt;
   // The part written last on disk, nearest the 8.3 entry, holds the start of the name.
   std::vector<uint16_t> units;
+  units.reserve(parts.size() * 13);
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
     for (uint16_t u : it->units) {
       if (u == 0x0000 || u == 0xFFFF) return utf16_to_utf8(units);

@@ -12,14 +12,17 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
   PathResolver resolver(options.orphans_dir, map);
   out.entries.reserve(map.size());
   resolver.names.reserve(map.size());
-  for (MftEntry& e : map) {
+  // Each entry is taken out of the map as it is listed, so that the memory of the records
+  // already listed is reused for the listing instead of adding to it.
+  while (!map.empty()) {
+    MftEntry e = map.take_front();
     const uint64_t r = e.record;
     if (!e.name) continue;
     if (!e.in_use && !options.include_deleted) {
       ++out.deleted_skipped;
       continue;
     }
-    std::optional<Path> path = resolve_path(resolver, r, 0);
+    std::optional<Path> path = resolve_path(resolver, e, 0);
     if (!path) continue;
     if (r <= kLastSystemRecord || (!path->empty() && path->front() == "$Extend")) {
       ++out.system_skipped;
@@ -43,8 +46,6 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
     le.mtime = e.mtime;
     out.total_bytes = saturating_add(out.total_bytes, le.size);
     out.entries.push_back(std::move(le));
-    // A file is nobody's parent (only folders are), so its name is no longer needed.
-    e.name.reset();
   }
   out.orphans = resolver.orphans;
   out.incomplete = 0;

@@ -13,6 +13,9 @@ namespace dm {
 namespace {
 
 constexpr uint64_t kProgressStride = 50'000;
+// The records are cut from pieces read into one reused buffer. A small one touches little fresh
+// memory (a first touch of a page costs a fault), and the chunker is indifferent to the size.
+constexpr uint64_t kMftPiece = 256ull << 10;
 
 // Lower is better: a Win32 name is what the user sees, a DOS 8.3 alias the last resort.
 int namespace_rank(uint8_t ns) {
@@ -66,11 +69,29 @@ MftEntry* MftMap::find(uint64_t record) {
 }
 
 const MftEntry* MftMap::find(uint64_t record) const {
-  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), record,
+  // The records are distinct and ascending, so a record lies at most (record - first) places
+  // in; with no gaps before it, exactly there, which is the common case.
+  auto end = sorted_.end();
+  if (!sorted_.empty() && record >= sorted_.front().record) {
+    const uint64_t most = record - sorted_.front().record;
+    if (most < sorted_.size()) {
+      const MftEntry& guess = sorted_[static_cast<size_t>(most)];
+      if (guess.record == record) return &guess;
+      end = sorted_.begin() + static_cast<std::ptrdiff_t>(most);
+    }
+  }
+  auto it = std::lower_bound(sorted_.begin(), end, record,
                              [](const MftEntry& e, uint64_t r) { return e.record < r; });
-  if (it != sorted_.end() && it->record == record) return &*it;
+  if (it != end && it->record == record) return &*it;
   auto p = pending_.find(record);
   return p != pending_.end() ? &p->second : nullptr;
+}
+
+MftEntry MftMap::take_front() {
+  finish();
+  MftEntry e = std::move(sorted_.front());
+  sorted_.pop_front();
+  return e;
 }
 
 void MftMap::finish() {
@@ -174,7 +195,7 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
   const uint64_t record_size = volume.boot().record_size;
   const uint64_t record_count = size / record_size;
   MftChunker chunker(record_size, record_count, progress);
-  if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker); !r)
+  if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker, kMftPiece); !r)
     return std::unexpected(r.error());
   MftVisitor& v = chunker.visitor();
   v.entries.finish();

@@ -46,6 +46,10 @@ class MftMap {
   size_t size() const { return sorted_.size() + pending_.size(); }
   // Merges the out-of-order entries; iteration covers only finished maps.
   void finish();
+  // Removes and returns the entry of the lowest record (the map must not be empty), so that a
+  // map can be consumed in order and its memory reused as it goes.
+  MftEntry take_front();
+  bool empty() const { return sorted_.empty() && pending_.empty(); }
   std::deque<MftEntry>::iterator begin() { return sorted_.begin(); }
   std::deque<MftEntry>::iterator end() { return sorted_.end(); }
   std::deque<MftEntry>::const_iterator begin() const { return sorted_.begin(); }

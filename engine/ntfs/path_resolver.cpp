@@ -4,29 +4,37 @@
 
 namespace dm {
 
-std::optional<Path> resolve_path(PathResolver& res, uint64_t r, uint64_t depth) {
+std::optional<Path> resolve_path(PathResolver& res, const MftEntry& e, uint64_t depth) {
+  const uint64_t r = e.record;
   if (auto m = res.memo.find(r); m != res.memo.end()) return m->second;
-  const MftEntry* found = res.entries.find(r);
-  if (!found || !found->name || depth > kMaxPathDepth) return std::nullopt;
-  const MftEntry& e = *found;
+  if (!e.name || depth > kMaxPathDepth) return std::nullopt;
   std::string name = sanitize_file_name(*e.name);
 
   std::optional<Path> parent_path;
+  const Path* known_parent = nullptr;  // a remembered folder's path, built on without a copy
   if (e.parent == kRootRecord) {
     parent_path = Path{};
+  } else if (auto m = res.memo.find(e.parent); m != res.memo.end()) {
+    // A remembered folder is never on the chain being resolved; the checks are those below.
+    const MftEntry* p = res.folders.find(e.parent);
+    if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) known_parent = &m->second;
   } else if (!res.resolving.contains(e.parent)) {
     // A parent that is already on the chain being resolved is a cycle: without this test the
     // loop would only end at the depth limit, with the same names repeated along the way.
-    const MftEntry* p = res.entries.find(e.parent);
+    const MftEntry* p = res.folders.find(e.parent);
     if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) {
       res.resolving.insert(r);
-      parent_path = resolve_path(res, e.parent, depth + 1);
+      parent_path = resolve_path(res, *p, depth + 1);
       res.resolving.erase(r);
     }
   }
 
   Path path;
-  if (parent_path) {
+  if (known_parent) {
+    path.reserve(known_parent->size() + 1);
+    path.insert(path.end(), known_parent->begin(), known_parent->end());
+    path.push_back(std::move(name));
+  } else if (parent_path) {
     path.reserve(parent_path->size() + 1);
     for (std::string& c : *parent_path) path.push_back(std::move(c));
     path.push_back(std::move(name));

@@ -70,7 +70,7 @@ IoStatus stream_compressed(const Source& window, uint64_t cluster_size, const st
 }
 
 IoStatus stream_plain(const Source& window, uint64_t cluster_size, const std::vector<DataRun>& runs, uint64_t size,
-                      uint64_t init, DataSink& sink) {
+                      uint64_t init, uint64_t max_piece, DataSink& sink) {
   const uint64_t valid = std::min(size, init);
   uint64_t delivered = 0;
   std::vector<uint8_t> buf;
@@ -80,7 +80,7 @@ IoStatus stream_plain(const Source& window, uint64_t cluster_size, const std::ve
     const std::optional<uint64_t> base = r.kind == 1 ? checked_mul(r.lcn, cluster_size) : std::nullopt;
     uint64_t progress = 0;
     while (progress < run_bytes && delivered < size) {
-      const uint64_t piece = std::min({run_bytes - progress, size - delivered, kMaxPiece});
+      const uint64_t piece = std::min({run_bytes - progress, size - delivered, max_piece});
       if (buf.size() < piece) buf.resize(static_cast<size_t>(piece));
       std::span<uint8_t> out(buf.data(), static_cast<size_t>(piece));
       std::optional<uint64_t> pos = base ? checked_add(*base, progress) : std::nullopt;
@@ -102,8 +102,9 @@ IoStatus stream_plain(const Source& window, uint64_t cluster_size, const std::ve
 }  // namespace
 
 IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, const std::vector<NtfsAttribute>& attrs,
-                               DataSink& sink) {
+                               DataSink& sink, uint64_t max_piece) {
   if (attrs.empty()) return {};
+  if (max_piece == 0) max_piece = kMaxPiece;
   const NtfsAttribute& first = attrs.front();
   if (const auto* r = first.resident()) {
     // An empty file delivers nothing: no sink should have to handle a piece of no bytes.
@@ -120,7 +121,7 @@ IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, cons
     if (unit_bytes && *unit_bytes <= kMaxCompressionUnitBytes)
       return stream_compressed(window, cluster_size, runs, nr->data_size, unit_clusters, sink);
   }
-  return stream_plain(window, cluster_size, runs, nr->data_size, nr->initialized_size, sink);
+  return stream_plain(window, cluster_size, runs, nr->data_size, nr->initialized_size, max_piece, sink);
 }
 
 }  // namespace dm

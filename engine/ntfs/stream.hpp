@@ -16,8 +16,9 @@ inline constexpr uint64_t kMaxCompressionUnitBytes = 1ull << 20;
 
 // Delivers exactly the stream's size to the sink (attrs in ascending start VCN order): sparse
 // runs, missing runs and bytes past the initialized size as zeros, compressed units one at a
-// time. The first read or sink error ends the stream with that error.
+// time. The first read or sink error ends the stream with that error. Plain streams come in
+// pieces of at most max_piece bytes (at least one cluster is sensible).
 IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, const std::vector<NtfsAttribute>& attrs,
-                               DataSink& sink);
+                               DataSink& sink, uint64_t max_piece = kMaxPiece);
 
 }  // namespace dm

@@ -6,6 +6,7 @@ namespace dm {
 namespace {
 
 bool is_reserved_stem(std::string_view stem) {
+  if (stem.size() != 3 && stem.size() != 4) return false;
   std::string up;
   for (char c : stem) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   if (up == "CON" || up == "PRN" || up == "AUX" || up == "NUL") return true;

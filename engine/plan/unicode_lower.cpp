@@ -78,6 +78,13 @@ void encode(std::string& out, char32_t c) {
 }  // namespace
 
 std::string unicode_lower(std::string_view s) {
+  // Plain ASCII, by far the common case, maps byte for byte: no decoding needed.
+  if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    std::string out(s);
+    for (char& ch : out)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    return out;
+  }
   // Decode once so the final-sigma rule can look both ways; raw bytes of malformed input are
   // kept beside the code points so they pass through unchanged.
   struct Unit {

@@ -1,22 +1,120 @@
 #include "unique_name.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
 #include "unicode_lower.hpp"
 
 namespace dm {
 
-std::string path_key(const Path& path) {
-  std::string joined;
+namespace {
+
+// Writes the key of path into out, replacing what it held.
+void write_path_key(const Path& path, std::string& out) {
+  size_t length = path.empty() ? 0 : path.size() - 1;
+  for (const std::string& c : path) length += c.size();
+  out.clear();
+  out.reserve(length);
   for (size_t i = 0; i < path.size(); ++i) {
-    if (i) joined += '\\';
-    joined += path[i];
+    if (i) out += '\\';
+    out += path[i];
   }
-  return unicode_lower(joined);
+  // Plain ASCII is lower-cased in place, sparing a second string per key.
+  if (!std::all_of(out.begin(), out.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    out = unicode_lower(out);
+    return;
+  }
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+}
+
+}  // namespace
+
+std::string path_key(const Path& path) {
+  std::string key;
+  write_path_key(path, key);
+  return key;
+}
+
+void UniqueNames::reserve(size_t keys) {
+  size_t slots = 16;
+  while (slots / 2 < keys && slots < (size_t{1} << 31)) slots *= 2;
+  if (slots > index_.size()) grow_index(slots);
+}
+
+size_t UniqueNames::slot_of(std::string_view key, uint64_t hash) const {
+  const size_t mask = index_.size() - 1;
+  for (size_t s = static_cast<size_t>(hash) & mask;; s = (s + 1) & mask) {
+    const uint32_t k = index_[s];
+    if (k == kEmpty) return s;
+    const Key& e = keys_[k];
+    if (e.hash == hash && std::string_view(e.text, e.length) == key) return s;
+  }
+}
+
+void UniqueNames::grow_index(size_t slots) {
+  index_.assign(slots, kEmpty);
+  const size_t mask = slots - 1;
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    size_t s = static_cast<size_t>(keys_[k].hash) & mask;
+    while (index_[s] != kEmpty) s = (s + 1) & mask;
+    index_[s] = static_cast<uint32_t>(k);
+  }
+}
+
+const char* UniqueNames::store(std::string_view key) {
+  if (key.empty()) return "";
+  if (key.size() > kBlockBytes) {
+    // A key longer than a block (a path hundreds of folders deep) gets a block of its own,
+    // kept in front so that the block being filled stays the last.
+    auto own = std::make_unique_for_overwrite<char[]>(key.size());
+    std::copy(key.begin(), key.end(), own.get());
+    blocks_.insert(blocks_.begin(), std::move(own));
+    return blocks_.front().get();
+  }
+  if (key.size() > block_free_) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    block_free_ = kBlockBytes;
+  }
+  char* at = blocks_.back().get() + (kBlockBytes - block_free_);
+  std::copy(key.begin(), key.end(), at);
+  block_free_ -= key.size();
+  return at;
+}
+
+std::optional<uint64_t> UniqueNames::owner(std::string_view key) const {
+  if (index_.empty()) return std::nullopt;
+  const uint32_t k = index_[slot_of(key, std::hash<std::string_view>{}(key))];
+  if (k == kEmpty) return std::nullopt;
+  return keys_[k].id;
+}
+
+uint64_t UniqueNames::at(std::string_view key) const {
+  if (auto id = owner(key)) return *id;
+  throw std::out_of_range("no entry owns this path key");
+}
+
+uint64_t UniqueNames::claim(std::string_view key, uint64_t id) {
+  if ((keys_.size() + 1) * 2 > index_.size()) grow_index(index_.empty() ? 16 : index_.size() * 2);
+  const uint64_t hash = std::hash<std::string_view>{}(key);
+  const size_t s = slot_of(key, hash);
+  if (index_[s] != kEmpty) return keys_[index_[s]].id;
+  index_[s] = static_cast<uint32_t>(keys_.size());
+  keys_.push_back({hash, id, store(key), key.size()});
+  return id;
 }
 
 namespace {
 
 std::string renamed(const std::string& name, uint64_t id, uint64_t round) {
-  std::string tag = " (rec" + std::to_string(id) + (round ? "-" + std::to_string(round) : "") + ")";
+  std::string tag = " (rec";
+  tag += std::to_string(id);
+  if (round) {
+    tag += '-';
+    tag += std::to_string(round);
+  }
+  tag += ')';
   auto dot = name.rfind('.');
   if (dot != std::string::npos && dot != 0) return name.substr(0, dot) + tag + name.substr(dot);
   return name + tag;
@@ -25,12 +123,9 @@ std::string renamed(const std::string& name, uint64_t id, uint64_t round) {
 }  // namespace
 
 Path unique_name(UniqueNames& names, Path path, uint64_t id) {
-  std::string key = path_key(path);
-  auto it = names.find(key);
-  if (it == names.end() || it->second == id) {
-    names[key] = id;
-    return path;
-  }
+  std::string& key = names.scratch_;
+  write_path_key(path, key);
+  if (names.claim(key, id) == id) return path;
   if (path.empty()) return path;
   // The renamed path can itself be taken (a file really named "photo (rec9).jpg", or one
   // renamed before): two entries must never share a path, so keep trying until the key is
@@ -38,12 +133,9 @@ Path unique_name(UniqueNames& names, Path path, uint64_t id) {
   const std::string original = path.back();
   for (uint64_t round = 0;; ++round) {
     path.back() = renamed(original, id, round);
-    key = path_key(path);
-    auto taken = names.find(key);
-    if (taken == names.end() || taken->second == id) break;
+    write_path_key(path, key);
+    if (names.claim(key, id) == id) return path;
   }
-  names[key] = id;
-  return path;
 }
 
 }  // namespace dm

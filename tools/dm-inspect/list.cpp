@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "commands.hpp"
@@ -26,11 +28,76 @@ bool parse_list_options(const Args& args, std::string& image, InspectOptions& o,
   return !image.empty();
 }
 
-Json path_json(const Path& p) {
-  Json a = Json::array();
-  for (const auto& c : p) a.push_back(c);
-  return a;
-}
+// The entry and folder lines are written by hand: building a Json object per line took a
+// sixth of a large listing's time. The bytes are those Json::dump would give.
+class LineWriter {
+ public:
+  ~LineWriter() { flush(); }
+
+  void entry(uint32_t volume, const ListingEntry& e) {
+    out_ += "{\"volume\":";
+    number(volume);
+    out_ += ",\"path\":";
+    path(e.path);
+    out_ += ",\"id\":";
+    number(e.id);
+    out_ += ",\"size\":";
+    number(e.size);
+    out_ += ",\"mtime\":";
+    number(e.mtime);
+    end_line();
+  }
+
+  void folder(uint32_t volume, const Path& f) {
+    out_ += "{\"volume\":";
+    number(volume);
+    out_ += ",\"folder\":";
+    path(f);
+    end_line();
+  }
+
+  void flush() {
+    if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), stdout);
+    out_.clear();
+  }
+
+ private:
+  void number(uint64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+  }
+
+  void path(const Path& p) {
+    out_ += '[';
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (i) out_ += ',';
+      string(p[i]);
+    }
+    out_ += ']';
+  }
+
+  void string(const std::string& s) {
+    // Printable ASCII other than the quote and the backslash is written as it is; anything
+    // else (escapes, UTF-8, invalid bytes) goes through the JSON library.
+    bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    if (!plain) {
+      out_ += Json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return;
+    }
+    out_ += '"';
+    out_ += s;
+    out_ += '"';
+  }
+
+  void end_line() {
+    out_ += "}\n";
+    if (out_.size() >= kFlushAt) flush();
+  }
+
+  static constexpr size_t kFlushAt = 1 << 16;
+  std::string out_;
+};
 
 IoResult<InspectVolume> open_partition(const std::shared_ptr<const Source>& image, const Partition& p,
                                        const InspectOptions& o) {
@@ -76,21 +143,9 @@ int cmd_list(const Args& args) {
     head["fallbacks"] = fb;
     head["incomplete"] = l.incomplete;
     print_line(head);
-    for (const ListingEntry& e : l.entries) {
-      Json j;
-      j["volume"] = p.number;
-      j["path"] = path_json(e.path);
-      j["id"] = e.id;
-      j["size"] = e.size;
-      j["mtime"] = e.mtime;
-      print_line(j);
-    }
-    for (const Path& f : l.folders) {
-      Json j;
-      j["volume"] = p.number;
-      j["folder"] = path_json(f);
-      print_line(j);
-    }
+    LineWriter lines;
+    for (const ListingEntry& e : l.entries) lines.entry(p.number, e);
+    for (const Path& f : l.folders) lines.folder(p.number, f);
   }
   return 0;
 }
