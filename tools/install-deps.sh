@@ -5,8 +5,6 @@ packages=(
   # build
   cmake ninja-build g++ python3 unicode-data pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev
-  # fuzzing (clang's libFuzzer)
-  clang-16 libclang-rt-16-dev
   # test oracles and image builders
   sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
