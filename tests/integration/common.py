@@ -99,3 +99,29 @@ def loop_device(path, *options):
         yield dev
     finally:
         run('losetup', '-d', dev, check=False)
+
+
+def dump(img, volume, parent):
+    """{id: bytes} of every entry of the volume, read in one dm-inspect run."""
+    d = tempfile.mkdtemp(dir=parent)
+    run(DM_INSPECT, 'dump', img, volume, d)
+    out = {}
+    for n in os.listdir(d):
+        with open(os.path.join(d, n), 'rb') as f:
+            out[int(n)] = f.read()
+    shutil.rmtree(d)
+    return out
+
+
+def image_matches_outside(image, source, size, bad, what):
+    """The image has the source's length and bytes everywhere but the bad (start, len) ranges."""
+    with open(image, 'rb') as f:
+        got = f.read()
+    equal(len(got), size, f'{what}: image length')
+    pos = 0
+    for s, n in sorted(bad) + [(size, 0)]:
+        if got[pos:s] != source[pos:s]:
+            check(False, f'{what}: image bytes differ from the source in [{pos}, {s})')
+            return
+        pos = s + n
+    check(True, f'{what}: image bytes')

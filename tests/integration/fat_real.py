@@ -22,18 +22,6 @@ TSK_METADATA = ('$MBR', '$FAT1', '$FAT2', '$OrphanFiles', '$ALLOC_BITMAP', '$UPC
 RENAMED = re.compile(r' \(rec\d+(-\d+)?\)(?=\.[^.]*$|$)')
 
 
-def dump(img, volume):
-    """{id: bytes} of every entry of the volume, read in one dm-inspect run."""
-    d = tempfile.mkdtemp(dir=w)
-    run(DM_INSPECT, 'dump', img, volume, d)
-    out = {}
-    for n in os.listdir(d):
-        with open(os.path.join(d, n), 'rb') as f:
-            out[int(n)] = f.read()
-    shutil.rmtree(d)
-    return out
-
-
 def local(name):
     src = os.path.join(SHARED_FIXTURES, name)
     if not name.endswith('.gz'):
@@ -97,7 +85,7 @@ for name, fs, sector, ours_only, tsk_only in CASES:
     placed = {k for k in set(ours) - set(tsk) if k[1] and k[2].split('/')[-1] in orphans}
     equal(set(ours) - set(tsk) - placed, ours_only, f'{name}: listed by us, not by fls')
     equal(set(tsk) - set(ours), tsk_only, f'{name}: listed by fls, not by us')
-    contents = dump(img, head['volume'])
+    contents = dump(img, head['volume'], w)
     recovered = tempfile.mkdtemp(dir=w)
     run('tsk_recover', '-a', '-o', sector, img, recovered)
     deleted_compared = 0
@@ -125,7 +113,7 @@ for name, fs, sector, ours_only, tsk_only in CASES:
 # FAT16; its two files hold "test1\n" and "test2\n".
 img = local('fat32_small.raw')
 head, ours = our_listing(img)
-contents = dump(img, head['volume'])
+contents = dump(img, head['volume'], w)
 equal(head.get('fs'), 'FAT32', 'fat32_small: volume kind')
 equal(sorted(k[2] for k in ours if not k[1]), ['test', 'test/1.TXT', 'test/2.TXT'], 'fat32_small: live paths')
 for key, row in ours.items():
@@ -161,7 +149,7 @@ for archive in corrupt:
         equal(r.returncode, 0, f'{name}: list succeeds')
         rows = [json.loads(l) for l in r.stdout.decode().splitlines()]
         check(rows and rows[0].get('fs') == 'exFAT', f'{name}: opens as exFAT')
-        contents = dump(img, rows[0]['volume'])
+        contents = dump(img, rows[0]['volume'], w)
         for row in rows[1:]:
             if 'path' in row:
                 equal(len(contents.get(row['id'], b'')), row['size'], f'{name}: {row["path"]} reads its size')

@@ -53,24 +53,12 @@ def cat(img, volume, ident):
     return run(DM_INSPECT, 'cat', img, volume, ident).stdout
 
 
-def dump(img, volume):
-    """{id: bytes} of every entry of the volume, read in one dm-inspect run."""
-    d = tempfile.mkdtemp(dir=w)
-    run(DM_INSPECT, 'dump', img, volume, d)
-    out = {}
-    for n in os.listdir(d):
-        with open(os.path.join(d, n), 'rb') as f:
-            out[int(n)] = f.read()
-    shutil.rmtree(d)
-    return out
-
-
 def check_volume(name, img, fs, expected, fat_times):
     head, files, folders = our_listing(img)
     equal(head.get('fs'), fs, f'{name}: volume kind')
     equal(head.get('fallbacks'), [], f'{name}: no fallback on a sound volume')
     tsk = fls_listing(img)
-    contents = dump(img, head['volume'])
+    contents = dump(img, head['volume'], w)
     ours = set(files) | folders
     equal(sorted(ours - set(tsk)), [], f'{name}: listed by us, not by fls')
     equal(sorted(set(tsk) - ours), [], f'{name}: listed by fls, not by us')

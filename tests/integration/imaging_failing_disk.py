@@ -57,19 +57,6 @@ def expected_blocks():
     return merged
 
 
-def image_matches(image, source, what):
-    with open(image, 'rb') as f:
-        got = f.read()
-    equal(len(got), SIZE, f'{what}: image length')
-    pos = 0
-    for s, n in sorted(BAD) + [(SIZE, 0)]:
-        if got[pos:s] != source[pos:s]:
-            check(False, f'{what}: image bytes differ from the source in [{pos}, {s})')
-            return
-        pos = s + n
-    check(True, f'{what}: image bytes')
-
-
 def ours(src, image, *extra):
     out = common.inspect('passes', src, image, *extra)
     return out[0]
@@ -105,7 +92,7 @@ def main():
                   f'{what}: final snapshot')
             check(last['errors'] > 0, f'{what}: failed reads counted')
             equal(our_blocks(img + '.map'), want, f'{what}: our final map')
-            image_matches(img, source, what)
+            common.image_matches_outside(img, source, SIZE, BAD, what)
             reads = disk.reads()
             equal(reads_again(reads), [], f'{what}: areas read again')
             check(any(r[2] < 0 and r[0] <= 0x901000 < r[0] + r[1] for r in reads),
@@ -130,7 +117,7 @@ def main():
             check(res['last']['non_tried'] > 0, 'partial: non-tried bytes left')
             ddrescue(disk.path, pimg, pimg + '.map', '-r0')
             equal(our_blocks(pimg + '.map'), want, 'ddrescue resuming ours: final map')
-            image_matches(pimg, source, 'ddrescue resuming ours')
+            common.image_matches_outside(pimg, source, SIZE, BAD, 'ddrescue resuming ours')
 
             # Ours without trimming leaves non-trimmed blocks that ddrescue trims and scrapes.
             timg = os.path.join(w, 'untrimmed.img')
@@ -148,7 +135,7 @@ def main():
             res = ours(disk.path, rimg)
             equal(res['outcome'], 'completed', 'resuming ddrescue\'s: outcome')
             equal(our_blocks(rmap), want, 'resuming ddrescue\'s: final map')
-            image_matches(rimg, source, 'resuming ddrescue\'s')
+            common.image_matches_outside(rimg, source, SIZE, BAD, 'resuming ddrescue\'s')
             finished = [(p, p + n) for p, n, s in before if s == '+']
             touched = [r for r in disk.reads() if any(a < r[0] + r[1] and r[0] < b for a, b in finished)]
             equal(touched, [], 'resuming ddrescue\'s: reads of areas it had finished')

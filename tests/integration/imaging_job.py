@@ -82,19 +82,6 @@ def expected_blocks():
     return out
 
 
-def matches_outside_bad(img, source, what):
-    with open(img, 'rb') as f:
-        got = f.read()
-    equal(len(got), SIZE, f'{what}: image length')
-    pos = 0
-    for s, n in sorted(BAD) + [(SIZE, 0)]:
-        if got[pos:s] != source[pos:s]:
-            check(False, f'{what}: image differs from the source in [{pos}, {s})')
-            return
-        pos = s + n
-    check(True, f'{what}: image bytes')
-
-
 def finished_ranges(mapfile):
     return [(p, p + n) for p, n, st in blocks(mapfile) if st == '+']
 
@@ -234,7 +221,7 @@ def failing(w, src, source):
         equal(writes(disk.path), before, 'failing: the loop device was never written')
     equal(res.get('outcome'), 'completed', 'failing: outcome')
     equal(blocks(img + '.map'), want, 'failing: final map')
-    matches_outside_bad(img, source, 'failing')
+    common.image_matches_outside(img, source, SIZE, BAD, 'failing')
     normal_failed = sum(1 for r in reads if r[2] < 0)
     # The priority areas come first: the reads before the first one outside them cover them all.
     ranges = [(o, min(o + n, SIZE)) for o, n in areas]
@@ -267,7 +254,7 @@ def failing(w, src, source):
     # The longer first jump: the read after the first failure lies 1 MiB on, not 64 KiB.
     equal(jump_after_failure(freads), 1 << 20, 'fragile: the first jump')
     equal(jump_after_failure(reads), 64 << 10, 'normal: the first jump')
-    matches_outside_bad(fimg, source, 'fragile')
+    common.image_matches_outside(fimg, source, SIZE, BAD, 'fragile')
 
 
 def stop_kill_lock(w, src, source):
@@ -317,7 +304,7 @@ def stop_kill_lock(w, src, source):
         res, _ = image_job(disk.path, kimg)
     equal(res.get('outcome'), 'completed', 'killed: resumed')
     equal(blocks(kimg + '.map'), want, 'killed: final map')
-    matches_outside_bad(kimg, source, 'killed')
+    common.image_matches_outside(kimg, source, SIZE, BAD, 'killed')
 
 
 def device_lost(w, src, source):
