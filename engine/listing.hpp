@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "ntfs/attribute.hpp"
+#include "path.hpp"
 #include "source.hpp"
 
 namespace dm {
-
-using Path = std::vector<std::string>;
 
 struct ExtentsData {
   std::vector<Extent> extents;  // relative to the volume window

@@ -69,11 +69,8 @@ struct Walk {
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
     const bool under_deleted_dir = e.deleted && !item.deleted;
-    Path path;
-    path.reserve(item.path.size() + (under_deleted_dir ? 2 : 1));
-    if (under_deleted_dir) path.push_back(options.deleted_dir);
-    path.insert(path.end(), item.path.begin(), item.path.end());
-    path.push_back(sanitize_file_name(e.name));
+    Path path(item.path, sanitize_file_name(e.name));
+    if (under_deleted_dir) path.push_front(options.deleted_dir);
     path = unique_name(names, std::move(path), id);
     ChainMode mode = deleted ? ChainMode::ContiguousFree : e.no_fat_chain ? ChainMode::Contiguous : ChainMode::ByFat;
     if (e.is_dir) {

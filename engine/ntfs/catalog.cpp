@@ -28,7 +28,7 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
       ++out.system_skipped;
       continue;
     }
-    if (!e.in_use) path->insert(path->begin(), options.deleted_dir);
+    if (!e.in_use) path->push_front(options.deleted_dir);
     if (!path_filter_matches(filter, *path)) continue;
     if (e.is_dir) {
       out.folders.push_back(std::move(*path));

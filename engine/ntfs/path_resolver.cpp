@@ -31,13 +31,10 @@ std::optional<Path> resolve_path(PathResolver& res, const MftEntry& e, uint64_t 
 
   Path path;
   if (known_parent) {
-    path.reserve(known_parent->size() + 1);
-    path.insert(path.end(), known_parent->begin(), known_parent->end());
-    path.push_back(std::move(name));
+    path = Path(*known_parent, name);
   } else if (parent_path) {
-    path.reserve(parent_path->size() + 1);
-    for (std::string& c : *parent_path) path.push_back(std::move(c));
-    path.push_back(std::move(name));
+    path = std::move(*parent_path);
+    path.push_back(name);
   } else {
     ++res.orphans;
     path = Path{res.orphans_dir, std::to_string(r) + "_" + name};

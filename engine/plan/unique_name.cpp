@@ -12,14 +12,8 @@ namespace {
 
 // Writes the key of path into out, replacing what it held.
 void write_path_key(const Path& path, std::string& out) {
-  size_t length = path.empty() ? 0 : path.size() - 1;
-  for (const std::string& c : path) length += c.size();
-  out.clear();
-  out.reserve(length);
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (i) out += '\\';
-    out += path[i];
-  }
+  out.assign(path.text());
+  std::replace(out.begin(), out.end(), '\0', '\\');
   // Plain ASCII is lower-cased in place, sparing a second string per key.
   if (!std::all_of(out.begin(), out.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
     out = unicode_lower(out);
@@ -107,7 +101,7 @@ uint64_t UniqueNames::claim(std::string_view key, uint64_t id) {
 
 namespace {
 
-std::string renamed(const std::string& name, uint64_t id, uint64_t round) {
+std::string renamed(std::string_view name, uint64_t id, uint64_t round) {
   std::string tag = " (rec";
   tag += std::to_string(id);
   if (round) {
@@ -116,8 +110,10 @@ std::string renamed(const std::string& name, uint64_t id, uint64_t round) {
   }
   tag += ')';
   auto dot = name.rfind('.');
-  if (dot != std::string::npos && dot != 0) return name.substr(0, dot) + tag + name.substr(dot);
-  return name + tag;
+  std::string out(name.substr(0, dot != std::string_view::npos && dot != 0 ? dot : name.size()));
+  out += tag;
+  if (dot != std::string_view::npos && dot != 0) out += name.substr(dot);
+  return out;
 }
 
 }  // namespace
@@ -130,9 +126,9 @@ Path unique_name(UniqueNames& names, Path path, uint64_t id) {
   // The renamed path can itself be taken (a file really named "photo (rec9).jpg", or one
   // renamed before): two entries must never share a path, so keep trying until the key is
   // free. The first try is the plain "(recN)" name; later ones add a counter.
-  const std::string original = path.back();
+  const std::string original(path.back());
   for (uint64_t round = 0;; ++round) {
-    path.back() = renamed(original, id, round);
+    path.set_back(renamed(original, id, round));
     write_path_key(path, key);
     if (names.claim(key, id) == id) return path;
   }

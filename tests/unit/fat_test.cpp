@@ -126,7 +126,10 @@ std::vector<std::string> paths(const VolumeListing& l) {
   std::vector<std::string> out;
   for (const auto& e : l.entries) {
     std::string p;
-    for (const auto& c : e.path) p += (p.empty() ? "" : "/") + c;
+    for (std::string_view c : e.path) {
+      if (!p.empty()) p += '/';
+      p += c;
+    }
     out.push_back(p);
   }
   return out;

@@ -109,32 +109,65 @@ TEST(UniqueName, ManyAndLongPathsKeepTheirOwners) {
   EXPECT_EQ(names.at(""), 5u);
 }
 
-// Both sorts must give exactly the stable byte-wise order of path_less, also for components that
-// are prefixes of others, equal paths (kept in their order) and a component holding a 0 byte.
-TEST(PathOrder, SortsMatchTheStableComparatorOrder) {
-  const std::vector<Path> tables[] = {
-      {{"b", "x"}, {"a"}, {"a", "b"}, {"ab"}, {"a b"}, {"A"}, {"a", "b"}, {"\xC3\xA9"}, {"z"}, {}, {"a", ""}},
-      {{"a", std::string("x\0y", 3)}, {"a", "x"}, {"a", std::string("x\0", 2)}, {"a"}, {"a", "x", "y"}},
+// Both sorts must give exactly the stable order of comparing the components one by one as
+// unsigned bytes, a path that is a prefix of another first: also for components that are
+// prefixes of others, empty components and equal paths (kept in their order).
+TEST(PathOrder, SortsMatchComponentByComponentOrder) {
+  using Components = std::vector<std::string>;
+  const std::vector<Components> tables[] = {
+      {{"b", "x"}, {"a"}, {"a", "b"}, {"ab"}, {"a b"}, {"A"}, {"a", "b"}, {"\xC3\xA9"}, {"z"}, {}, {"a", ""}, {""}},
+      {{"a", "x!y"}, {"a", "x"}, {"a", "x\x01"}, {"a"}, {"a", "x", "y"}, {"", "a"}, {"", ""}, {"a", "", "b"}},
   };
-  for (const auto& paths : tables) {
+  for (const auto& table : tables) {
     std::vector<ListingEntry> entries;
-    for (size_t i = 0; i < paths.size(); ++i) entries.push_back({paths[i], ExtentsData{}, i, 0, 0});
-    std::vector<ListingEntry> want = entries;
-    std::stable_sort(want.begin(), want.end(),
-                     [](const ListingEntry& a, const ListingEntry& b) { return path_less(a.path, b.path); });
-    std::vector<uint64_t> want_ids;
-    for (const auto& e : want) want_ids.push_back(e.id);
+    for (size_t i = 0; i < table.size(); ++i) {
+      Path p;
+      for (const std::string& c : table[i]) p.push_back(c);
+      entries.push_back({p, ExtentsData{}, i, 0, 0});
+    }
+    std::vector<size_t> want_ids(table.size());
+    for (size_t i = 0; i < want_ids.size(); ++i) want_ids[i] = i;
+    std::stable_sort(want_ids.begin(), want_ids.end(), [&](size_t a, size_t b) { return table[a] < table[b]; });
 
     std::vector<ListingEntry> in_place = entries;
     sort_entries_by_path(in_place);
     std::deque<ListingEntry> gathered(entries.begin(), entries.end());
     std::vector<ListingEntry> moved = entries_sorted_by_path(std::move(gathered));
+    std::vector<Path> folders;
+    for (const auto& e : entries) folders.push_back(e.path);
+    sort_folder_paths(folders);
+    std::vector<uint64_t> folder_ids;
+    for (const Path& f : folders)
+      folder_ids.push_back(std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.path == f; })->id);
     for (const auto* got : {&in_place, &moved}) {
       std::vector<uint64_t> ids;
       for (const auto& e : *got) ids.push_back(e.id);
-      EXPECT_EQ(ids, want_ids);
+      EXPECT_EQ(ids, std::vector<uint64_t>(want_ids.begin(), want_ids.end()));
     }
+    // Equal paths are alike, so only the first of each is found; the order must still agree.
+    for (size_t i = 0; i < folder_ids.size(); ++i)
+      EXPECT_EQ(entries[folder_ids[i]].path, entries[want_ids[i]].path) << i;
   }
+}
+
+TEST(PathComponents, KeepEveryComponentApart) {
+  Path p{"DCIM", "", "Photo.JPG"};
+  EXPECT_EQ(p.size(), 3u);
+  EXPECT_EQ(std::vector<std::string_view>(p.begin(), p.end()), (std::vector<std::string_view>{"DCIM", "", "Photo.JPG"}));
+  EXPECT_EQ(p[1], "");
+  EXPECT_EQ(p.back(), "Photo.JPG");
+  p.push_front("DELETED");
+  p.set_back("photo (rec9).jpg");
+  EXPECT_EQ(p, (Path{"DELETED", "DCIM", "", "photo (rec9).jpg"}));
+  EXPECT_EQ(Path(Path{"a"}, "b"), (Path{"a", "b"}));
+  // {} and {""} are different paths with the same text.
+  EXPECT_NE(Path{}, Path{""});
+  EXPECT_EQ(Path{""}.size(), 1u);
+  EXPECT_EQ(Path{}.begin(), Path{}.end());
+  // A 0 byte would read as a separator, so it is kept as "_", as the sanitiser writes it.
+  Path zero{std::string("x\0y", 3)};
+  EXPECT_EQ(zero.size(), 1u);
+  EXPECT_EQ(zero.back(), "x_y");
 }
 
 }  // namespace

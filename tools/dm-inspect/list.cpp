@@ -70,19 +70,21 @@ class LineWriter {
 
   void path(const Path& p) {
     out_ += '[';
-    for (size_t i = 0; i < p.size(); ++i) {
-      if (i) out_ += ',';
-      string(p[i]);
+    bool first = true;
+    for (std::string_view c : p) {
+      if (!first) out_ += ',';
+      first = false;
+      string(c);
     }
     out_ += ']';
   }
 
-  void string(const std::string& s) {
+  void string(std::string_view s) {
     // Printable ASCII other than the quote and the backslash is written as it is; anything
     // else (escapes, UTF-8, invalid bytes) goes through the JSON library.
     bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
     if (!plain) {
-      out_ += Json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      out_ += Json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       return;
     }
     out_ += '"';
