@@ -51,18 +51,29 @@ struct Walk {
   // The files found, in walk order; sorted into listing.entries at the end.
   std::deque<ListingEntry> found;
 
-  IoResult<std::vector<uint8_t>> read_dir(const DirItem& item) {
-    if (item.source == DirSource::FixedRoot) return volume.window().read_to_vec(g.root_offset, g.root_size);
+  // One buffer serves every folder: a fresh one per folder would be fresh memory (a page fault
+  // per 4 KiB) each time, and a card holds thousands of folders.
+  std::vector<uint8_t> dir_buf;
+
+  IoResult<Bytes> read_dir(const DirItem& item) {
+    if (item.source == DirSource::FixedRoot) return read_into(g.root_offset, g.root_size, 0);
     uint64_t size = item.source == DirSource::Chain ? kMaxDirBytes : std::min(item.size, kMaxDirBytes);
     auto chain = fat_chain_extents(g, volume.fat(), item.first_cluster, size, item.mode);
-    if (chain.extents.size() == 1) return volume.window().read_to_vec(chain.extents[0].offset, chain.extents[0].len);
-    std::vector<uint8_t> bytes;
+    uint64_t filled = 0;
     for (const Extent& e : chain.extents) {
-      auto part = volume.window().read_to_vec(e.offset, e.len);
-      if (!part) return std::unexpected(part.error());
-      bytes.insert(bytes.end(), part->begin(), part->end());
+      auto part = read_into(e.offset, e.len, filled);
+      if (!part) return part;
+      filled += e.len;
     }
-    return bytes;
+    return Bytes(dir_buf.data(), static_cast<size_t>(filled));
+  }
+
+  // Reads len bytes at offset into dir_buf from position at on.
+  IoResult<Bytes> read_into(uint64_t offset, uint64_t len, uint64_t at) {
+    if (dir_buf.size() < at + len) dir_buf.resize(static_cast<size_t>(at + len));
+    std::span<uint8_t> dst(dir_buf.data() + at, static_cast<size_t>(len));
+    if (auto r = volume.window().read_exact_at(offset, dst); !r) return std::unexpected(r.error());
+    return Bytes(dir_buf.data(), static_cast<size_t>(at + len));
   }
 
   void add_entry(const DirItem& item, FatEntry& e) {
@@ -135,7 +146,7 @@ struct Walk {
 
 IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options) {
   const FatGeometry& g = volume.geometry();
-  Walk walk{volume, options, g, g.kind == FatKind::ExFat, build_path_filter(options.filter), {}, {}, 1, {}, {}, {}, {}};
+  Walk walk{volume, options, g, g.kind == FatKind::ExFat, build_path_filter(options.filter), {}, {}, 1, {}, {}, {}, {}, {}};
   if (auto r = walk.run(); !r) return std::unexpected(r.error());
   return std::move(walk.listing);
 }

@@ -70,11 +70,28 @@ class LineWriter {
 
   void path(const Path& p) {
     out_ += '[';
-    bool first = true;
-    for (std::string_view c : p) {
-      if (!first) out_ += ',';
-      first = false;
-      string(c);
+    // A path of printable ASCII (the common case) is its text with each 0-byte separator
+    // written as "," between quotes.
+    const std::string_view text = p.text();
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return c == '\0' || (c >= 0x20 && c < 0x7F && c != '"' && c != '\\');
+    });
+    if (plain && !p.empty()) {
+      out_ += '"';
+      size_t from = 0;
+      for (size_t zero; (zero = text.find('\0', from)) != std::string_view::npos; from = zero + 1) {
+        out_.append(text.substr(from, zero - from));
+        out_ += "\",\"";
+      }
+      out_.append(text.substr(from));
+      out_ += '"';
+    } else {
+      bool first = true;
+      for (std::string_view c : p) {
+        if (!first) out_ += ',';
+        first = false;
+        string(c);
+      }
     }
     out_ += ']';
   }
