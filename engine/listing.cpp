@@ -88,16 +88,7 @@ std::vector<size_t> path_order(const Entries& entries) {
 
 }  // namespace
 
-std::vector<ListingEntry> entries_sorted_by_path(std::deque<ListingEntry>&& entries) {
-  const std::vector<size_t> order = path_order(entries);
-  std::vector<ListingEntry> out;
-  out.reserve(entries.size());
-  for (size_t i : order) out.push_back(std::move(entries[i]));
-  entries.clear();
-  return out;
-}
-
-void sort_entries_by_path(std::vector<ListingEntry>& entries) {
+void sort_entries_by_path(ListingEntries& entries) {
   std::vector<size_t> order = path_order(entries);
   // Applied in place, one cycle of the permutation at a time, so that no second list is made:
   // the entry that started the cycle is swapped along it until it reaches its place.

@@ -37,8 +37,13 @@ struct ListingEntry {
   uint64_t mtime = 0;  // FILETIME; 0 when unknown
 };
 
+// A deque rather than a vector: a listing of unknown length grows without moving what it holds
+// or needing one block of memory for all of it, and the blocks that the readers free while
+// they build it (their own per-record tables) are reused for the entries.
+using ListingEntries = std::deque<ListingEntry>;
+
 struct VolumeListing {
-  std::vector<ListingEntry> entries;
+  ListingEntries entries;
   std::vector<Path> folders;
   uint64_t total_bytes = 0;
   uint64_t orphans = 0;
@@ -70,9 +75,6 @@ inline std::string_view fallback_name(Fallback f) {
 // Byte-wise (UTF-8, unsigned) path orderings; stable, a parent before its children.
 bool path_less(const Path& a, const Path& b);
 void sort_folder_paths(std::vector<Path>& paths);
-void sort_entries_by_path(std::vector<ListingEntry>& entries);
-// The same order, for a reader that gathers its entries in a deque (no relocation while a
-// listing of unknown length grows) and then wants them in one vector of the exact size.
-std::vector<ListingEntry> entries_sorted_by_path(std::deque<ListingEntry>&& entries);
+void sort_entries_by_path(ListingEntries& entries);
 
 }  // namespace dm

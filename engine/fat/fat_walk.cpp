@@ -48,8 +48,6 @@ struct Walk {
   // hold a live folder would otherwise claim that folder first and list its files as deleted.
   std::vector<DirItem> live_dirs, deleted_dirs;
   VolumeListing listing;
-  // The files found, in walk order; sorted into listing.entries at the end.
-  std::deque<ListingEntry> found;
 
   // One buffer serves every folder: a fresh one per folder would be fresh memory (a page fault
   // per 4 KiB) each time, and a card holds thousands of folders.
@@ -103,7 +101,7 @@ struct Walk {
     auto chain = fat_chain_extents(g, volume.fat(), e.first_cluster, std::min(e.size, e.valid_size), mode);
     if (!chain.complete) ++listing.incomplete;
     listing.total_bytes = saturating_add(listing.total_bytes, e.size);
-    found.push_back({std::move(path), ExtentsData{std::move(chain.extents), e.size}, id, e.size, e.mtime});
+    listing.entries.push_back({std::move(path), ExtentsData{std::move(chain.extents), e.size}, id, e.size, e.mtime});
   }
 
   IoStatus walk_one(const DirItem& item) {
@@ -136,7 +134,7 @@ struct Walk {
       stack.pop_back();
       if (auto r = walk_one(item); !r) return r;
     }
-    listing.entries = entries_sorted_by_path(std::move(found));
+    sort_entries_by_path(listing.entries);
     sort_folder_paths(listing.folders);
     return {};
   }
@@ -146,7 +144,7 @@ struct Walk {
 
 IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options) {
   const FatGeometry& g = volume.geometry();
-  Walk walk{volume, options, g, g.kind == FatKind::ExFat, build_path_filter(options.filter), {}, {}, 1, {}, {}, {}, {}, {}};
+  Walk walk{volume, options, g, g.kind == FatKind::ExFat, build_path_filter(options.filter), {}, {}, 1, {}, {}, {}, {}};
   if (auto r = walk.run(); !r) return std::unexpected(r.error());
   return std::move(walk.listing);
 }

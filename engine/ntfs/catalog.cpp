@@ -10,7 +10,6 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
   map.finish();
   const std::optional<std::string> filter = build_path_filter(options.filter);
   PathResolver resolver(options.orphans_dir, map);
-  out.entries.reserve(map.size());
   resolver.names.reserve(map.size());
   // Each entry is taken out of the map as it is listed, so that the memory of the records
   // already listed is reused for the listing instead of adding to it.

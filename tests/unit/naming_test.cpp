@@ -109,7 +109,7 @@ TEST(UniqueName, ManyAndLongPathsKeepTheirOwners) {
   EXPECT_EQ(names.at(""), 5u);
 }
 
-// Both sorts must give exactly the stable order of comparing the components one by one as
+// The sorts must give exactly the stable order of comparing the components one by one as
 // unsigned bytes, a path that is a prefix of another first: also for components that are
 // prefixes of others, empty components and equal paths (kept in their order).
 TEST(PathOrder, SortsMatchComponentByComponentOrder) {
@@ -119,7 +119,7 @@ TEST(PathOrder, SortsMatchComponentByComponentOrder) {
       {{"a", "x!y"}, {"a", "x"}, {"a", "x\x01"}, {"a"}, {"a", "x", "y"}, {"", "a"}, {"", ""}, {"a", "", "b"}},
   };
   for (const auto& table : tables) {
-    std::vector<ListingEntry> entries;
+    ListingEntries entries;
     for (size_t i = 0; i < table.size(); ++i) {
       Path p;
       for (const std::string& c : table[i]) p.push_back(c);
@@ -129,21 +129,17 @@ TEST(PathOrder, SortsMatchComponentByComponentOrder) {
     for (size_t i = 0; i < want_ids.size(); ++i) want_ids[i] = i;
     std::stable_sort(want_ids.begin(), want_ids.end(), [&](size_t a, size_t b) { return table[a] < table[b]; });
 
-    std::vector<ListingEntry> in_place = entries;
+    ListingEntries in_place = entries;
     sort_entries_by_path(in_place);
-    std::deque<ListingEntry> gathered(entries.begin(), entries.end());
-    std::vector<ListingEntry> moved = entries_sorted_by_path(std::move(gathered));
     std::vector<Path> folders;
     for (const auto& e : entries) folders.push_back(e.path);
     sort_folder_paths(folders);
     std::vector<uint64_t> folder_ids;
     for (const Path& f : folders)
       folder_ids.push_back(std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.path == f; })->id);
-    for (const auto* got : {&in_place, &moved}) {
-      std::vector<uint64_t> ids;
-      for (const auto& e : *got) ids.push_back(e.id);
-      EXPECT_EQ(ids, std::vector<uint64_t>(want_ids.begin(), want_ids.end()));
-    }
+    std::vector<uint64_t> ids;
+    for (const auto& e : in_place) ids.push_back(e.id);
+    EXPECT_EQ(ids, std::vector<uint64_t>(want_ids.begin(), want_ids.end()));
     // Equal paths are alike, so only the first of each is found; the order must still agree.
     for (size_t i = 0; i < folder_ids.size(); ++i)
       EXPECT_EQ(entries[folder_ids[i]].path, entries[want_ids[i]].path) << i;
