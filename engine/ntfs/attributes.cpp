@@ -78,6 +78,8 @@ uint64_t attribute_start_vcn(const NtfsAttribute& a) {
 }
 
 void sort_attributes_by_vcn(std::vector<NtfsAttribute>& attrs) {
+  // Nearly every file has one data attribute, and a stable sort would still take a buffer.
+  if (attrs.size() < 2) return;
   std::stable_sort(attrs.begin(), attrs.end(), [](const NtfsAttribute& x, const NtfsAttribute& y) {
     return attribute_start_vcn(x) < attribute_start_vcn(y);
   });

@@ -6,7 +6,8 @@ namespace dm {
 
 std::optional<Path> resolve_path(PathResolver& res, const MftEntry& e, uint64_t depth) {
   const uint64_t r = e.record;
-  if (auto m = res.memo.find(r); m != res.memo.end()) return m->second;
+  if (e.is_dir)  // only folders are remembered
+    if (auto m = res.memo.find(r); m != res.memo.end()) return m->second;
   if (!e.name || depth > kMaxPathDepth) return std::nullopt;
   std::string name = sanitize_file_name(*e.name);
 

@@ -39,21 +39,25 @@ void UniqueNames::reserve(size_t keys) {
 
 size_t UniqueNames::slot_of(std::string_view key, uint64_t hash) const {
   const size_t mask = index_.size() - 1;
-  for (size_t s = static_cast<size_t>(hash) & mask;; s = (s + 1) & mask) {
-    const uint32_t k = index_[s];
-    if (k == kEmpty) return s;
-    const Key& e = keys_[k];
-    if (e.hash == hash && std::string_view(e.text, e.length) == key) return s;
+  const uint64_t tag = hash & 0xFFFFFFFF;
+  for (size_t s = static_cast<size_t>(tag) & mask;; s = (s + 1) & mask) {
+    const uint64_t slot = index_[s];
+    if (slot == 0) return s;
+    if (slot >> 32 != tag) continue;
+    const Key& e = keys_[(slot & 0xFFFFFFFF) - 1];
+    if (std::string_view(e.text, e.length) == key) return s;
   }
 }
 
 void UniqueNames::grow_index(size_t slots) {
-  index_.assign(slots, kEmpty);
+  std::vector<uint64_t> old = std::move(index_);
+  index_.assign(slots, 0);
   const size_t mask = slots - 1;
-  for (size_t k = 0; k < keys_.size(); ++k) {
-    size_t s = static_cast<size_t>(keys_[k].hash) & mask;
-    while (index_[s] != kEmpty) s = (s + 1) & mask;
-    index_[s] = static_cast<uint32_t>(k);
+  for (uint64_t slot : old) {
+    if (slot == 0) continue;
+    size_t s = static_cast<size_t>(slot >> 32) & mask;
+    while (index_[s] != 0) s = (s + 1) & mask;
+    index_[s] = slot;
   }
 }
 
@@ -79,9 +83,9 @@ const char* UniqueNames::store(std::string_view key) {
 
 std::optional<uint64_t> UniqueNames::owner(std::string_view key) const {
   if (index_.empty()) return std::nullopt;
-  const uint32_t k = index_[slot_of(key, std::hash<std::string_view>{}(key))];
-  if (k == kEmpty) return std::nullopt;
-  return keys_[k].id;
+  const uint64_t slot = index_[slot_of(key, std::hash<std::string_view>{}(key))];
+  if (slot == 0) return std::nullopt;
+  return keys_[(slot & 0xFFFFFFFF) - 1].id;
 }
 
 uint64_t UniqueNames::at(std::string_view key) const {
@@ -93,9 +97,10 @@ uint64_t UniqueNames::claim(std::string_view key, uint64_t id) {
   if ((keys_.size() + 1) * 2 > index_.size()) grow_index(index_.empty() ? 16 : index_.size() * 2);
   const uint64_t hash = std::hash<std::string_view>{}(key);
   const size_t s = slot_of(key, hash);
-  if (index_[s] != kEmpty) return keys_[index_[s]].id;
-  index_[s] = static_cast<uint32_t>(keys_.size());
-  keys_.push_back({hash, id, store(key), key.size()});
+  if (index_[s] != 0) return keys_[(index_[s] & 0xFFFFFFFF) - 1].id;
+  // A position takes 32 bits: 4 billion keys would need hundreds of GiB of listing first.
+  index_[s] = (hash & 0xFFFFFFFF) << 32 | (keys_.size() + 1);
+  keys_.push_back({id, store(key), key.size()});
   return id;
 }
 

@@ -32,13 +32,11 @@ class UniqueNames {
  private:
   friend Path unique_name(UniqueNames& names, Path path, uint64_t id);
   struct Key {
-    uint64_t hash;
     uint64_t id;
     const char* text;
     size_t length;
   };
   static constexpr size_t kBlockBytes = 64 * 1024;
-  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
 
   // The slot of key in index_: the one that refers to it, or the empty one where it belongs.
   size_t slot_of(std::string_view key, uint64_t hash) const;
@@ -46,7 +44,10 @@ class UniqueNames {
   const char* store(std::string_view key);
 
   std::deque<Key> keys_;  // grows without moving what it holds
-  std::vector<uint32_t> index_;  // positions in keys_, kEmpty for a free slot; size a power of 2
+  // One slot per word: the low 32 bits of the key's hash above its position in keys_ + 1, 0 for
+  // a free slot; a power of 2 in size. The hash bits place the key again when the table grows
+  // and spare a visit to keys_ for nearly every slot that holds another key.
+  std::vector<uint64_t> index_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_free_ = 0;  // bytes left in the last block
   std::string scratch_;  // the key being built, kept to spare an allocation per name
