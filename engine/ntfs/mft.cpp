@@ -1,7 +1,13 @@
 #include "mft.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "attributes.hpp"
@@ -16,6 +22,8 @@ constexpr uint64_t kProgressStride = 50'000;
 // The records are cut from pieces read into one reused buffer. A small one touches little fresh
 // memory (a first touch of a page costs a fault), and the chunker is indifferent to the size.
 constexpr uint64_t kMftPiece = 256ull << 10;
+// The records of one batch for the worker threads.
+constexpr size_t kBatchBytes = 128 << 10;
 
 // Lower is better: a Win32 name is what the user sees, a DOS 8.3 alias the last resort.
 int namespace_rank(uint8_t ns) {
@@ -123,8 +131,12 @@ void feed_mft_bytes(MftChunker& c, Bytes bytes) {
   const size_t rs = static_cast<size_t>(c.record_size_);
   auto visit = [&](Bytes rec) {
     if (c.next_record_ < c.visitor_.record_count) {
-      std::memcpy(c.scratch_.data(), rec.data(), rs);
-      visit_mft_record(c.visitor_, c.next_record_, c.scratch_);
+      if (c.divert_) {
+        c.divert_(c.next_record_, rec);
+      } else {
+        std::memcpy(c.scratch_.data(), rec.data(), rs);
+        visit_mft_record(c.visitor_, c.next_record_, c.scratch_);
+      }
     }
     ++c.next_record_;
   };
@@ -153,51 +165,216 @@ void feed_zero_records(MftChunker& c, uint64_t n) {
   }
 }
 
-void visit_mft_record(MftVisitor& v, uint64_t r, std::span<uint8_t> rec) {
-  if (r % kProgressStride == 0 && v.progress) v.progress("files", r, v.record_count, 0);
+MftRecordFacts read_mft_record(std::span<uint8_t> rec) {
+  using Kind = MftRecordFacts::Kind;
+  MftRecordFacts f;
   Bytes b(rec.data(), rec.size());
-  if (rec.size() >= 4 && le32(b, 0) == 0) return;
+  if (rec.size() >= 4 && le32(b, 0) == 0) return f;
   if (rec.size() < 40 || !apply_fixup(rec)) {
-    ++v.damaged;
-    return;
+    f.kind = Kind::Damaged;
+    return f;
   }
   const uint16_t flags = le16(b, 22);
   const uint64_t base = le64(b, 32) & 0xFFFFFFFFFFFFull;
-  if (base != 0 && !(flags & 1)) return;
-  const uint64_t key = base != 0 ? base : r;
-  MftEntry& e = v.entries[key];
+  if (base != 0 && !(flags & 1)) {
+    f.kind = Kind::Ignored;
+    return f;
+  }
+  f.kind = base != 0 ? Kind::Extension : Kind::Base;
+  f.key = base;
   if (base == 0) {
-    e.in_use = flags & 1;
-    e.is_dir = flags & 2;
-    e.sequence = le16(b, 16);
+    f.in_use = flags & 1;
+    f.is_dir = flags & 2;
+    f.sequence = le16(b, 16);
   }
   for_each_attribute(b, [&](const AttributeView& a) {
     if (a.type_code == kAttrStandardInformation && a.resident && a.value.size() >= 16) {
-      e.mtime = le64(a.value, 8);
+      f.mtime = le64(a.value, 8);
     } else if (a.type_code == kAttrFileName && a.resident && a.value.size() >= 66 &&
                a.value.size() >= 66 + 2 * static_cast<size_t>(a.value[64])) {
       const uint8_t ns = a.value[65];
-      if (!e.name || namespace_rank(ns) < namespace_rank(e.name_namespace)) {
-        e.name = decode_utf16_name(a.value.subspan(66, 2 * static_cast<size_t>(a.value[64])));
-        e.name_namespace = ns;
-        e.parent = le64(a.value, 0) & 0xFFFFFFFFFFFFull;
-        e.parent_sequence = le16(a.value, 6);
+      if (!f.name || namespace_rank(ns) < namespace_rank(f.name_namespace)) {
+        f.name = decode_utf16_name(a.value.subspan(66, 2 * static_cast<size_t>(a.value[64])));
+        f.name_namespace = ns;
+        f.parent = le64(a.value, 0) & 0xFFFFFFFFFFFFull;
+        f.parent_sequence = le16(a.value, 6);
       }
     } else if (a.type_code == kAttrData && a.name_utf16.empty()) {
-      e.data_attrs.push_back(materialize_attribute(a));
+      f.data_attrs.push_back(materialize_attribute(a));
     }
   });
+  return f;
 }
 
+void fold_mft_record(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
+  using Kind = MftRecordFacts::Kind;
+  if (r % kProgressStride == 0 && v.progress) v.progress("files", r, v.record_count, 0);
+  if (f.kind == Kind::Damaged) ++v.damaged;
+  if (f.kind != Kind::Base && f.kind != Kind::Extension) return;
+  MftEntry& e = v.entries[f.kind == Kind::Base ? r : f.key];
+  if (f.kind == Kind::Base) {
+    e.in_use = f.in_use;
+    e.is_dir = f.is_dir;
+    e.sequence = f.sequence;
+  }
+  if (f.mtime) e.mtime = *f.mtime;
+  // The record's own best name replaces the entry's only when it is better, as each of its
+  // names in turn would.
+  if (f.name && (!e.name || namespace_rank(f.name_namespace) < namespace_rank(e.name_namespace))) {
+    e.name = std::move(f.name);
+    e.name_namespace = f.name_namespace;
+    e.parent = f.parent;
+    e.parent_sequence = f.parent_sequence;
+  }
+  if (e.data_attrs.empty()) {
+    e.data_attrs = std::move(f.data_attrs);
+  } else {
+    for (NtfsAttribute& a : f.data_attrs) e.data_attrs.push_back(std::move(a));
+  }
+}
+
+void visit_mft_record(MftVisitor& v, uint64_t r, std::span<uint8_t> rec) {
+  fold_mft_record(v, r, read_mft_record(rec));
+}
+
+namespace {
+
+// Records go to worker threads in batches of consecutive records; the calling thread keeps
+// reading the $MFT and folds each batch's facts, oldest first, once its worker is done. A few
+// batches are in flight at a time, their buffers reused, so the memory stays small.
+class RecordBatches {
+ public:
+  RecordBatches(MftVisitor& visitor, size_t record_size, MftReadOptions options)
+      : visitor_(visitor),
+        record_size_(record_size),
+        batch_records_(std::clamp<size_t>(options.batch_records, 1, std::max<size_t>(kBatchBytes / record_size, 1))) {
+    ring_.resize(size_t{options.workers} + 2);
+    for (Batch& b : ring_) b.bytes = std::make_unique_for_overwrite<uint8_t[]>(record_size_ * batch_records_);
+    for (unsigned i = 0; i < options.workers; ++i) workers_.emplace_back([this] { work(); });
+  }
+
+  ~RecordBatches() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  void add(uint64_t record, Bytes bytes) {
+    Batch* b = &ring_[filling_];
+    if (b->count == batch_records_) {
+      submit();
+      b = &ring_[filling_];
+    }
+    if (b->count == 0) b->first = record;
+    std::memcpy(b->bytes.get() + b->count * record_size_, bytes.data(), record_size_);
+    ++b->count;
+  }
+
+  // Submits what is left and folds every batch.
+  void finish() {
+    if (ring_[filling_].count) submit();
+    while (folding_ != filling_) fold_oldest();
+  }
+
+ private:
+  enum class State : uint8_t { Filling, Queued, Reading, Done };
+  struct Batch {
+    std::unique_ptr<uint8_t[]> bytes;
+    uint64_t first = 0;
+    size_t count = 0;
+    std::vector<MftRecordFacts> facts;
+    State state = State::Filling;
+  };
+
+  void submit() {
+    {
+      std::lock_guard lock(mutex_);
+      ring_[filling_].state = State::Queued;
+      queue_.push_back(filling_);
+    }
+    work_ready_.notify_one();
+    filling_ = (filling_ + 1) % ring_.size();
+    if (filling_ == folding_) fold_oldest();  // the ring is full: its oldest batch is the next to fill
+  }
+
+  void fold_oldest() {
+    Batch& b = ring_[folding_];
+    {
+      std::unique_lock lock(mutex_);
+      batch_done_.wait(lock, [&] { return b.state == State::Done; });
+    }
+    for (size_t i = 0; i < b.count; ++i) fold_mft_record(visitor_, b.first + i, std::move(b.facts[i]));
+    b.facts.clear();
+    b.count = 0;
+    b.state = State::Filling;
+    folding_ = (folding_ + 1) % ring_.size();
+  }
+
+  void work() {
+    for (;;) {
+      size_t at;
+      {
+        std::unique_lock lock(mutex_);
+        work_ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        at = queue_.front();
+        queue_.pop_front();
+        ring_[at].state = State::Reading;
+      }
+      Batch& b = ring_[at];
+      b.facts.resize(b.count);
+      for (size_t i = 0; i < b.count; ++i)
+        b.facts[i] = read_mft_record(std::span<uint8_t>(b.bytes.get() + i * record_size_, record_size_));
+      {
+        std::lock_guard lock(mutex_);
+        b.state = State::Done;
+      }
+      batch_done_.notify_all();
+    }
+  }
+
+  MftVisitor& visitor_;
+  const size_t record_size_;
+  const size_t batch_records_;
+  std::vector<Batch> ring_;
+  size_t filling_ = 0;  // the batch being filled
+  size_t folding_ = 0;  // the oldest batch not yet folded
+  std::mutex mutex_;
+  std::condition_variable work_ready_, batch_done_;
+  std::deque<size_t> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress) {
+  // The calling thread reads and folds; the others read facts.
+  const unsigned cores = std::thread::hardware_concurrency();
+  MftReadOptions options;
+  options.workers = cores > 1 ? std::min(cores - 1, 3u) : 0;
+  return read_mft_entries(volume, progress, options);
+}
+
+IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress, MftReadOptions options) {
   uint64_t size = 0;
   const std::vector<NtfsAttribute> attrs = clamped_mft_attrs(volume, size);
   const uint64_t record_size = volume.boot().record_size;
   const uint64_t record_count = size / record_size;
   MftChunker chunker(record_size, record_count, progress);
+  MftVisitor& v = chunker.visitor();
+  std::optional<RecordBatches> batches;
+  // A small $MFT is not worth the threads.
+  if (options.workers > 0 && record_count >= 4 * uint64_t{options.batch_records}) {
+    batches.emplace(v, static_cast<size_t>(record_size), options);
+    chunker.divert([&](uint64_t r, Bytes bytes) { batches->add(r, bytes); });
+  }
   if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker, kMftPiece); !r)
     return std::unexpected(r.error());
-  MftVisitor& v = chunker.visitor();
+  if (batches) batches->finish();
   v.entries.finish();
   for (MftEntry& e : v.entries) sort_attributes_by_vcn(e.data_attrs);
   if (progress) progress("files", record_count, record_count, 0);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +75,8 @@ class MftChunker final : public DataSink {
   MftChunker(uint64_t record_size, uint64_t record_count, ProgressFn progress);
   IoStatus write(Bytes piece) override;
   MftVisitor& visitor() { return visitor_; }
+  // Hands every record to take instead of visiting it.
+  void divert(std::function<void(uint64_t record, Bytes bytes)> take) { divert_ = std::move(take); }
 
  private:
   friend void feed_mft_bytes(MftChunker&, Bytes);
@@ -82,11 +85,35 @@ class MftChunker final : public DataSink {
   uint64_t next_record_ = 0;
   std::vector<uint8_t> scratch_;
   MftVisitor visitor_;
+  std::function<void(uint64_t, Bytes)> divert_;
 };
 
 void feed_mft_bytes(MftChunker& chunker, Bytes bytes);
 void feed_zero_records(MftChunker& chunker, uint64_t n);
 void visit_mft_record(MftVisitor& visitor, uint64_t record, std::span<uint8_t> bytes);
+
+// What one file record says on its own. Visiting a record is reading its facts (which needs
+// nothing but its bytes, so records can be read side by side) and then folding them into the
+// map in record order (which gives the same map as one record after the other).
+struct MftRecordFacts {
+  enum class Kind : uint8_t { Unused, Damaged, Ignored, Base, Extension };
+  Kind kind = Kind::Unused;
+  uint64_t key = 0;  // the base record
+  uint16_t sequence = 0;
+  bool in_use = false;
+  bool is_dir = false;
+  std::optional<uint64_t> mtime;  // from the record's last $STANDARD_INFORMATION
+  // The record's first $FILE_NAME of its best namespace, which alone can replace a name.
+  std::optional<std::string> name;
+  uint8_t name_namespace = 0;
+  uint64_t parent = 0;
+  uint16_t parent_sequence = 0;
+  std::vector<NtfsAttribute> data_attrs;
+};
+
+// Applies the fixup to bytes in place.
+MftRecordFacts read_mft_record(std::span<uint8_t> bytes);
+void fold_mft_record(MftVisitor& visitor, uint64_t record, MftRecordFacts&& facts);
 
 struct MftScan {
   MftMap entries;
@@ -94,7 +121,14 @@ struct MftScan {
 };
 
 // Visits every record of the $MFT (its size clamped to the bytes its runs cover and to the
-// volume); a read error ends the read with that error.
+// volume); a read error ends the read with that error. The records' facts are read by worker
+// threads in batches while this thread reads on and folds them in order.
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress);
+
+struct MftReadOptions {
+  unsigned workers = 0;  // 0 reads every record on the calling thread
+  size_t batch_records = 128;  // at most 128 KiB of records
+};
+IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress, MftReadOptions options);
 
 }  // namespace dm

@@ -227,6 +227,74 @@ TEST(NtfsMftStream, DamagedRecordsProgressAndAClampedSize) {
   EXPECT_EQ(hs->entries.size(), 64u);
 }
 
+// Records read by worker threads in batches fold into exactly the map that one thread builds:
+// extension records before and after their base and in other batches, a better name in a
+// later record, $STANDARD_INFORMATION in an extension, data parts out of VCN order, damaged,
+// empty and ignored records, and a ring of batches that wraps many times.
+TEST(NtfsMftStream, WorkerThreadsBuildTheSameMap) {
+  using test::file_record;
+  using test::resident_attr;
+  const uint64_t n = 300;
+  auto disk = volume_image(n, n * 1024);
+  auto put = [&](uint64_t r, std::vector<uint8_t> rec) {
+    std::copy(rec.begin(), rec.end(), disk.begin() + static_cast<std::ptrdiff_t>(4 * 4096 + r * 1024));
+  };
+  auto fname = [](const char16_t* name, uint8_t ns, uint64_t parent = 5) {
+    return resident_attr(kAttrFileName, test::file_name_value(parent, 5, name, ns));
+  };
+  auto part = [](uint64_t vcn) { return test::nonresident_attr(kAttrData, {0x11, 0x01, 0x20}, vcn, 8192, 8192); };
+  put(10, file_record(1, 1, 150, {part(1), fname(u"EXT~1", 2)}));
+  put(150, file_record(1, 4, 0, {resident_attr(kAttrStandardInformation, test::std_info(99)), fname(u"base", 2), part(0)}));
+  put(151, file_record(1, 1, 150, {resident_attr(kAttrStandardInformation, test::std_info(7)), fname(u"Base name", 1, 30)}));
+  put(20, file_record(1, 1, 0, {fname(u"DOS~1", 2)}));
+  put(152, file_record(1, 1, 20, {fname(u"posix", 0), fname(u"later", 1)}));
+  put(30, file_record(3, 1, 0, {fname(u"folder", 1)}));
+  put(40, std::vector<uint8_t>(1024, 0));
+  auto damaged = file_record(1, 1, 0, {});
+  damaged[1022] ^= 1;
+  put(41, damaged);
+  put(42, file_record(0, 1, 150, {resident_attr(kAttrData, {9})}));  // an extension not in use
+  put(299, file_record(1, 1, 0, {resident_attr(kAttrData, {1, 2, 3})}));
+
+  auto src = std::make_shared<MemorySource>(disk);
+  auto opened = open_ntfs_volume(WindowSource(src, 0, disk.size()));
+  ASSERT_TRUE(opened);
+  auto read = [&](MftReadOptions o) {
+    std::vector<uint64_t> progress;
+    auto scan = read_mft_entries(opened->volume, [&](std::string_view, uint64_t done, uint64_t, uint64_t) {
+      progress.push_back(done);
+    }, o);
+    EXPECT_TRUE(scan);
+    return std::make_pair(std::move(*scan), progress);
+  };
+  auto [want, want_progress] = read({0, 128});
+  EXPECT_EQ(want.damaged, 1u);
+  const MftEntry* base = want.entries.find(150);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->name, "Base name");
+  EXPECT_EQ(base->parent, 30u);
+  EXPECT_EQ(base->mtime, 7u);
+  ASSERT_EQ(base->data_attrs.size(), 2u);
+  EXPECT_EQ(base->data_attrs[0].non_resident()->start_vcn, 0u);
+  EXPECT_EQ(want.entries.find(20)->name, "later");
+  for (MftReadOptions o : {MftReadOptions{1, 1}, MftReadOptions{3, 7}, MftReadOptions{7, 50}}) {
+    auto [got, got_progress] = read(o);
+    EXPECT_EQ(got.damaged, want.damaged);
+    EXPECT_EQ(got_progress, want_progress);
+    ASSERT_EQ(got.entries.size(), want.entries.size());
+    auto g = got.entries.begin();
+    for (const MftEntry& w : want.entries) {
+      EXPECT_EQ(g->record, w.record);
+      EXPECT_EQ(g->name, w.name) << w.record;
+      EXPECT_EQ(g->data_attrs, w.data_attrs) << w.record;
+      EXPECT_EQ(std::tie(g->parent, g->mtime, g->sequence, g->parent_sequence, g->in_use, g->is_dir, g->name_namespace),
+                std::tie(w.parent, w.mtime, w.sequence, w.parent_sequence, w.in_use, w.is_dir, w.name_namespace))
+          << w.record;
+      ++g;
+    }
+  }
+}
+
 TEST(NtfsMftStream, AnAttributeListOverOneMebibyteIsNotRead) {
   auto list = test::nonresident_attr(kAttrAttributeList, {0x11, 0x01, 0x06}, 0, 2ull << 20, 2ull << 20);
   auto disk = volume_image(16, 16 * 1024, list);
