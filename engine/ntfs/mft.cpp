@@ -131,12 +131,8 @@ void feed_mft_bytes(MftChunker& c, Bytes bytes) {
   const size_t rs = static_cast<size_t>(c.record_size_);
   auto visit = [&](Bytes rec) {
     if (c.next_record_ < c.visitor_.record_count) {
-      if (c.divert_) {
-        c.divert_(c.next_record_, rec);
-      } else {
-        std::memcpy(c.scratch_.data(), rec.data(), rs);
-        visit_mft_record(c.visitor_, c.next_record_, c.scratch_);
-      }
+      std::memcpy(c.scratch_.data(), rec.data(), rs);
+      visit_mft_record(c.visitor_, c.next_record_, c.scratch_);
     }
     ++c.next_record_;
   };
@@ -262,20 +258,30 @@ class RecordBatches {
     for (std::thread& t : workers_) t.join();
   }
 
-  void add(uint64_t record, Bytes bytes) {
-    Batch* b = &ring_[filling_];
-    if (b->count == batch_records_) {
-      submit();
-      b = &ring_[filling_];
-    }
-    if (b->count == 0) b->first = record;
-    std::memcpy(b->bytes.get() + b->count * record_size_, bytes.data(), record_size_);
-    ++b->count;
+  // The buffer for records first to first + count - 1 (count at most batch_records()), which
+  // the caller fills and then submits.
+  std::span<uint8_t> next(uint64_t first, size_t count) {
+    Batch& b = ring_[filling_];
+    b.first = first;
+    b.count = count;
+    return {b.bytes.get(), count * record_size_};
   }
 
-  // Submits what is left and folds every batch.
+  size_t batch_records() const { return batch_records_; }
+
+  void submit() {
+    {
+      std::lock_guard lock(mutex_);
+      ring_[filling_].state = State::Queued;
+      queue_.push_back(filling_);
+    }
+    work_ready_.notify_one();
+    filling_ = (filling_ + 1) % ring_.size();
+    if (filling_ == folding_) fold_oldest();  // the ring is full: its oldest batch is the next to fill
+  }
+
+  // Folds every submitted batch.
   void finish() {
-    if (ring_[filling_].count) submit();
     while (folding_ != filling_) fold_oldest();
   }
 
@@ -288,17 +294,6 @@ class RecordBatches {
     std::vector<MftRecordFacts> facts;
     State state = State::Filling;
   };
-
-  void submit() {
-    {
-      std::lock_guard lock(mutex_);
-      ring_[filling_].state = State::Queued;
-      queue_.push_back(filling_);
-    }
-    work_ready_.notify_one();
-    filling_ = (filling_ + 1) % ring_.size();
-    if (filling_ == folding_) fold_oldest();  // the ring is full: its oldest batch is the next to fill
-  }
 
   void fold_oldest() {
     Batch& b = ring_[folding_];
@@ -359,6 +354,58 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
   return read_mft_entries(volume, progress, options);
 }
 
+namespace {
+
+// Stream bytes [start, start + len) of the $MFT lie at volume offset `at`.
+struct MftSegment {
+  uint64_t start, len, at;
+};
+
+// The $MFT's segments when every run is allocated and inside the volume and the stream is not
+// compressed, as on any sound volume; anything else is left to the general stream reader.
+std::optional<std::vector<MftSegment>> plain_mft_layout(const NtfsVolume& volume,
+                                                        const std::vector<NtfsAttribute>& attrs) {
+  if (attrs.empty() || volume.boot().cluster_size == 0) return std::nullopt;
+  const NonResidentContent* nr = attrs.front().non_resident();
+  if (!nr || (attrs.front().flags & kAttrFlagCompressed)) return std::nullopt;
+  const uint64_t cs = volume.boot().cluster_size;
+  std::vector<MftSegment> segments;
+  uint64_t start = 0;
+  for (const DataRun& r : collect_nonresident_runs(attrs)) {
+    if (start >= nr->data_size) break;
+    const std::optional<uint64_t> len = checked_mul(r.clusters, cs);
+    const std::optional<uint64_t> at = checked_mul(r.lcn, cs);
+    if (r.kind != 1 || !len || !at) return std::nullopt;
+    const std::optional<uint64_t> end = checked_add(*at, *len);
+    const std::optional<uint64_t> next = checked_add(start, *len);
+    if (!end || *end > volume.window().length() || !next) return std::nullopt;
+    segments.push_back({start, *len, *at});
+    start = *next;
+  }
+  return segments;
+}
+
+// Stream bytes [from, from + out.size()): read where a segment holds them below `valid`,
+// zeros elsewhere, as the stream reader delivers them.
+IoStatus read_mft_bytes(const Source& window, const std::vector<MftSegment>& segments, uint64_t valid, uint64_t from,
+                        std::span<uint8_t> out) {
+  std::fill(out.begin(), out.end(), 0);
+  const uint64_t to = std::min(from + out.size(), valid);
+  auto seg = std::upper_bound(segments.begin(), segments.end(), from,
+                              [](uint64_t pos, const MftSegment& sg) { return pos < sg.start; });
+  if (seg != segments.begin()) --seg;
+  for (uint64_t pos = from; pos < to && seg != segments.end(); ++seg) {
+    if (pos >= seg->start + seg->len) continue;
+    const uint64_t stop = std::min(to, seg->start + seg->len);
+    auto dst = out.subspan(static_cast<size_t>(pos - from), static_cast<size_t>(stop - pos));
+    if (auto r = window.read_exact_at(seg->at + (pos - seg->start), dst); !r) return r;
+    pos = stop;
+  }
+  return {};
+}
+
+}  // namespace
+
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress, MftReadOptions options) {
   uint64_t size = 0;
   const std::vector<NtfsAttribute> attrs = clamped_mft_attrs(volume, size);
@@ -366,15 +413,25 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
   const uint64_t record_count = size / record_size;
   MftChunker chunker(record_size, record_count, progress);
   MftVisitor& v = chunker.visitor();
-  std::optional<RecordBatches> batches;
-  // A small $MFT is not worth the threads.
-  if (options.workers > 0 && record_count >= 4 * uint64_t{options.batch_records}) {
-    batches.emplace(v, static_cast<size_t>(record_size), options);
-    chunker.divert([&](uint64_t r, Bytes bytes) { batches->add(r, bytes); });
-  }
-  if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker, kMftPiece); !r)
+  // A small $MFT is not worth the threads. The records are read straight into the batches, on
+  // this thread: a device source is not read from two threads at once.
+  std::optional<std::vector<MftSegment>> layout;
+  if (options.workers > 0 && record_count >= 4 * uint64_t{options.batch_records}) layout = plain_mft_layout(volume, attrs);
+  if (layout) {
+    RecordBatches batches(v, static_cast<size_t>(record_size), options);
+    const uint64_t valid = std::min(size, attrs.front().non_resident()->initialized_size);
+    for (uint64_t r = 0; r < record_count;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(batches.batch_records(), record_count - r));
+      if (auto st = read_mft_bytes(volume.window(), *layout, valid, r * record_size, batches.next(r, n)); !st)
+        return std::unexpected(st.error());
+      batches.submit();
+      r += n;
+    }
+    batches.finish();
+  } else if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker, kMftPiece);
+             !r) {
     return std::unexpected(r.error());
-  if (batches) batches->finish();
+  }
   v.entries.finish();
   for (MftEntry& e : v.entries) sort_attributes_by_vcn(e.data_attrs);
   if (progress) progress("files", record_count, record_count, 0);

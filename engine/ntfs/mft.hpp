@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,8 +74,6 @@ class MftChunker final : public DataSink {
   MftChunker(uint64_t record_size, uint64_t record_count, ProgressFn progress);
   IoStatus write(Bytes piece) override;
   MftVisitor& visitor() { return visitor_; }
-  // Hands every record to take instead of visiting it.
-  void divert(std::function<void(uint64_t record, Bytes bytes)> take) { divert_ = std::move(take); }
 
  private:
   friend void feed_mft_bytes(MftChunker&, Bytes);
@@ -85,7 +82,6 @@ class MftChunker final : public DataSink {
   uint64_t next_record_ = 0;
   std::vector<uint8_t> scratch_;
   MftVisitor visitor_;
-  std::function<void(uint64_t, Bytes)> divert_;
 };
 
 void feed_mft_bytes(MftChunker& chunker, Bytes bytes);

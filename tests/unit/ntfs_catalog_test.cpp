@@ -227,6 +227,8 @@ TEST(NtfsMftStream, DamagedRecordsProgressAndAClampedSize) {
   EXPECT_EQ(hs->entries.size(), 64u);
 }
 
+void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_the_end);
+
 // Records read by worker threads in batches fold into exactly the map that one thread builds:
 // extension records before and after their base and in other batches, a better name in a
 // later record, $STANDARD_INFORMATION in an extension, data parts out of VCN order, damaged,
@@ -256,6 +258,30 @@ TEST(NtfsMftStream, WorkerThreadsBuildTheSameMap) {
   put(42, file_record(0, 1, 150, {resident_attr(kAttrData, {9})}));  // an extension not in use
   put(299, file_record(1, 1, 0, {resident_attr(kAttrData, {1, 2, 3})}));
 
+  check_worker_threads(disk, true);
+
+  // The same records in a $MFT of two runs, the second far behind the first, whose last
+  // records lie past its initialized size (they read as zeros).
+  const uint64_t clusters = n * 1024 / 4096, first = clusters / 2 + 1;
+  std::vector<uint8_t> split = disk;
+  split.resize(split.size() + 64 * 4096, 0);
+  const uint64_t far = split.size() / 4096 - (clusters - first);
+  std::copy(disk.begin() + static_cast<std::ptrdiff_t>((4 + first) * 4096),
+            disk.begin() + static_cast<std::ptrdiff_t>((4 + clusters) * 4096),
+            split.begin() + static_cast<std::ptrdiff_t>(far * 4096));
+  std::fill(split.begin() + static_cast<std::ptrdiff_t>((4 + first) * 4096),
+            split.begin() + static_cast<std::ptrdiff_t>((4 + clusters) * 4096), 0xEE);
+  std::vector<uint8_t> runs = {0x11, static_cast<uint8_t>(first), 4, 0x21, static_cast<uint8_t>(clusters - first), 0, 0};
+  test::put16(runs, 5, far - 4);
+  auto boot = test::boot_sector(4, 2, split.size() / 512 - 1);
+  std::copy(boot.begin(), boot.end(), split.begin());
+  auto rec0 = file_record(1, 1, 0, {test::nonresident_attr(kAttrData, runs, 0, n * 1024, (n - 20) * 1024)});
+  std::copy(rec0.begin(), rec0.end(), split.begin() + 4 * 4096);
+  std::copy(rec0.begin(), rec0.end(), split.begin() + 2 * 4096);
+  check_worker_threads(split, false);
+}
+
+void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_the_end) {
   auto src = std::make_shared<MemorySource>(disk);
   auto opened = open_ntfs_volume(WindowSource(src, 0, disk.size()));
   ASSERT_TRUE(opened);
@@ -269,6 +295,7 @@ TEST(NtfsMftStream, WorkerThreadsBuildTheSameMap) {
   };
   auto [want, want_progress] = read({0, 128});
   EXPECT_EQ(want.damaged, 1u);
+  EXPECT_EQ(want.entries.find(299) != nullptr, initialized_to_the_end);
   const MftEntry* base = want.entries.find(150);
   ASSERT_TRUE(base);
   EXPECT_EQ(base->name, "Base name");

@@ -165,6 +165,12 @@ int cmd_list(const Args& args) {
     LineWriter lines;
     for (const ListingEntry& e : l.entries) lines.entry(p.number, e);
     for (const Path& f : l.folders) lines.folder(p.number, f);
+    lines.flush();
+    // The listing is left for the process's exit to release: freeing hundreds of thousands
+    // of small blocks one by one takes longer than writing them out. It stays reachable, so
+    // leak checkers do not count it.
+    static auto* const kept = new std::vector<InspectVolume>;
+    kept->push_back(std::move(*v));
   }
   return 0;
 }
