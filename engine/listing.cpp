@@ -36,11 +36,17 @@ template <typename Entries>
 std::vector<size_t> path_order(const Entries& entries) {
   struct Item {
     uint64_t chunk;
+    std::string_view text;  // held here: reaching it through the entry would cost more misses
     uint32_t have;
     size_t at;
   };
   std::vector<Item> items(entries.size());
-  for (size_t i = 0; i < items.size(); ++i) items[i].at = i;
+  size_t i = 0;
+  for (const ListingEntry& e : entries) {
+    items[i].at = i;
+    items[i].text = e.path.text();
+    ++i;
+  }
   struct Range {
     size_t begin, end, depth;
   };
@@ -56,7 +62,7 @@ std::vector<size_t> path_order(const Entries& entries) {
     const auto last = items.begin() + static_cast<std::ptrdiff_t>(r.end);
     bool alike = true;
     for (auto it = first; it != last; ++it) {
-      it->chunk = chunk_at(entries[it->at].path.text(), r.depth, it->have);
+      it->chunk = chunk_at(it->text, r.depth, it->have);
       alike = alike && it->chunk == first->chunk && it->have == first->have;
     }
     if (alike && first->have > 8) {  // a shared prefix: nothing to order at this depth
@@ -82,7 +88,7 @@ std::vector<size_t> path_order(const Entries& entries) {
     }
   }
   std::vector<size_t> order(items.size());
-  for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].at;
+  for (size_t k = 0; k < items.size(); ++k) order[k] = items[k].at;
   return order;
 }
 

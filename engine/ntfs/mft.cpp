@@ -389,18 +389,20 @@ std::optional<std::vector<MftSegment>> plain_mft_layout(const NtfsVolume& volume
 // zeros elsewhere, as the stream reader delivers them.
 IoStatus read_mft_bytes(const Source& window, const std::vector<MftSegment>& segments, uint64_t valid, uint64_t from,
                         std::span<uint8_t> out) {
-  std::fill(out.begin(), out.end(), 0);
   const uint64_t to = std::min(from + out.size(), valid);
+  uint64_t pos = from;
   auto seg = std::upper_bound(segments.begin(), segments.end(), from,
-                              [](uint64_t pos, const MftSegment& sg) { return pos < sg.start; });
+                              [](uint64_t p, const MftSegment& sg) { return p < sg.start; });
   if (seg != segments.begin()) --seg;
-  for (uint64_t pos = from; pos < to && seg != segments.end(); ++seg) {
+  for (; pos < to && seg != segments.end(); ++seg) {
     if (pos >= seg->start + seg->len) continue;
     const uint64_t stop = std::min(to, seg->start + seg->len);
     auto dst = out.subspan(static_cast<size_t>(pos - from), static_cast<size_t>(stop - pos));
     if (auto r = window.read_exact_at(seg->at + (pos - seg->start), dst); !r) return r;
     pos = stop;
   }
+  // The segments are contiguous from 0, so what is left is past them or past `valid`.
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(pos - from), out.end(), 0);
   return {};
 }
 
