@@ -56,15 +56,20 @@ std::vector<NtfsAttribute> clamped_mft_attrs(const NtfsVolume& volume, uint64_t&
 }  // namespace
 
 MftEntry& MftMap::operator[](uint64_t record) {
-  if (sorted_.empty() || record > sorted_.back().record) {
+  if (held_ == 0 || record > blocks_.back().back().record) {
     MftEntry e;
     if (auto it = pending_.find(record); it != pending_.end()) {
       e = std::move(it->second);
       pending_.erase(it);
     }
     e.record = record;
-    sorted_.push_back(std::move(e));
-    return sorted_.back();
+    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlockEntries);
+    }
+    blocks_.back().push_back(std::move(e));
+    ++held_;
+    return blocks_.back().back();
   }
   if (MftEntry* e = find(record)) return *e;
   MftEntry& e = pending_[record];
@@ -77,42 +82,70 @@ MftEntry* MftMap::find(uint64_t record) {
 }
 
 const MftEntry* MftMap::find(uint64_t record) const {
-  // The records are distinct and ascending, so a record lies at most (record - first) places
-  // in; with no gaps before it, exactly there, which is the common case.
-  auto end = sorted_.end();
-  if (!sorted_.empty() && record >= sorted_.front().record) {
-    const uint64_t most = record - sorted_.front().record;
-    if (most < sorted_.size()) {
-      const MftEntry& guess = sorted_[static_cast<size_t>(most)];
-      if (guess.record == record) return &guess;
-      end = sorted_.begin() + static_cast<std::ptrdiff_t>(most);
+  if (held_ != 0) {
+    // The block whose first record is the last one not above record (a taken entry keeps its
+    // record number, so the first block still sorts by its first).
+    auto b = std::upper_bound(blocks_.begin(), blocks_.end(), record,
+                              [](uint64_t r, const Block& blk) { return r < blk.front().record; });
+    if (b != blocks_.begin()) {
+      --b;
+      const size_t from = b == blocks_.begin() ? taken_ : 0;
+      // The records are distinct and ascending, so a record lies at most (record - first)
+      // places in; with no gaps before it, exactly there, which is the common case.
+      const uint64_t most = record - b->front().record;
+      if (most < b->size() && most >= from && (*b)[static_cast<size_t>(most)].record == record)
+        return &(*b)[static_cast<size_t>(most)];
+      auto it = std::lower_bound(b->begin() + static_cast<std::ptrdiff_t>(from), b->end(), record,
+                                 [](const MftEntry& e, uint64_t r) { return e.record < r; });
+      if (it != b->end() && it->record == record) return &*it;
     }
   }
-  auto it = std::lower_bound(sorted_.begin(), end, record,
-                             [](const MftEntry& e, uint64_t r) { return e.record < r; });
-  if (it != end && it->record == record) return &*it;
   auto p = pending_.find(record);
   return p != pending_.end() ? &p->second : nullptr;
 }
 
 MftEntry MftMap::take_front() {
   finish();
-  MftEntry e = std::move(sorted_.front());
-  sorted_.pop_front();
+  Block& b = blocks_.front();
+  MftEntry e = std::move(b[taken_]);
+  --held_;
+  if (++taken_ == b.size()) {
+    blocks_.pop_front();
+    taken_ = 0;
+  }
   return e;
+}
+
+bool MftMap::can_adopt(const std::vector<MftEntry>& block) const {
+  return pending_.empty() && (held_ == 0 || block.empty() || block.front().record > blocks_.back().back().record);
+}
+
+void MftMap::adopt(std::vector<MftEntry>&& block) {
+  if (block.empty()) return;
+  held_ += block.size();
+  blocks_.push_back(std::move(block));
 }
 
 void MftMap::finish() {
   if (pending_.empty()) return;
-  std::deque<MftEntry> merged;
-  auto s = sorted_.begin();
-  for (auto& [r, e] : pending_) {
-    for (; s != sorted_.end() && s->record < r; ++s) merged.push_back(std::move(*s));
-    merged.push_back(std::move(e));
+  std::deque<Block> merged;
+  auto put = [&](MftEntry&& e) {
+    if (merged.empty() || merged.back().size() == kBlockEntries) {
+      merged.emplace_back();
+      merged.back().reserve(kBlockEntries);
+    }
+    merged.back().push_back(std::move(e));
+  };
+  auto p = pending_.begin();
+  for (MftEntry& e : *this) {
+    for (; p != pending_.end() && p->first < e.record; ++p) put(std::move(p->second));
+    put(std::move(e));
   }
-  for (; s != sorted_.end(); ++s) merged.push_back(std::move(*s));
-  sorted_ = std::move(merged);
+  for (; p != pending_.end(); ++p) put(std::move(p->second));
+  held_ += pending_.size();
   pending_.clear();
+  blocks_ = std::move(merged);
+  taken_ = 0;
 }
 
 MftChunker::MftChunker(uint64_t record_size, uint64_t record_count, ProgressFn progress)
@@ -202,9 +235,14 @@ MftRecordFacts read_mft_record(std::span<uint8_t> rec) {
   return f;
 }
 
-void fold_mft_record(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
-  using Kind = MftRecordFacts::Kind;
+namespace {
+
+void report_record(const MftVisitor& v, uint64_t r) {
   if (r % kProgressStride == 0 && v.progress) v.progress("files", r, v.record_count, 0);
+}
+
+void fold_facts(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
+  using Kind = MftRecordFacts::Kind;
   if (f.kind == Kind::Damaged) ++v.damaged;
   if (f.kind != Kind::Base && f.kind != Kind::Extension) return;
   MftEntry& e = v.entries[f.kind == Kind::Base ? r : f.key];
@@ -229,14 +267,22 @@ void fold_mft_record(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
   }
 }
 
+}  // namespace
+
+void fold_mft_record(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
+  report_record(v, r);
+  fold_facts(v, r, std::move(f));
+}
+
 void visit_mft_record(MftVisitor& v, uint64_t r, std::span<uint8_t> rec) {
   fold_mft_record(v, r, read_mft_record(rec));
 }
 
 namespace {
 
-// Records go to worker threads in batches of consecutive records; the calling thread keeps
-// reading the $MFT and folds each batch's facts, oldest first, once its worker is done. A few
+// Records go to worker threads in batches of consecutive records, which read their facts and
+// build the entries of their base records; the calling thread keeps reading the $MFT and folds
+// each batch, oldest first, once its worker is done. A few
 // batches are in flight at a time, their buffers reused, so the memory stays small.
 class RecordBatches {
  public:
@@ -264,8 +310,15 @@ class RecordBatches {
     Batch& b = ring_[filling_];
     b.first = first;
     b.count = count;
+    // Allocated here, filled by the worker: the entries' memory belongs to this thread's heap,
+    // where the listing reuses it once the map is consumed, while the worker pays for the
+    // first touch of its pages.
+    b.run.reserve(count);
     return {b.bytes.get(), count * record_size_};
   }
+
+  // Records whose entries changed after their worker built them, for the attribute sort.
+  std::vector<uint64_t>& touched() { return touched_; }
 
   size_t batch_records() const { return batch_records_; }
 
@@ -292,6 +345,9 @@ class RecordBatches {
     uint64_t first = 0;
     size_t count = 0;
     std::vector<MftRecordFacts> facts;
+    // The entries of the batch's base records, in record order, built as the fold would build
+    // them on an empty entry; their facts keep only the numbers.
+    std::vector<MftEntry> run;
     State state = State::Filling;
   };
 
@@ -301,11 +357,39 @@ class RecordBatches {
       std::unique_lock lock(mutex_);
       batch_done_.wait(lock, [&] { return b.state == State::Done; });
     }
-    for (size_t i = 0; i < b.count; ++i) fold_mft_record(visitor_, b.first + i, std::move(b.facts[i]));
+    fold(b);
     b.facts.clear();
+    b.run.clear();
     b.count = 0;
     b.state = State::Filling;
     folding_ = (folding_ + 1) % ring_.size();
+  }
+
+  // Folds a batch's records in record order. Its entries are adopted as they are when nothing
+  // else in the batch or the map can touch them first: no entry waits out of order and no
+  // extension record of the batch belongs to a record at or above the run's first. Otherwise
+  // each record is folded from its facts, exactly as one thread would.
+  void fold(Batch& b) {
+    using Kind = MftRecordFacts::Kind;
+    const uint64_t low = b.run.empty() ? UINT64_MAX : b.run.front().record;
+    bool whole = visitor_.entries.can_adopt(b.run);
+    for (size_t i = 0; whole && i < b.count; ++i)
+      whole = b.facts[i].kind != Kind::Extension || b.facts[i].key < low;
+    if (whole) visitor_.entries.adopt(std::move(b.run));
+    size_t next_entry = 0;
+    for (size_t i = 0; i < b.count; ++i) {
+      const uint64_t r = b.first + i;
+      MftRecordFacts& f = b.facts[i];
+      report_record(visitor_, r);
+      if (f.kind == Kind::Base) {
+        if (whole) continue;
+        MftEntry& e = b.run[next_entry++];
+        f.name = std::move(e.name);
+        f.data_attrs = std::move(e.data_attrs);
+      }
+      if (f.kind == Kind::Base || f.kind == Kind::Extension) touched_.push_back(f.kind == Kind::Base ? r : f.key);
+      fold_facts(visitor_, r, std::move(f));
+    }
   }
 
   void work() {
@@ -321,8 +405,25 @@ class RecordBatches {
       }
       Batch& b = ring_[at];
       b.facts.resize(b.count);
-      for (size_t i = 0; i < b.count; ++i)
-        b.facts[i] = read_mft_record(std::span<uint8_t>(b.bytes.get() + i * record_size_, record_size_));
+      for (size_t i = 0; i < b.count; ++i) {
+        MftRecordFacts& f = b.facts[i];
+        f = read_mft_record(std::span<uint8_t>(b.bytes.get() + i * record_size_, record_size_));
+        if (f.kind != MftRecordFacts::Kind::Base) continue;
+        MftEntry& e = b.run.emplace_back();
+        e.record = b.first + i;
+        e.in_use = f.in_use;
+        e.is_dir = f.is_dir;
+        e.sequence = f.sequence;
+        if (f.mtime) e.mtime = *f.mtime;
+        if (f.name) {
+          e.name = std::move(f.name);
+          e.name_namespace = f.name_namespace;
+          e.parent = f.parent;
+          e.parent_sequence = f.parent_sequence;
+        }
+        e.data_attrs = std::move(f.data_attrs);
+        sort_attributes_by_vcn(e.data_attrs);
+      }
       {
         std::lock_guard lock(mutex_);
         b.state = State::Done;
@@ -341,13 +442,15 @@ class RecordBatches {
   std::condition_variable work_ready_, batch_done_;
   std::deque<size_t> queue_;
   bool stop_ = false;
+  std::vector<uint64_t> touched_;
   std::vector<std::thread> workers_;
 };
 
 }  // namespace
 
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress) {
-  // The calling thread reads and folds; the others read facts.
+  // The calling thread reads and folds; the others read facts. More than three workers only
+  // contend for the memory the entries fill.
   const unsigned cores = std::thread::hardware_concurrency();
   MftReadOptions options;
   options.workers = cores > 1 ? std::min(cores - 1, 3u) : 0;
@@ -430,12 +533,19 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
       r += n;
     }
     batches.finish();
+    v.entries.finish();
+    std::vector<uint64_t>& touched = batches.touched();
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (uint64_t r : touched)
+      if (MftEntry* e = v.entries.find(r)) sort_attributes_by_vcn(e->data_attrs);
   } else if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker, kMftPiece);
              !r) {
     return std::unexpected(r.error());
+  } else {
+    v.entries.finish();
+    for (MftEntry& e : v.entries) sort_attributes_by_vcn(e.data_attrs);
   }
-  v.entries.finish();
-  for (MftEntry& e : v.entries) sort_attributes_by_vcn(e.data_attrs);
   if (progress) progress("files", record_count, record_count, 0);
   return MftScan{std::move(v.entries), v.damaged};
 }
