@@ -1,6 +1,7 @@
 // The NTFS reader on arbitrary bytes: the boot sector, record, attribute, run-list and LZNT1
 // decoders one by one, then the whole volume (open, $MFT stream, listing, every entry's bytes)
-// with the input as the disk.
+// with the input as the disk. The $MFT is read both on one thread and by worker threads, which
+// must agree.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,8 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)dm::plan_metadata_areas(*src);
   auto vol = dm::open_ntfs_volume(dm::WindowSource(src, 0, size));
   if (!vol) return 0;
-  auto scan = dm::read_mft_entries(vol->volume, nullptr);
+  auto scan = dm::read_mft_entries(vol->volume, nullptr, dm::MftReadOptions{0, 128});
+  // Worker threads with tiny batches must build exactly the map one thread builds.
+  auto threaded = dm::read_mft_entries(vol->volume, nullptr, dm::MftReadOptions{2, 1});
+  if (scan.has_value() != threaded.has_value()) __builtin_trap();
   if (!scan) return 0;
+  if (scan->damaged != threaded->damaged || scan->entries.size() != threaded->entries.size()) __builtin_trap();
+  auto t = threaded->entries.begin();
+  for (const dm::MftEntry& e : scan->entries) {
+    if (e.record != t->record || e.name != t->name || e.data_attrs != t->data_attrs || e.parent != t->parent ||
+        e.mtime != t->mtime || e.sequence != t->sequence || e.parent_sequence != t->parent_sequence ||
+        e.in_use != t->in_use || e.is_dir != t->is_dir || e.name_namespace != t->name_namespace)
+      __builtin_trap();
+    ++t;
+  }
   dm::CatalogueOptions opt{"ORPHANS", "DELETED", std::nullopt, true};
   dm::VolumeListing listing = dm::build_ntfs_listing(std::move(scan->entries), opt);
   for (const dm::ListingEntry& e : listing.entries) {

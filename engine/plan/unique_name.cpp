@@ -33,7 +33,7 @@ std::string path_key(const Path& path) {
 
 void UniqueNames::reserve(size_t keys) {
   size_t slots = 16;
-  while (slots / 2 < keys && slots < (size_t{1} << 31)) slots *= 2;
+  while (slots / 4 * 3 < keys && slots < (size_t{1} << 31)) slots *= 2;
   if (slots > index_.size()) grow_index(slots);
 }
 
@@ -94,7 +94,8 @@ uint64_t UniqueNames::at(std::string_view key) const {
 }
 
 uint64_t UniqueNames::claim(std::string_view key, uint64_t id) {
-  if ((keys_.size() + 1) * 2 > index_.size()) grow_index(index_.empty() ? 16 : index_.size() * 2);
+  // Kept at most three quarters full: the hash bits in each slot make a longer probe cheap.
+  if ((keys_.size() + 1) * 4 > index_.size() * 3) grow_index(index_.empty() ? 16 : index_.size() * 2);
   const uint64_t hash = std::hash<std::string_view>{}(key);
   const size_t s = slot_of(key, hash);
   if (index_[s] != 0) return keys_[(index_[s] & 0xFFFFFFFF) - 1].id;

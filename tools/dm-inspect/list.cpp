@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -73,17 +74,17 @@ class LineWriter {
     // A path of printable ASCII (the common case) is its text with each 0-byte separator
     // written as "," between quotes.
     const std::string_view text = p.text();
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-      return c == '\0' || (c >= 0x20 && c < 0x7F && c != '"' && c != '\\');
-    });
+    bool plain = true;
+    for (char c : text) plain &= kPlainInPath[static_cast<unsigned char>(c)];
     if (plain && !p.empty()) {
       out_ += '"';
-      size_t from = 0;
-      for (size_t zero; (zero = text.find('\0', from)) != std::string_view::npos; from = zero + 1) {
+      for (size_t from = 0;;) {
+        const size_t zero = text.find('\0', from);
         out_.append(text.substr(from, zero - from));
+        if (zero == std::string_view::npos) break;
         out_ += "\",\"";
+        from = zero + 1;
       }
-      out_.append(text.substr(from));
       out_ += '"';
     } else {
       bool first = true;
@@ -115,6 +116,14 @@ class LineWriter {
   }
 
   static constexpr size_t kFlushAt = 1 << 16;
+  // Bytes a path's text can hold and still be written as it is: printable ASCII other than the
+  // quote and the backslash, and the 0 byte between components.
+  static constexpr auto kPlainInPath = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    t[0] = true;
+    return t;
+  }();
   std::string out_;
 };
 
