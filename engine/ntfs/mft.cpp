@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -348,6 +349,7 @@ class RecordBatches {
     // The entries of the batch's base records, in record order, built as the fold would build
     // them on an empty entry; their facts keep only the numbers.
     std::vector<MftEntry> run;
+    std::exception_ptr error;
     State state = State::Filling;
   };
 
@@ -357,6 +359,7 @@ class RecordBatches {
       std::unique_lock lock(mutex_);
       batch_done_.wait(lock, [&] { return b.state == State::Done; });
     }
+    if (b.error) std::rethrow_exception(std::exchange(b.error, nullptr));
     fold(b);
     b.facts.clear();
     b.run.clear();
@@ -404,31 +407,39 @@ class RecordBatches {
         ring_[at].state = State::Reading;
       }
       Batch& b = ring_[at];
-      b.facts.resize(b.count);
-      for (size_t i = 0; i < b.count; ++i) {
-        MftRecordFacts& f = b.facts[i];
-        f = read_mft_record(std::span<uint8_t>(b.bytes.get() + i * record_size_, record_size_));
-        if (f.kind != MftRecordFacts::Kind::Base) continue;
-        MftEntry& e = b.run.emplace_back();
-        e.record = b.first + i;
-        e.in_use = f.in_use;
-        e.is_dir = f.is_dir;
-        e.sequence = f.sequence;
-        if (f.mtime) e.mtime = *f.mtime;
-        if (f.name) {
-          e.name = std::move(f.name);
-          e.name_namespace = f.name_namespace;
-          e.parent = f.parent;
-          e.parent_sequence = f.parent_sequence;
-        }
-        e.data_attrs = std::move(f.data_attrs);
-        sort_attributes_by_vcn(e.data_attrs);
+      try {
+        decode(b);
+      } catch (...) {  // memory ran out: the calling thread rethrows it in order
+        b.error = std::current_exception();
       }
       {
         std::lock_guard lock(mutex_);
         b.state = State::Done;
       }
       batch_done_.notify_all();
+    }
+  }
+
+  void decode(Batch& b) {
+    b.facts.resize(b.count);
+    for (size_t i = 0; i < b.count; ++i) {
+      MftRecordFacts& f = b.facts[i];
+      f = read_mft_record(std::span<uint8_t>(b.bytes.get() + i * record_size_, record_size_));
+      if (f.kind != MftRecordFacts::Kind::Base) continue;
+      MftEntry& e = b.run.emplace_back();
+      e.record = b.first + i;
+      e.in_use = f.in_use;
+      e.is_dir = f.is_dir;
+      e.sequence = f.sequence;
+      if (f.mtime) e.mtime = *f.mtime;
+      if (f.name) {
+        e.name = std::move(f.name);
+        e.name_namespace = f.name_namespace;
+        e.parent = f.parent;
+        e.parent_sequence = f.parent_sequence;
+      }
+      e.data_attrs = std::move(f.data_attrs);
+      sort_attributes_by_vcn(e.data_attrs);
     }
   }
 
