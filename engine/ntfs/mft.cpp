@@ -355,9 +355,19 @@ class RecordBatches {
 
   void fold_oldest() {
     Batch& b = ring_[folding_];
-    {
-      std::unique_lock lock(mutex_);
-      batch_done_.wait(lock, [&] { return b.state == State::Done; });
+    for (std::unique_lock lock(mutex_); b.state != State::Done;) {
+      // Rather than wait, this thread decodes a queued batch itself (the oldest, if it is
+      // still queued): with one or two workers it is as much help as another worker.
+      if (queue_.empty()) {
+        batch_done_.wait(lock);
+        continue;
+      }
+      const size_t at = queue_.front();
+      queue_.pop_front();
+      ring_[at].state = State::Reading;
+      lock.unlock();
+      run_batch(ring_[at]);
+      lock.lock();
     }
     if (b.error) std::rethrow_exception(std::exchange(b.error, nullptr));
     fold(b);
@@ -406,18 +416,21 @@ class RecordBatches {
         queue_.pop_front();
         ring_[at].state = State::Reading;
       }
-      Batch& b = ring_[at];
-      try {
-        decode(b);
-      } catch (...) {  // memory ran out: the calling thread rethrows it in order
-        b.error = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        b.state = State::Done;
-      }
-      batch_done_.notify_all();
+      run_batch(ring_[at]);
     }
+  }
+
+  void run_batch(Batch& b) {
+    try {
+      decode(b);
+    } catch (...) {  // memory ran out: the calling thread rethrows it in order
+      b.error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      b.state = State::Done;
+    }
+    batch_done_.notify_all();
   }
 
   void decode(Batch& b) {
