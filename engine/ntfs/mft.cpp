@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "../os/cores.hpp"
 #include "attributes.hpp"
 #include "fixup.hpp"
 #include "run_list.hpp"
@@ -475,7 +476,7 @@ class RecordBatches {
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress) {
   // The calling thread reads and folds; the others read facts. More than three workers only
   // contend for the memory the entries fill.
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = os::usable_cores();
   MftReadOptions options;
   options.workers = cores > 1 ? std::min(cores - 1, 3u) : 0;
   return read_mft_entries(volume, progress, options);
