@@ -1,5 +1,6 @@
 // FAT12/16/32 and exFAT: the boot sector parser, both directory-entry parsers, the chain walker,
-// and the whole open-and-walk of a volume made of the input.
+// and the whole open-and-walk of a volume made of the input, once on one thread and once with
+// worker threads, which must agree.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,8 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto src = std::make_shared<MemorySource>(std::vector<uint8_t>(data, data + size));
   auto v = open_fat_volume(WindowSource(src, 0, size));
   if (!v) return 0;
-  auto listing = build_fat_listing(v->volume, {"ORPHANS", "DELETED", std::nullopt, true});
+  const CatalogueOptions options{"ORPHANS", "DELETED", std::nullopt, true};
+  auto listing = build_fat_listing(v->volume, options, 0);
+  // Worker threads decoding the folders read ahead must give exactly the same listing.
+  auto threaded = build_fat_listing(v->volume, options, 2);
+  if (listing.has_value() != threaded.has_value()) __builtin_trap();
   if (!listing) return 0;
+  if (listing->entries.size() != threaded->entries.size() || listing->folders != threaded->folders ||
+      listing->total_bytes != threaded->total_bytes || listing->incomplete != threaded->incomplete)
+    __builtin_trap();
+  for (size_t i = 0; i < listing->entries.size(); ++i) {
+    const ListingEntry &a = listing->entries[i], &b = threaded->entries[i];
+    if (a.path != b.path || a.data != b.data || a.id != b.id || a.size != b.size || a.mtime != b.mtime)
+      __builtin_trap();
+  }
   FunctionSink sink([](Bytes) -> IoStatus { return {}; });
   for (const auto& e : listing->entries)
     if (e.size <= (1u << 20)) (void)v->volume.read_entry_data(e.data, sink);

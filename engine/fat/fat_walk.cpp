@@ -1,9 +1,14 @@
 #include "fat_walk.hpp"
 
 #include <algorithm>
-#include <deque>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
+#include "../os/cores.hpp"
 #include "../path_filter.hpp"
 #include "../plan/sanitize_file_name.hpp"
 #include "../plan/unique_name.hpp"
@@ -25,6 +30,8 @@ enum class DirSource : uint8_t {
   FixedRoot = 2,   // the FAT12/16 root region
 };
 
+struct FolderJob;
+
 struct DirItem {
   DirSource source = DirSource::Chain;
   uint64_t size = 0;
@@ -33,6 +40,136 @@ struct DirItem {
   Path path;
   bool deleted = false;
   uint64_t depth = 0;
+  std::shared_ptr<FolderJob> job;  // the folder read ahead, when it was
+};
+
+// One entry of a folder with everything about it that does not depend on the entries before
+// it: its path as it would be if no other entry owned it yet, that path's key, and a file's
+// clusters.
+struct DecodedEntry {
+  FatEntry entry;
+  Path path;
+  std::string key;
+  ChainExtents chain;
+  ChainMode mode = ChainMode::ByFat;
+};
+
+// What decodes a folder's bytes: everything but the walk's own state, so that it can run on
+// any thread.
+struct FolderDecoder {
+  const FatGeometry& g;
+  std::span<const uint32_t> fat;
+  const CatalogueOptions& options;
+  bool exfat;
+
+  // An empty result for a deleted FAT folder whose first cluster no longer starts with its
+  // "." entry: it now holds something else.
+  std::vector<DecodedEntry> decode(const DirItem& item, Bytes bytes) const {
+    std::vector<DecodedEntry> out;
+    if (item.deleted && !exfat && !bytes_equal(bytes, 0, ".          ")) return out;
+    std::vector<FatEntry> entries = exfat ? parse_exfat_dir(bytes) : parse_fat_dir(bytes);
+    out.reserve(entries.size());
+    for (FatEntry& e : entries) {
+      DecodedEntry& d = out.emplace_back();
+      const bool deleted = e.deleted || item.deleted;
+      d.path = Path(item.path, sanitize_file_name(e.name));
+      if (e.deleted && !item.deleted) d.path.push_front(options.deleted_dir);
+      d.key = path_key(d.path);
+      d.mode = deleted ? ChainMode::ContiguousFree : e.no_fat_chain ? ChainMode::Contiguous : ChainMode::ByFat;
+      if (!e.is_dir) d.chain = fat_chain_extents(g, fat, e.first_cluster, std::min(e.size, e.valid_size), d.mode);
+      d.entry = std::move(e);
+    }
+    return out;
+  }
+};
+
+// A folder whose bytes the walk read ahead, decoded by a worker thread while the walk goes on.
+struct FolderJob {
+  DirItem item;  // without its job
+  std::vector<uint8_t> bytes;
+  IoStatus read;
+  std::vector<DecodedEntry> decoded;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+// Worker threads that decode folder jobs, newest first: the walk takes folders from the top of
+// its stack, so the folder pushed last is the one it needs first.
+class FolderPool {
+ public:
+  FolderPool(const FolderDecoder& decoder, unsigned workers) : decoder_(decoder) {
+    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  }
+
+  ~FolderPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void submit(std::shared_ptr<FolderJob> job) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+  }
+
+  // Waits for job, decoding queued jobs on this thread meanwhile (job itself, if no worker has
+  // taken it yet).
+  void finish(FolderJob& job) {
+    std::unique_lock lock(mutex_);
+    while (!job.done) {
+      if (queue_.empty()) {
+        done_.wait(lock);
+        continue;
+      }
+      auto mine = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &job; });
+      std::shared_ptr<FolderJob> next = mine != queue_.end() ? *mine : queue_.back();
+      queue_.erase(mine != queue_.end() ? mine : queue_.end() - 1);
+      lock.unlock();
+      run(*next);
+      lock.lock();
+    }
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::shared_ptr<FolderJob> job;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        job = std::move(queue_.back());
+        queue_.pop_back();
+      }
+      run(*job);
+    }
+  }
+
+  void run(FolderJob& job) {
+    try {
+      if (job.read) job.decoded = decoder_.decode(job.item, job.bytes);
+    } catch (...) {  // memory ran out: the walk rethrows it when it reaches the folder
+      job.error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      job.done = true;
+    }
+    done_.notify_all();
+  }
+
+  const FolderDecoder& decoder_;
+  std::mutex mutex_;
+  std::condition_variable ready_, done_;
+  std::vector<std::shared_ptr<FolderJob>> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
 };
 
 struct Walk {
@@ -41,6 +178,7 @@ struct Walk {
   const FatGeometry& g;
   bool exfat;
   std::optional<std::string> filter;
+  FolderDecoder decoder;
   UniqueNames names;
   std::unordered_set<uint32_t> visited;
   uint64_t next_id = 1;
@@ -48,47 +186,47 @@ struct Walk {
   // hold a live folder would otherwise claim that folder first and list its files as deleted.
   std::vector<DirItem> live_dirs, deleted_dirs;
   VolumeListing listing;
+  std::optional<FolderPool> pool;
+  size_t read_ahead = 0;  // folders at the top of the stack to read ahead
 
-  // One buffer serves every folder: a fresh one per folder would be fresh memory (a page fault
-  // per 4 KiB) each time, and a card holds thousands of folders.
+  // Folder buffers are reused: a fresh one per folder would be fresh memory (a page fault per
+  // 4 KiB) each time, and a card holds thousands of folders. dir_buf serves the folders read in
+  // turn, spare_bufs those read ahead.
   std::vector<uint8_t> dir_buf;
+  std::vector<std::vector<uint8_t>> spare_bufs;
 
-  IoResult<Bytes> read_dir(const DirItem& item) {
-    if (item.source == DirSource::FixedRoot) return read_into(g.root_offset, g.root_size, 0);
+  // Reads the folder into buf (resized to its bytes).
+  IoStatus read_dir(const DirItem& item, std::vector<uint8_t>& buf) {
+    if (item.source == DirSource::FixedRoot) return read_into(buf, g.root_offset, g.root_size, 0);
     uint64_t size = item.source == DirSource::Chain ? kMaxDirBytes : std::min(item.size, kMaxDirBytes);
     auto chain = fat_chain_extents(g, volume.fat(), item.first_cluster, size, item.mode);
     uint64_t filled = 0;
+    buf.clear();
     for (const Extent& e : chain.extents) {
-      auto part = read_into(e.offset, e.len, filled);
-      if (!part) return part;
+      if (auto r = read_into(buf, e.offset, e.len, filled); !r) return r;
       filled += e.len;
     }
-    return Bytes(dir_buf.data(), static_cast<size_t>(filled));
+    return {};
   }
 
-  // Reads len bytes at offset into dir_buf from position at on.
-  IoResult<Bytes> read_into(uint64_t offset, uint64_t len, uint64_t at) {
-    if (dir_buf.size() < at + len) dir_buf.resize(static_cast<size_t>(at + len));
-    std::span<uint8_t> dst(dir_buf.data() + at, static_cast<size_t>(len));
-    if (auto r = volume.window().read_exact_at(offset, dst); !r) return std::unexpected(r.error());
-    return Bytes(dir_buf.data(), static_cast<size_t>(at + len));
+  IoStatus read_into(std::vector<uint8_t>& buf, uint64_t offset, uint64_t len, uint64_t at) {
+    buf.resize(static_cast<size_t>(at + len));
+    std::span<uint8_t> dst(buf.data() + at, static_cast<size_t>(len));
+    return volume.window().read_exact_at(offset, dst);
   }
 
-  void add_entry(const DirItem& item, FatEntry& e) {
+  void add_entry(const DirItem& item, DecodedEntry& d) {
+    const FatEntry& e = d.entry;
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
-    const bool under_deleted_dir = e.deleted && !item.deleted;
-    Path path(item.path, sanitize_file_name(e.name));
-    if (under_deleted_dir) path.push_front(options.deleted_dir);
-    path = unique_name(names, std::move(path), id);
-    ChainMode mode = deleted ? ChainMode::ContiguousFree : e.no_fat_chain ? ChainMode::Contiguous : ChainMode::ByFat;
+    Path path = names.claim(d.key, id) == id ? std::move(d.path) : unique_name(names, std::move(d.path), id);
     if (e.is_dir) {
       if (item.depth <= kMaxWalkDepth && e.first_cluster >= 2 && e.first_cluster - 2 < g.cluster_count) {
         DirItem child;
         child.source = exfat || deleted ? DirSource::SizedChain : DirSource::Chain;
         child.size = exfat ? e.size : kDeletedDirClusters * g.cluster_size;
         child.first_cluster = e.first_cluster;
-        child.mode = mode;
+        child.mode = d.mode;
         child.path = path;
         child.deleted = deleted;
         child.depth = item.depth + 1;
@@ -98,27 +236,55 @@ struct Walk {
       return;
     }
     if (!path_filter_matches(filter, path)) return;
-    auto chain = fat_chain_extents(g, volume.fat(), e.first_cluster, std::min(e.size, e.valid_size), mode);
-    if (!chain.complete) ++listing.incomplete;
+    if (!d.chain.complete) ++listing.incomplete;
     listing.total_bytes = saturating_add(listing.total_bytes, e.size);
-    listing.entries.push_back({std::move(path), ExtentsData{std::move(chain.extents), e.size}, id, e.size, e.mtime});
+    listing.entries.push_back({std::move(path), ExtentsData{std::move(d.chain.extents), e.size}, id, e.size, e.mtime});
   }
 
-  IoStatus walk_one(const DirItem& item) {
+  IoStatus walk_one(DirItem& item) {
     if (item.source != DirSource::FixedRoot) {
       if (!visited.insert(item.first_cluster).second) return {};
     }
-    auto bytes = read_dir(item);
-    if (!bytes) return std::unexpected(bytes.error());
-    // A deleted FAT folder whose first cluster no longer starts with its "." entry now holds
-    // something else.
-    if (item.deleted && !exfat && !bytes_equal(*bytes, 0, ".          ")) return {};
-    auto entries = exfat ? parse_exfat_dir(*bytes) : parse_fat_dir(*bytes);
-    for (FatEntry& e : entries) add_entry(item, e);
+    std::vector<DecodedEntry> decoded;
+    if (item.job) {
+      pool->finish(*item.job);
+      FolderJob& job = *item.job;
+      if (job.error) std::rethrow_exception(job.error);
+      if (!job.read) return job.read;
+      decoded = std::move(job.decoded);
+      spare_bufs.push_back(std::move(job.bytes));
+    } else {
+      if (auto r = read_dir(item, dir_buf); !r) return r;
+      decoded = decoder.decode(item, dir_buf);
+    }
+    for (DecodedEntry& d : decoded) add_entry(item, d);
     return {};
   }
 
-  IoStatus run() {
+  // Reads the folders the walk will take next and hands them to the workers. A folder already
+  // walked is left alone (the walk will skip it), and so is one whose read failed: the walk
+  // meets that error only if it reaches the folder, as it would have without reading ahead.
+  void read_ahead_next() {
+    auto& stack = live_dirs.empty() ? deleted_dirs : live_dirs;
+    const size_t from = stack.size() > read_ahead ? stack.size() - read_ahead : 0;
+    for (size_t i = stack.size(); i-- > from;) {
+      DirItem& item = stack[i];
+      if (item.job || (item.source != DirSource::FixedRoot && visited.contains(item.first_cluster))) continue;
+      auto job = std::make_shared<FolderJob>();
+      if (!spare_bufs.empty()) {
+        job->bytes = std::move(spare_bufs.back());
+        spare_bufs.pop_back();
+      }
+      job->item.source = item.source;
+      job->item.path = item.path;
+      job->item.deleted = item.deleted;
+      job->read = read_dir(item, job->bytes);
+      item.job = job;
+      pool->submit(std::move(job));
+    }
+  }
+
+  IoStatus run(unsigned workers) {
     DirItem root;
     if (g.kind == FatKind::Fat12 || g.kind == FatKind::Fat16) {
       root.source = DirSource::FixedRoot;
@@ -128,12 +294,18 @@ struct Walk {
     }
     live_dirs.push_back(std::move(root));
     names.reserve(4096);
+    if (workers > 0) {
+      pool.emplace(decoder, workers);
+      read_ahead = 2 * size_t{workers};
+    }
     while (!live_dirs.empty() || !deleted_dirs.empty()) {
       auto& stack = live_dirs.empty() ? deleted_dirs : live_dirs;
       DirItem item = std::move(stack.back());
       stack.pop_back();
       if (auto r = walk_one(item); !r) return r;
+      if (pool) read_ahead_next();
     }
+    pool.reset();
     sort_entries_by_path(listing.entries);
     sort_folder_paths(listing.folders);
     return {};
@@ -143,9 +315,18 @@ struct Walk {
 }  // namespace
 
 IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options) {
+  // The calling thread walks, claims the names and builds the listing; the others decode the
+  // folders it reads ahead. More than three workers only contend for fresh memory.
+  const unsigned cores = os::usable_cores();
+  return build_fat_listing(volume, options, cores > 1 ? std::min(cores - 1, 3u) : 0);
+}
+
+IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options, unsigned workers) {
   const FatGeometry& g = volume.geometry();
-  Walk walk{volume, options, g, g.kind == FatKind::ExFat, build_path_filter(options.filter), {}, {}, 1, {}, {}, {}, {}};
-  if (auto r = walk.run(); !r) return std::unexpected(r.error());
+  const bool exfat = g.kind == FatKind::ExFat;
+  Walk walk{volume, options, g, exfat, build_path_filter(options.filter), FolderDecoder{g, volume.fat(), options, exfat},
+            {}, {}, 1, {}, {}, {}, {}, 0, {}, {}};
+  if (auto r = walk.run(workers); !r) return std::unexpected(r.error());
   return std::move(walk.listing);
 }
 

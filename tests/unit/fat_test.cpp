@@ -113,12 +113,31 @@ uint8_t checksum_of(const std::string& name11) {
   return short_name_checksum(Bytes(reinterpret_cast<const uint8_t*>(name11.data()), 11));
 }
 
+void expect_same_listing(const VolumeListing& a, const VolumeListing& b) {
+  ASSERT_EQ(a.entries.size(), b.entries.size());
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    const ListingEntry &x = a.entries[i], &y = b.entries[i];
+    EXPECT_EQ(x.path, y.path) << i;
+    EXPECT_EQ(x.data, y.data) << i;
+    EXPECT_EQ(std::tie(x.id, x.size, x.mtime), std::tie(y.id, y.size, y.mtime)) << i;
+  }
+  EXPECT_EQ(a.folders, b.folders);
+  EXPECT_EQ(std::tie(a.total_bytes, a.incomplete, a.orphans), std::tie(b.total_bytes, b.incomplete, b.orphans));
+}
+
+// Every walk is made on the calling thread alone and with worker threads decoding the folders
+// read ahead, which must agree.
 VolumeListing list(const TestFat& t) {
   auto v = open_fat_volume(t.window());
   EXPECT_TRUE(v.has_value());
   CatalogueOptions o{"ORPHANS", "DELETED", std::nullopt, true};
-  auto l = build_fat_listing(v->volume, o);
+  auto l = build_fat_listing(v->volume, o, 0);
   EXPECT_TRUE(l.has_value());
+  for (unsigned workers : {1u, 3u}) {
+    auto threaded = build_fat_listing(v->volume, o, workers);
+    EXPECT_TRUE(threaded.has_value());
+    if (l && threaded) expect_same_listing(*l, *threaded);
+  }
   return l ? *l : VolumeListing{};
 }
 
@@ -506,6 +525,45 @@ TEST(FatWalk, DeletedFolderContentsAndSelfLoops) {
   auto l = list(t);
   EXPECT_EQ(paths(l), (std::vector<std::string>{"DELETED/_LD/_ILE.TXT", "LOOP/X.TXT"}));
   EXPECT_EQ(l.folders.size(), 4u);
+}
+
+TEST(FatWalk, ManyFoldersWithCaseTwinsAndDeletedEntries) {
+  // 40 folders, each with a long-named file, its twin in other letter case, a deleted file and
+  // a deleted subfolder: enough folders for the workers to read ahead, and names that must be
+  // renamed in walk order.
+  TestFat t(400, 8);  // 4 KiB clusters: the root's 40 entries fit in one
+  auto lfn_entry = [&](uint32_t dir, size_t& slot, const std::u16string& name, const std::string& short11,
+                       uint32_t cluster, uint32_t size, bool deleted) {
+    auto part = lfn_part(0x41, checksum_of(short11), name);
+    auto e = short_entry(short11, 0x20, cluster, size);
+    if (deleted) part[0] = e[0] = 0xE5;
+    t.entry(dir, slot++, part);
+    t.entry(dir, slot++, e);
+  };
+  for (uint32_t n = 0; n < 40; ++n) {
+    const uint32_t dir = 3 + n * 4, file = dir + 1, gone = dir + 2, sub = dir + 3;
+    t.set_fat(dir, 0x0FFFFFFF);
+    t.set_fat(file, 0x0FFFFFFF);
+    std::string dir11 = "DIR" + std::to_string(100 + n) + "     ";
+    t.entry(2, n, short_entry(dir11, 0x10, dir, 0));
+    size_t slot = 0;
+    t.entry(dir, slot++, short_entry(".          ", 0x10, dir, 0));
+    lfn_entry(dir, slot, u"Photo.jpg", "PHOTO   JPG", file, 10, false);
+    lfn_entry(dir, slot, u"PHOTO.JPG", "PHOTO~1 JPG", file, 10, false);
+    lfn_entry(dir, slot, u"gone.txt", "GONE    TXT", gone, 20, true);
+    auto old = short_entry("OLD        ", 0x10, sub, 0);
+    old[0] = 0xE5;
+    t.entry(dir, slot++, old);
+    t.entry(sub, 0, short_entry(".          ", 0x10, sub, 0));
+    auto inner = short_entry("IN      TXT", 0x20, 0, 0);
+    inner[0] = 0xE5;
+    t.entry(sub, 1, inner);
+  }
+  auto l = list(t);
+  EXPECT_EQ(l.entries.size(), 40u * 4);
+  EXPECT_EQ(std::count_if(l.entries.begin(), l.entries.end(),
+                          [](const ListingEntry& e) { return e.path.back().find("(rec") != std::string_view::npos; }),
+            40);
 }
 
 TEST(FatWalk, FoldersNestedDeeperThan256LevelsAreListedButNotWalked) {
