@@ -566,6 +566,44 @@ TEST(FatWalk, ManyFoldersWithCaseTwinsAndDeletedEntries) {
             40);
 }
 
+// A source whose bytes in [bad, bad + len) cannot be read.
+class BadRangeSource final : public Source {
+ public:
+  BadRangeSource(std::vector<uint8_t> bytes, uint64_t bad, uint64_t len) : bytes_(std::move(bytes)), bad_(bad), len_(len) {}
+  uint64_t length() const override { return bytes_.size(); }
+  IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override {
+    if (offset < bad_ + len_ && offset + buf.size() > bad_) return os_fail(EIO);
+    if (offset >= bytes_.size()) return 0;
+    const uint64_t n = std::min<uint64_t>(buf.size(), bytes_.size() - offset);
+    std::memcpy(buf.data(), bytes_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint64_t bad_, len_;
+};
+
+TEST(FatWalk, AFolderThatCannotBeReadEndsTheWalkWithItsError) {
+  // Twenty folders; the tenth cannot be read. Read ahead or not, the walk reaches it and
+  // returns its error.
+  TestFat t(64, 8);
+  for (uint32_t n = 0; n < 20; ++n) {
+    const uint32_t c = 3 + n;
+    t.set_fat(c, 0x0FFFFFFF);
+    t.entry(2, n, short_entry("D" + std::to_string(100 + n) + "       ", 0x10, c, 0));
+    t.entry(c, 0, short_entry("F       TXT", 0x20, 0, 0));
+  }
+  auto src = std::make_shared<BadRangeSource>(t.img, t.cluster_at(12), t.cluster_size);
+  auto v = open_fat_volume(WindowSource(src, 0, t.img.size()));
+  ASSERT_TRUE(v.has_value());
+  for (unsigned workers : {0u, 1u, 3u}) {
+    auto l = build_fat_listing(v->volume, {"ORPHANS", "DELETED", std::nullopt, true}, workers);
+    ASSERT_FALSE(l.has_value()) << workers;
+    EXPECT_EQ(l.error().os_code, EIO) << workers;
+  }
+}
+
 TEST(FatWalk, FoldersNestedDeeperThan256LevelsAreListedButNotWalked) {
   TestFat t(600);
   // Folder n (cluster n + 3) holds folder n + 1 and a file.
