@@ -1,17 +1,14 @@
 #include "fat_walk.hpp"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_set>
 
 #include "../os/cores.hpp"
 #include "../path_filter.hpp"
 #include "../plan/sanitize_file_name.hpp"
 #include "../plan/unique_name.hpp"
+#include "../work_pool.hpp"
 #include "cluster_chain.hpp"
 #include "dir_entry.hpp"
 #include "exfat_entry_set.hpp"
@@ -84,92 +81,16 @@ struct FolderDecoder {
 };
 
 // A folder whose bytes the walk read ahead, decoded by a worker thread while the walk goes on.
-struct FolderJob {
+struct FolderJob final : WorkPool::Job {
+  const FolderDecoder* decoder = nullptr;
   DirItem item;  // without its job
   std::vector<uint8_t> bytes;
   IoStatus read;
   std::vector<DecodedEntry> decoded;
-  std::exception_ptr error;
-  bool done = false;
-};
 
-// Worker threads that decode folder jobs, newest first: the walk takes folders from the top of
-// its stack, so the folder pushed last is the one it needs first.
-class FolderPool {
- public:
-  FolderPool(const FolderDecoder& decoder, unsigned workers) : decoder_(decoder) {
-    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  void run() override {
+    if (read) decoded = decoder->decode(item, bytes);
   }
-
-  ~FolderPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
-  void submit(std::shared_ptr<FolderJob> job) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(job));
-    }
-    ready_.notify_one();
-  }
-
-  // Waits for job, decoding queued jobs on this thread meanwhile (job itself, if no worker has
-  // taken it yet).
-  void finish(FolderJob& job) {
-    std::unique_lock lock(mutex_);
-    while (!job.done) {
-      if (queue_.empty()) {
-        done_.wait(lock);
-        continue;
-      }
-      auto mine = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &job; });
-      std::shared_ptr<FolderJob> next = mine != queue_.end() ? *mine : queue_.back();
-      queue_.erase(mine != queue_.end() ? mine : queue_.end() - 1);
-      lock.unlock();
-      run(*next);
-      lock.lock();
-    }
-  }
-
- private:
-  void work() {
-    for (;;) {
-      std::shared_ptr<FolderJob> job;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        job = std::move(queue_.back());
-        queue_.pop_back();
-      }
-      run(*job);
-    }
-  }
-
-  void run(FolderJob& job) {
-    try {
-      if (job.read) job.decoded = decoder_.decode(job.item, job.bytes);
-    } catch (...) {  // memory ran out: the walk rethrows it when it reaches the folder
-      job.error = std::current_exception();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      job.done = true;
-    }
-    done_.notify_all();
-  }
-
-  const FolderDecoder& decoder_;
-  std::mutex mutex_;
-  std::condition_variable ready_, done_;
-  std::vector<std::shared_ptr<FolderJob>> queue_;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
 };
 
 struct Walk {
@@ -186,7 +107,9 @@ struct Walk {
   // hold a live folder would otherwise claim that folder first and list its files as deleted.
   std::vector<DirItem> live_dirs, deleted_dirs;
   VolumeListing listing;
-  std::optional<FolderPool> pool;
+  // Workers decode the newest jobs first: the walk takes folders from the top of its stack,
+  // so the folder pushed last is the one it needs first.
+  std::optional<WorkPool> pool;
   size_t read_ahead = 0;  // folders at the top of the stack to read ahead
 
   // Folder buffers are reused: a fresh one per folder would be fresh memory (a page fault per
@@ -242,14 +165,20 @@ struct Walk {
   }
 
   IoStatus walk_one(DirItem& item) {
-    if (item.source != DirSource::FixedRoot) {
-      if (!visited.insert(item.first_cluster).second) return {};
+    if (item.source != DirSource::FixedRoot && !visited.insert(item.first_cluster).second) {
+      // The job must be over before it goes; what it found is not wanted, nor whatever ended it.
+      if (item.job) {
+        try {
+          pool->finish(*item.job);
+        } catch (...) {
+        }
+      }
+      return {};
     }
     std::vector<DecodedEntry> decoded;
     if (item.job) {
-      pool->finish(*item.job);
       FolderJob& job = *item.job;
-      if (job.error) std::rethrow_exception(job.error);
+      pool->finish(job);
       if (!job.read) return job.read;
       decoded = std::move(job.decoded);
       spare_bufs.push_back(std::move(job.bytes));
@@ -271,6 +200,7 @@ struct Walk {
       DirItem& item = stack[i];
       if (item.job || (item.source != DirSource::FixedRoot && visited.contains(item.first_cluster))) continue;
       auto job = std::make_shared<FolderJob>();
+      job->decoder = &decoder;
       if (!spare_bufs.empty()) {
         job->bytes = std::move(spare_bufs.back());
         spare_bufs.pop_back();
@@ -279,8 +209,8 @@ struct Walk {
       job->item.path = item.path;
       job->item.deleted = item.deleted;
       job->read = read_dir(item, job->bytes);
-      item.job = job;
-      pool->submit(std::move(job));
+      pool->submit(*job);
+      item.job = std::move(job);
     }
   }
 
@@ -295,7 +225,7 @@ struct Walk {
     live_dirs.push_back(std::move(root));
     names.reserve(4096);
     if (workers > 0) {
-      pool.emplace(decoder, workers);
+      pool.emplace(workers, WorkPool::Order::Newest);
       read_ahead = 2 * size_t{workers};
     }
     while (!live_dirs.empty() || !deleted_dirs.empty()) {

@@ -1,17 +1,14 @@
 #include "mft.hpp"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "../os/cores.hpp"
+#include "../work_pool.hpp"
 #include "attributes.hpp"
 #include "fixup.hpp"
 #include "run_list.hpp"
@@ -291,19 +288,13 @@ class RecordBatches {
   RecordBatches(MftVisitor& visitor, size_t record_size, MftReadOptions options)
       : visitor_(visitor),
         record_size_(record_size),
-        batch_records_(std::clamp<size_t>(options.batch_records, 1, std::max<size_t>(kBatchBytes / record_size, 1))) {
-    ring_.resize(size_t{options.workers} + 2);
-    for (Batch& b : ring_) b.bytes = std::make_unique_for_overwrite<uint8_t[]>(record_size_ * batch_records_);
-    for (unsigned i = 0; i < options.workers; ++i) workers_.emplace_back([this] { work(); });
-  }
-
-  ~RecordBatches() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
+        batch_records_(std::clamp<size_t>(options.batch_records, 1, std::max<size_t>(kBatchBytes / record_size, 1))),
+        ring_(size_t{options.workers} + 2),
+        pool_(options.workers, WorkPool::Order::Oldest) {
+    for (Batch& b : ring_) {
+      b.bytes = std::make_unique_for_overwrite<uint8_t[]>(record_size_ * batch_records_);
+      b.record_size = record_size_;
     }
-    work_ready_.notify_all();
-    for (std::thread& t : workers_) t.join();
   }
 
   // The buffer for records first to first + count - 1 (count at most batch_records()), which
@@ -315,7 +306,7 @@ class RecordBatches {
     // Allocated here, filled by the worker: the entries' memory belongs to this thread's heap,
     // where the listing reuses it once the map is consumed, while the worker pays for the
     // first touch of its pages.
-    b.run.reserve(count);
+    b.entries.reserve(count);
     return {b.bytes.get(), count * record_size_};
   }
 
@@ -325,12 +316,7 @@ class RecordBatches {
   size_t batch_records() const { return batch_records_; }
 
   void submit() {
-    {
-      std::lock_guard lock(mutex_);
-      ring_[filling_].state = State::Queued;
-      queue_.push_back(filling_);
-    }
-    work_ready_.notify_one();
+    pool_.submit(ring_[filling_]);
     filling_ = (filling_ + 1) % ring_.size();
     if (filling_ == folding_) fold_oldest();  // the ring is full: its oldest batch is the next to fill
   }
@@ -341,41 +327,47 @@ class RecordBatches {
   }
 
  private:
-  enum class State : uint8_t { Filling, Queued, Reading, Done };
-  struct Batch {
+  struct Batch final : WorkPool::Job {
     std::unique_ptr<uint8_t[]> bytes;
+    size_t record_size = 0;
     uint64_t first = 0;
     size_t count = 0;
     std::vector<MftRecordFacts> facts;
     // The entries of the batch's base records, in record order, built as the fold would build
     // them on an empty entry; their facts keep only the numbers.
-    std::vector<MftEntry> run;
-    std::exception_ptr error;
-    State state = State::Filling;
+    std::vector<MftEntry> entries;
+
+    void run() override {
+      facts.resize(count);
+      for (size_t i = 0; i < count; ++i) {
+        MftRecordFacts& f = facts[i];
+        f = read_mft_record(std::span<uint8_t>(bytes.get() + i * record_size, record_size));
+        if (f.kind != MftRecordFacts::Kind::Base) continue;
+        MftEntry& e = entries.emplace_back();
+        e.record = first + i;
+        e.in_use = f.in_use;
+        e.is_dir = f.is_dir;
+        e.sequence = f.sequence;
+        if (f.mtime) e.mtime = *f.mtime;
+        if (f.name) {
+          e.name = std::move(f.name);
+          e.name_namespace = f.name_namespace;
+          e.parent = f.parent;
+          e.parent_sequence = f.parent_sequence;
+        }
+        e.data_attrs = std::move(f.data_attrs);
+        sort_attributes_by_vcn(e.data_attrs);
+      }
+    }
   };
 
   void fold_oldest() {
     Batch& b = ring_[folding_];
-    for (std::unique_lock lock(mutex_); b.state != State::Done;) {
-      // Rather than wait, this thread decodes a queued batch itself (the oldest, if it is
-      // still queued): with one or two workers it is as much help as another worker.
-      if (queue_.empty()) {
-        batch_done_.wait(lock);
-        continue;
-      }
-      const size_t at = queue_.front();
-      queue_.pop_front();
-      ring_[at].state = State::Reading;
-      lock.unlock();
-      run_batch(ring_[at]);
-      lock.lock();
-    }
-    if (b.error) std::rethrow_exception(std::exchange(b.error, nullptr));
+    pool_.finish(b);
     fold(b);
     b.facts.clear();
-    b.run.clear();
+    b.entries.clear();
     b.count = 0;
-    b.state = State::Filling;
     folding_ = (folding_ + 1) % ring_.size();
   }
 
@@ -385,11 +377,11 @@ class RecordBatches {
   // each record is folded from its facts, exactly as one thread would.
   void fold(Batch& b) {
     using Kind = MftRecordFacts::Kind;
-    const uint64_t low = b.run.empty() ? UINT64_MAX : b.run.front().record;
-    bool whole = visitor_.entries.can_adopt(b.run);
+    const uint64_t low = b.entries.empty() ? UINT64_MAX : b.entries.front().record;
+    bool whole = visitor_.entries.can_adopt(b.entries);
     for (size_t i = 0; whole && i < b.count; ++i)
       whole = b.facts[i].kind != Kind::Extension || b.facts[i].key < low;
-    if (whole) visitor_.entries.adopt(std::move(b.run));
+    if (whole) visitor_.entries.adopt(std::move(b.entries));
     size_t next_entry = 0;
     for (size_t i = 0; i < b.count; ++i) {
       const uint64_t r = b.first + i;
@@ -397,63 +389,12 @@ class RecordBatches {
       report_record(visitor_, r);
       if (f.kind == Kind::Base) {
         if (whole) continue;
-        MftEntry& e = b.run[next_entry++];
+        MftEntry& e = b.entries[next_entry++];
         f.name = std::move(e.name);
         f.data_attrs = std::move(e.data_attrs);
       }
       if (f.kind == Kind::Base || f.kind == Kind::Extension) touched_.push_back(f.kind == Kind::Base ? r : f.key);
       fold_facts(visitor_, r, std::move(f));
-    }
-  }
-
-  void work() {
-    for (;;) {
-      size_t at;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        at = queue_.front();
-        queue_.pop_front();
-        ring_[at].state = State::Reading;
-      }
-      run_batch(ring_[at]);
-    }
-  }
-
-  void run_batch(Batch& b) {
-    try {
-      decode(b);
-    } catch (...) {  // memory ran out: the calling thread rethrows it in order
-      b.error = std::current_exception();
-    }
-    {
-      std::lock_guard lock(mutex_);
-      b.state = State::Done;
-    }
-    batch_done_.notify_all();
-  }
-
-  void decode(Batch& b) {
-    b.facts.resize(b.count);
-    for (size_t i = 0; i < b.count; ++i) {
-      MftRecordFacts& f = b.facts[i];
-      f = read_mft_record(std::span<uint8_t>(b.bytes.get() + i * record_size_, record_size_));
-      if (f.kind != MftRecordFacts::Kind::Base) continue;
-      MftEntry& e = b.run.emplace_back();
-      e.record = b.first + i;
-      e.in_use = f.in_use;
-      e.is_dir = f.is_dir;
-      e.sequence = f.sequence;
-      if (f.mtime) e.mtime = *f.mtime;
-      if (f.name) {
-        e.name = std::move(f.name);
-        e.name_namespace = f.name_namespace;
-        e.parent = f.parent;
-        e.parent_sequence = f.parent_sequence;
-      }
-      e.data_attrs = std::move(f.data_attrs);
-      sort_attributes_by_vcn(e.data_attrs);
     }
   }
 
@@ -463,12 +404,8 @@ class RecordBatches {
   std::vector<Batch> ring_;
   size_t filling_ = 0;  // the batch being filled
   size_t folding_ = 0;  // the oldest batch not yet folded
-  std::mutex mutex_;
-  std::condition_variable work_ready_, batch_done_;
-  std::deque<size_t> queue_;
-  bool stop_ = false;
   std::vector<uint64_t> touched_;
-  std::vector<std::thread> workers_;
+  WorkPool pool_;  // after ring_: its workers stop before the batches go
 };
 
 }  // namespace
