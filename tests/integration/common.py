@@ -125,3 +125,23 @@ def image_matches_outside(image, source, size, bad, what):
             return
         pos = s + n
     check(True, f'{what}: image bytes')
+
+
+def blocks_around(bad, size):
+    """The (pos, size, status) blocks of a map whose bad (start, len) ranges are '-' and the
+    rest '+', as a finished copy's mapfile lists them."""
+    out, pos = [], 0
+    for s, n in sorted(bad):
+        if s > pos:
+            out.append((pos, s - pos, '+'))
+        out.append((s, n, '-'))
+        pos = s + n
+    if pos < size:
+        out.append((pos, size - pos, '+'))
+    merged = []  # touching bad ranges make one block
+    for b in out:
+        if merged and merged[-1][2] == b[2] and merged[-1][0] + merged[-1][1] == b[0]:
+            merged[-1] = (merged[-1][0], merged[-1][1] + b[1], b[2])
+        else:
+            merged.append(b)
+    return merged

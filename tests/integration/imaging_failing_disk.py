@@ -39,24 +39,6 @@ def our_blocks(mapfile):
     return [tuple(b) for b in out[0]['blocks']]
 
 
-def expected_blocks():
-    out, pos = [], 0
-    for s, n in sorted(BAD):
-        if s > pos:
-            out.append((pos, s - pos, '+'))
-        out.append((s, n, '-'))
-        pos = s + n
-    if pos < SIZE:
-        out.append((pos, SIZE - pos, '+'))
-    merged = []
-    for b in out:
-        if merged and merged[-1][2] == b[2] and merged[-1][0] + merged[-1][1] == b[0]:
-            merged[-1] = (merged[-1][0], merged[-1][1] + b[1], b[2])
-        else:
-            merged.append(b)
-    return merged
-
-
 def ours(src, image, *extra):
     out = common.inspect('passes', src, image, *extra)
     return out[0]
@@ -74,7 +56,7 @@ def main():
     source = random.Random(6).randbytes(SIZE)
     with open(src_path, 'wb') as f:
         f.write(source)
-    want = expected_blocks()
+    want = common.blocks_around(BAD, SIZE)
 
     for loop in (False, True):
         if loop and os.geteuid() != 0:

@@ -71,17 +71,6 @@ def block_lines(mapfile):
         return [l.rstrip('\n') for l in f if not l.startswith('#')][1:]
 
 
-def expected_blocks():
-    out, pos = [], 0
-    for s, n in sorted(BAD):
-        if s > pos:
-            out.append((pos, s - pos, '+'))
-        out.append((s, n, '-'))
-        pos = s + n
-    out.append((pos, SIZE - pos, '+'))
-    return out
-
-
 def finished_ranges(mapfile):
     return [(p, p + n) for p, n, st in blocks(mapfile) if st == '+']
 
@@ -210,7 +199,7 @@ def healthy_and_refusals(w):
 
 def failing(w, src, source):
     """Normal and fragile mode on the failing loop device, and ddrescue on the same device."""
-    want = expected_blocks()
+    want = common.blocks_around(BAD, SIZE)
     areas = [(a['offset'], a['len']) for a in common.inspect('areas', src)]
     check(any(PART_START < o < PART_START + PART_LEN - 4096 for o, n in areas), f'an $MFT area is planned: {areas}')
     img = os.path.join(w, 'normal.img')
@@ -259,7 +248,7 @@ def failing(w, src, source):
 
 def stop_kill_lock(w, src, source):
     """SIGINT part way and a resume; a second run refused; SIGKILL part way and a resume."""
-    want = expected_blocks()
+    want = common.blocks_around(BAD, SIZE)
     img = os.path.join(w, 'stopped.img')
     with FailingDisk(src, RULES + [SLOW]) as disk:
         proc = started_job(disk.path, img)

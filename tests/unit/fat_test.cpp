@@ -459,8 +459,9 @@ TEST(FatTime, RangesAndRollOver) {
   EXPECT_EQ(fat_time_to_filetime((0 << 9) | (1 << 5) | 1, 0, 250) - 119600064000000000u, 199u * 100000);
 }
 
-TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
-  // exFAT: 512-byte sectors and clusters, FAT at sector 8, heap at sector 16, root in cluster 2.
+// exFAT: 512-byte sectors and clusters, FAT at sector 8, heap at sector 16, 64 clusters, the
+// root in cluster 2 (its FAT entry the end of the chain). Entry sets go at byte 16 * 512.
+std::vector<uint8_t> small_exfat() {
   std::vector<uint8_t> img(16 * 512 + 64 * 512);
   std::memcpy(&img[3], "EXFAT   ", 8);
   put32(img, 80, 8);
@@ -471,6 +472,11 @@ TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
   img[108] = 9;
   img[110] = 1;
   put32(img, 8 * 512 + 8, 0xFFFFFFFF);
+  return img;
+}
+
+TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
+  std::vector<uint8_t> img = small_exfat();
   auto set = exfat_set(0x85, u"sparse.bin", 0x20, 3, 1 << 20, 0, 0x03);
   std::memcpy(&img[16 * 512], set.data(), set.size());
   auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(img), 0, img.size()));
@@ -622,16 +628,7 @@ TEST(FatWalk, FoldersNestedDeeperThan256LevelsAreListedButNotWalked) {
 
 TEST(FatWalk, TotalBytesSaturate) {
   // exFAT sizes are 64-bit: two near-maximal files must not wrap the sum.
-  std::vector<uint8_t> img(16 * 512 + 64 * 512);
-  std::memcpy(&img[3], "EXFAT   ", 8);
-  put32(img, 80, 8);
-  put32(img, 84, 1);
-  put32(img, 88, 16);
-  put32(img, 92, 64);
-  put32(img, 96, 2);
-  img[108] = 9;
-  img[110] = 1;
-  put32(img, 8 * 512 + 8, 0xFFFFFFFF);
+  std::vector<uint8_t> img = small_exfat();
   auto a = exfat_set(0x85, u"a", 0x20, 3, UINT64_MAX - 5, 0, 0x03);
   auto b = exfat_set(0x85, u"b", 0x20, 3, UINT64_MAX - 5, 0, 0x03);
   std::memcpy(&img[16 * 512], a.data(), a.size());

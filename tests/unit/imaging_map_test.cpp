@@ -7,20 +7,13 @@
 
 #include "engine/imaging/mapfile.hpp"
 #include "engine/imaging/snapshot.hpp"
+#include "imaging_support.hpp"
 
 namespace dm::imaging {
 namespace {
 
 using S = BlockStatus;
-
-// "pos:size<letter> ..." in decimal, the blocks of a map at a glance.
-std::string render(const ImagingMap& m) {
-  std::ostringstream o;
-  m.for_each_block([&](const MapBlock& b) { o << b.pos << ':' << b.size << status_letter(b.status) << ' '; });
-  std::string s = o.str();
-  if (!s.empty()) s.pop_back();
-  return s;
-}
+using test::render;
 
 struct Op {
   uint64_t pos, len;

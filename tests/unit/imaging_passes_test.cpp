@@ -8,11 +8,13 @@
 
 #include "engine/imaging/mapfile.hpp"
 #include "engine/imaging/passes.hpp"
+#include "imaging_support.hpp"
 
 namespace dm::imaging {
 namespace {
 
 using S = BlockStatus;
+using test::render;
 using namespace std::chrono_literals;
 
 uint8_t byte_at(uint64_t o) { return static_cast<uint8_t>(o * 131 + (o >> 9) + 7); }
@@ -107,14 +109,6 @@ struct FakeTime {
     };
   }
 };
-
-std::string render(const ImagingMap& m) {
-  std::ostringstream o;
-  m.for_each_block([&](const MapBlock& b) { o << b.pos << ':' << b.size << status_letter(b.status) << ' '; });
-  std::string s = o.str();
-  if (!s.empty()) s.pop_back();
-  return s;
-}
 
 std::string temp_mapfile() {
   static int n = 0;
