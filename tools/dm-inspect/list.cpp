@@ -75,7 +75,7 @@ class LineWriter {
     // written as "," between quotes.
     const std::string_view text = p.text();
     bool plain = true;
-    for (char c : text) plain &= kPlainInPath[static_cast<unsigned char>(c)];
+    for (char c : text) plain &= c == '\0' || kPlain[static_cast<unsigned char>(c)];
     if (plain && !p.empty()) {
       out_ += '"';
       for (size_t from = 0;;) {
@@ -100,7 +100,7 @@ class LineWriter {
   void string(std::string_view s) {
     // Printable ASCII other than the quote and the backslash is written as it is; anything
     // else (escapes, UTF-8, invalid bytes) goes through the JSON library.
-    bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    const bool plain = std::all_of(s.begin(), s.end(), [](char c) { return kPlain[static_cast<unsigned char>(c)]; });
     if (!plain) {
       out_ += Json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       return;
@@ -116,12 +116,11 @@ class LineWriter {
   }
 
   static constexpr size_t kFlushAt = 1 << 16;
-  // Bytes a path's text can hold and still be written as it is: printable ASCII other than the
-  // quote and the backslash, and the 0 byte between components.
-  static constexpr auto kPlainInPath = [] {
+  // Bytes a JSON string holds as they are: printable ASCII other than the quote and the
+  // backslash.
+  static constexpr auto kPlain = [] {
     std::array<bool, 256> t{};
     for (int c = 0x20; c < 0x7F; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
-    t[0] = true;
     return t;
   }();
   std::string out_;
