@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ python3 unicode-data pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev libjemalloc-dev
   # test oracles and image builders
   sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
