@@ -10,7 +10,7 @@
 // One arena rather than one per thread: the calling thread keeps what its workers allocated
 // (paths, extents) in the listing, and in one arena those blocks fill the same huge pages
 // instead of leaving each thread's last ones part-empty. It measured no slower with four
-// threads, and a quarter less memory on a listing of 100,000 files.
+// threads, and took 13 % less memory listing 100,000 NTFS files, 24 % less for 50,000 FAT ones.
 //
 // jemalloc reads this at its first allocation, before any code of ours runs.
 extern "C" {
