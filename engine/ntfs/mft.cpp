@@ -240,12 +240,9 @@ void report_record(const MftVisitor& v, uint64_t r) {
   if (r % kProgressStride == 0 && v.progress) v.progress("files", r, v.record_count, 0);
 }
 
-void fold_facts(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
-  using Kind = MftRecordFacts::Kind;
-  if (f.kind == Kind::Damaged) ++v.damaged;
-  if (f.kind != Kind::Base && f.kind != Kind::Extension) return;
-  MftEntry& e = v.entries[f.kind == Kind::Base ? r : f.key];
-  if (f.kind == Kind::Base) {
+// Applies a base or extension record's facts to the entry of its base record.
+void merge_facts(MftEntry& e, MftRecordFacts&& f) {
+  if (f.kind == MftRecordFacts::Kind::Base) {
     e.in_use = f.in_use;
     e.is_dir = f.is_dir;
     e.sequence = f.sequence;
@@ -264,6 +261,13 @@ void fold_facts(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
   } else {
     for (NtfsAttribute& a : f.data_attrs) e.data_attrs.push_back(std::move(a));
   }
+}
+
+void fold_facts(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
+  using Kind = MftRecordFacts::Kind;
+  if (f.kind == Kind::Damaged) ++v.damaged;
+  if (f.kind != Kind::Base && f.kind != Kind::Extension) return;
+  merge_facts(v.entries[f.kind == Kind::Base ? r : f.key], std::move(f));
 }
 
 }  // namespace
@@ -345,17 +349,7 @@ class RecordBatches {
         if (f.kind != MftRecordFacts::Kind::Base) continue;
         MftEntry& e = entries.emplace_back();
         e.record = first + i;
-        e.in_use = f.in_use;
-        e.is_dir = f.is_dir;
-        e.sequence = f.sequence;
-        if (f.mtime) e.mtime = *f.mtime;
-        if (f.name) {
-          e.name = std::move(f.name);
-          e.name_namespace = f.name_namespace;
-          e.parent = f.parent;
-          e.parent_sequence = f.parent_sequence;
-        }
-        e.data_attrs = std::move(f.data_attrs);
+        merge_facts(e, std::move(f));
         sort_attributes_by_vcn(e.data_attrs);
       }
     }
