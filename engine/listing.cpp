@@ -8,9 +8,7 @@
 
 namespace dm {
 
-bool path_less(const Path& a, const Path& b) { return a < b; }
-
-void sort_folder_paths(std::vector<Path>& paths) { std::stable_sort(paths.begin(), paths.end(), path_less); }
+void sort_folder_paths(std::vector<Path>& paths) { std::stable_sort(paths.begin(), paths.end()); }
 
 namespace {
 
@@ -101,7 +99,7 @@ void sort_entries_by_path(ListingEntries& entries) {
   // Positions are 32-bit: 4 billion entries would need hundreds of GiB of listing first.
   if (entries.size() > UINT32_MAX) {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const ListingEntry& a, const ListingEntry& b) { return path_less(a.path, b.path); });
+                     [](const ListingEntry& a, const ListingEntry& b) { return a.path < b.path; });
     return;
   }
   std::vector<uint32_t> order = path_order(entries);

@@ -73,7 +73,6 @@ inline std::string_view fallback_name(Fallback f) {
 }
 
 // Byte-wise (UTF-8, unsigned) path orderings; stable, a parent before its children.
-bool path_less(const Path& a, const Path& b);
 void sort_folder_paths(std::vector<Path>& paths);
 void sort_entries_by_path(ListingEntries& entries);
 

@@ -68,7 +68,6 @@ class Path {
   void push_back(std::string_view component);
   void push_front(std::string_view component);
   void set_back(std::string_view component);  // the path must not be empty
-  void reserve(size_t bytes) { text_.reserve(bytes); }
 
   // The components joined by 0 bytes. Byte-wise order of these texts is the path order.
   std::string_view text() const { return text_; }

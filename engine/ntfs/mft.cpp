@@ -184,15 +184,28 @@ void feed_mft_bytes(MftChunker& c, Bytes bytes) {
   if (c.next_record_ < c.visitor_.record_count) c.pending_.assign(bytes.begin(), bytes.end());
 }
 
-void feed_zero_records(MftChunker& c, uint64_t n) {
-  std::vector<uint8_t> zeros(static_cast<size_t>(std::min(n, kMaxPiece)));
-  while (n > 0) {
-    const uint64_t piece = std::min<uint64_t>(n, zeros.size());
-    feed_mft_bytes(c, Bytes(zeros.data(), static_cast<size_t>(piece)));
-    n -= piece;
-  }
-}
+namespace {
 
+// What one file record says on its own. Visiting a record is reading its facts (which needs
+// nothing but its bytes, so records can be read side by side) and then folding them into the
+// map in record order (which gives the same map as one record after the other).
+struct MftRecordFacts {
+  enum class Kind : uint8_t { Unused, Damaged, Ignored, Base, Extension };
+  Kind kind = Kind::Unused;
+  uint64_t key = 0;  // the base record
+  uint16_t sequence = 0;
+  bool in_use = false;
+  bool is_dir = false;
+  std::optional<uint64_t> mtime;  // from the record's last $STANDARD_INFORMATION
+  // The record's first $FILE_NAME of its best namespace, which alone can replace a name.
+  std::optional<std::string> name;
+  uint8_t name_namespace = 0;
+  uint64_t parent = 0;
+  uint16_t parent_sequence = 0;
+  std::vector<NtfsAttribute> data_attrs;
+};
+
+// Applies the fixup to bytes in place.
 MftRecordFacts read_mft_record(std::span<uint8_t> rec) {
   using Kind = MftRecordFacts::Kind;
   MftRecordFacts f;
@@ -234,8 +247,6 @@ MftRecordFacts read_mft_record(std::span<uint8_t> rec) {
   return f;
 }
 
-namespace {
-
 void report_record(const MftVisitor& v, uint64_t r) {
   if (r % kProgressStride == 0 && v.progress) v.progress("files", r, v.record_count, 0);
 }
@@ -270,12 +281,12 @@ void fold_facts(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
   merge_facts(v.entries[f.kind == Kind::Base ? r : f.key], std::move(f));
 }
 
-}  // namespace
-
 void fold_mft_record(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
   report_record(v, r);
   fold_facts(v, r, std::move(f));
 }
+
+}  // namespace
 
 void visit_mft_record(MftVisitor& v, uint64_t r, std::span<uint8_t> rec) {
   fold_mft_record(v, r, read_mft_record(rec));

@@ -133,31 +133,7 @@ class MftChunker final : public DataSink {
 };
 
 void feed_mft_bytes(MftChunker& chunker, Bytes bytes);
-void feed_zero_records(MftChunker& chunker, uint64_t n);
 void visit_mft_record(MftVisitor& visitor, uint64_t record, std::span<uint8_t> bytes);
-
-// What one file record says on its own. Visiting a record is reading its facts (which needs
-// nothing but its bytes, so records can be read side by side) and then folding them into the
-// map in record order (which gives the same map as one record after the other).
-struct MftRecordFacts {
-  enum class Kind : uint8_t { Unused, Damaged, Ignored, Base, Extension };
-  Kind kind = Kind::Unused;
-  uint64_t key = 0;  // the base record
-  uint16_t sequence = 0;
-  bool in_use = false;
-  bool is_dir = false;
-  std::optional<uint64_t> mtime;  // from the record's last $STANDARD_INFORMATION
-  // The record's first $FILE_NAME of its best namespace, which alone can replace a name.
-  std::optional<std::string> name;
-  uint8_t name_namespace = 0;
-  uint64_t parent = 0;
-  uint16_t parent_sequence = 0;
-  std::vector<NtfsAttribute> data_attrs;
-};
-
-// Applies the fixup to bytes in place.
-MftRecordFacts read_mft_record(std::span<uint8_t> bytes);
-void fold_mft_record(MftVisitor& visitor, uint64_t record, MftRecordFacts&& facts);
 
 struct MftScan {
   MftMap entries;
