@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "attributes.hpp"
 #include "run_list.hpp"
 
 namespace dm {
@@ -19,10 +20,7 @@ std::vector<Extent> ntfs_runs_to_extents(uint64_t cluster_size, const EntryData&
     return out;
   }
   const auto& attrs = std::get<NtfsAttributesData>(data).attrs;
-  if (attrs.empty()) return out;
-  uint64_t remaining = 0;
-  if (const auto* r = attrs.front().resident()) remaining = r->value.size();
-  else remaining = attrs.front().non_resident()->data_size;
+  uint64_t remaining = attribute_stream_size(attrs);
   // Parts are placed by their start VCN, as the stream reader places them: a lost extension
   // record is a gap, not a shift of the later runs onto earlier offsets.
   for (const DataRun& run : collect_nonresident_runs(attrs)) {
