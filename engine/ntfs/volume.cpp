@@ -35,18 +35,6 @@ std::vector<NtfsAttribute> unnamed_data(std::vector<NtfsAttribute> attrs) {
   return out;
 }
 
-class CollectSink final : public DataSink {
- public:
-  explicit CollectSink(std::vector<uint8_t>& out) : out_(out) {}
-  IoStatus write(Bytes piece) override {
-    out_.insert(out_.end(), piece.begin(), piece.end());
-    return {};
-  }
-
- private:
-  std::vector<uint8_t>& out_;
-};
-
 // Adds the $DATA parts held in the extension records an attribute list names. False on a
 // read error; records that cannot be located or are refused are skipped.
 bool follow_attribute_list(const Source& window, const NtfsBoot& boot, const NtfsAttribute& list,
@@ -54,7 +42,10 @@ bool follow_attribute_list(const Source& window, const NtfsBoot& boot, const Ntf
   const uint64_t size = attribute_stream_size({list});
   if (size > kMaxAttributeListSize) return true;
   std::vector<uint8_t> value;
-  CollectSink sink(value);
+  FunctionSink sink([&](Bytes piece) {
+    value.insert(value.end(), piece.begin(), piece.end());
+    return IoStatus{};
+  });
   if (!stream_attribute_data(window, boot.cluster_size, {list}, sink)) return false;
 
   for (uint64_t r : attribute_list_records(value)) {
