@@ -54,10 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (scan->damaged != threaded->damaged || scan->entries.size() != threaded->entries.size()) __builtin_trap();
   auto t = threaded->entries.begin();
   for (const dm::MftEntry& e : scan->entries) {
-    if (e.record != t->record || e.name != t->name || e.data_attrs != t->data_attrs || e.parent != t->parent ||
-        e.mtime != t->mtime || e.sequence != t->sequence || e.parent_sequence != t->parent_sequence ||
-        e.in_use != t->in_use || e.is_dir != t->is_dir || e.name_namespace != t->name_namespace)
-      __builtin_trap();
+    if (e != *t) __builtin_trap();
     ++t;
   }
   dm::CatalogueOptions opt{"ORPHANS", "DELETED", std::nullopt, true};

@@ -31,6 +31,8 @@ struct MftEntry {
   bool in_use = false;
   bool is_dir = false;
   uint8_t name_namespace = 0;
+
+  bool operator==(const MftEntry&) const = default;
 };
 
 // The entries keyed by record number, iterated in ascending order. Base records arrive in

@@ -317,6 +317,7 @@ void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_
       EXPECT_EQ(std::tie(g->parent, g->mtime, g->sequence, g->parent_sequence, g->in_use, g->is_dir, g->name_namespace),
                 std::tie(w.parent, w.mtime, w.sequence, w.parent_sequence, w.in_use, w.is_dir, w.name_namespace))
           << w.record;
+      EXPECT_TRUE(*g == w) << w.record;
       ++g;
     }
   }
