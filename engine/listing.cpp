@@ -34,8 +34,7 @@ uint32_t bytes_at(uint32_t length, size_t depth) {
 // and moving each entry once is much cheaper than merge-sorting the entries themselves, and the
 // texts are sorted 8 bytes at a time, most significant first: paths of one folder share long
 // prefixes, which a comparison sort would compare again at every step.
-template <typename Entries>
-std::vector<uint32_t> path_order(const Entries& entries) {
+std::vector<uint32_t> path_order(const ListingEntries& entries) {
   struct Item {
     uint64_t chunk;
     const char* text;  // held here: reaching it through the entry would cost more misses

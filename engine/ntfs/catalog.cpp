@@ -47,7 +47,6 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
     out.entries.push_back(std::move(le));
   }
   out.orphans = resolver.orphans;
-  out.incomplete = 0;
   return out;
 }
 
