@@ -67,7 +67,6 @@ DM_CARVE_FIELD(read_u16_le, uint16_t, read_le)
 DM_CARVE_FIELD(read_u32_le, uint32_t, read_le)
 DM_CARVE_FIELD(read_u64_le, uint64_t, read_le)
 DM_CARVE_FIELD(read_u16_be, uint16_t, read_be)
-DM_CARVE_FIELD(read_u32_be, uint32_t, read_be)
 DM_CARVE_FIELD(read_u64_be, uint64_t, read_be)
 #undef DM_CARVE_FIELD
 

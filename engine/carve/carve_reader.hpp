@@ -44,7 +44,6 @@ class CarveReader {
   std::optional<uint32_t> read_u32_le(uint64_t offset);
   std::optional<uint64_t> read_u64_le(uint64_t offset);
   std::optional<uint16_t> read_u16_be(uint64_t offset);
-  std::optional<uint32_t> read_u32_be(uint64_t offset);
   std::optional<uint64_t> read_u64_be(uint64_t offset);
   // An EBML variable-length number: (value with its length marker removed, length in bytes).
   std::optional<std::pair<uint64_t, uint64_t>> read_ebml_size(uint64_t offset);
@@ -59,7 +58,5 @@ class CarveReader {
   static constexpr uint64_t kFirstFill = 64ull << 10;
   uint64_t fill_ = kCarveCacheBytes;
 };
-
-inline uint32_t u32_le_at(Bytes b, size_t pos) { return le32(b, pos); }
 
 }  // namespace dm

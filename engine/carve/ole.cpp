@@ -68,10 +68,10 @@ std::optional<CarveHit> find_ole_end(CarveReader& r, uint64_t offset) {
     if (!sec) return std::nullopt;
     const size_t per = static_cast<size_t>(ss / 4);
     for (size_t i = 0; i + 1 < per; ++i) {
-      const uint32_t v = u32_le_at(*sec, 4 * i);
+      const uint32_t v = le32(*sec, 4 * i);
       if (v <= kLastRegular) fat_sectors.push_back(v);
     }
-    chain = u32_le_at(*sec, 4 * (per - 1));
+    chain = le32(*sec, 4 * (per - 1));
   }
   if (fat_sectors.size() < fat_count) return std::nullopt;
   fat_sectors.resize(fat_count);
@@ -81,7 +81,7 @@ std::optional<CarveHit> find_ole_end(CarveReader& r, uint64_t offset) {
   for (uint32_t s : fat_sectors) {
     auto sec = read_sector(s);
     if (!sec) return std::nullopt;
-    for (size_t i = 0; i < ss / 4; ++i) fat.push_back(u32_le_at(*sec, 4 * i));
+    for (size_t i = 0; i < ss / 4; ++i) fat.push_back(le32(*sec, 4 * i));
   }
   uint64_t last = fat.size();
   while (last > 0 && fat[last - 1] == kFree) --last;

@@ -3,15 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "../bytes.hpp"
 
 namespace dm::fat {
 
 enum class FatKind : uint8_t { Fat12 = 0, Fat16 = 1, Fat32 = 2, ExFat = 3, Invalid = 255 };
-
-std::string_view fat_kind_name(FatKind kind);
 
 // A next-cluster value must lie below this for the chain to go on.
 uint32_t end_of_chain_limit(FatKind kind);
