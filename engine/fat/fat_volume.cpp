@@ -18,19 +18,18 @@ constexpr uint64_t kMaxFatBytes = 1ull << 30;
 constexpr uint64_t kFatPiece = 256ull << 10;
 
 // Entries of the FAT at `offset` whose bytes exist: entries past the FAT's length or the
-// window's end are not decoded ("no FAT entry"). Each piece of the table goes to `use`
-// (first entry number, decoded entries); FAT16, FAT32 and exFAT come in kFatPiece bytes.
+// window's end are not decoded ("no FAT entry"). `use` gets (first entry number, raw bytes,
+// entry count) and decodes them itself, so the first FAT goes straight into the table; FAT16,
+// FAT32 and exFAT come kFatPiece bytes at a time.
 template <typename Use>
 bool scan_fat(const WindowSource& w, const FatGeometry& g, uint64_t offset, uint64_t len, Use use) {
   uint64_t available = offset < w.length() ? std::min(len, w.length() - offset) : 0;
   uint64_t entries = std::min<uint64_t>(fat_entries_in(g.kind, available), uint64_t{g.cluster_count} + 2);
-  std::vector<uint32_t> piece;
   if (g.kind == FatKind::Fat12) {
     // At most 6 KiB: read whole, its 12-bit entries straddle byte boundaries.
     auto bytes = w.read_to_vec(offset, available);
     if (!bytes) return false;
-    decode_fat_piece(g.kind, *bytes, entries, piece);
-    use(uint64_t{0}, piece);
+    use(uint64_t{0}, Bytes(*bytes), entries);
     return true;
   }
   uint64_t entry_size = g.kind == FatKind::Fat16 ? 2 : 4;
@@ -39,9 +38,7 @@ bool scan_fat(const WindowSource& w, const FatGeometry& g, uint64_t offset, uint
     uint64_t count = std::min(entries - done, kFatPiece / entry_size);
     std::span<uint8_t> bytes(buf.data(), static_cast<size_t>(count * entry_size));
     if (!w.read_exact_at(offset + done * entry_size, bytes)) return false;
-    piece.clear();
-    decode_fat_piece(g.kind, bytes, count, piece);
-    use(done, piece);
+    use(done, Bytes(bytes), count);
     done += count;
   }
   return true;
@@ -73,15 +70,18 @@ std::optional<OpenedFatVolume> open_fat_volume(WindowSource window) {
   uint64_t len = std::min({g.fat_size, fat_bytes_needed(g.kind, entries), kMaxFatBytes});
   std::vector<uint32_t> fat;
   fat.reserve(static_cast<size_t>(std::min<uint64_t>(entries, fat_entries_in(g.kind, len))));
-  auto append = [&](uint64_t, const std::vector<uint32_t>& piece) { fat.insert(fat.end(), piece.begin(), piece.end()); };
+  auto append = [&](uint64_t, Bytes raw, uint64_t count) { decode_fat_piece(g.kind, raw, count, fat); };
   if (!scan_fat(window, g, g.fat_offset, len, append)) return std::nullopt;
   if (g.fat_count >= 2) {
     bool repaired = false;
-    auto repair = [&](uint64_t start, const std::vector<uint32_t>& piece) {
-      for (uint64_t i = 0; i < piece.size() && start + i < fat.size(); ++i) {
+    std::vector<uint32_t> backup;
+    auto repair = [&](uint64_t start, Bytes raw, uint64_t count) {
+      backup.clear();
+      decode_fat_piece(g.kind, raw, count, backup);
+      for (uint64_t i = 0; i < backup.size() && start + i < fat.size(); ++i) {
         uint64_t n = start + i;
-        if (n >= 2 && fat[n] == 0 && piece[i] != 0) {
-          fat[n] = piece[i];
+        if (n >= 2 && fat[n] == 0 && backup[i] != 0) {
+          fat[n] = backup[i];
           repaired = true;
         }
       }
