@@ -34,9 +34,7 @@ VolumeListing build_carved_listing(const std::vector<CarveHit>& finds, const std
 }
 
 IoStatus CarvedVolumeReader::read_entry_data(const EntryData& data, DataSink& sink) const {
-  const auto* ex = std::get_if<ExtentsData>(&data);
-  if (!ex) return io_fail(IoKind::InvalidInput, "NTFS data in a carved file");
-  return copy_runs(image_, ex->extents, ex->len, sink);
+  return read_extents_entry(image_, data, sink, "NTFS data in a carved file");
 }
 
 }  // namespace dm

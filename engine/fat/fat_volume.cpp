@@ -47,8 +47,7 @@ bool scan_fat(const WindowSource& w, const FatGeometry& g, uint64_t offset, uint
 }  // namespace
 
 IoStatus FatVolume::read_entry_data(const EntryData& data, DataSink& sink) const {
-  if (const auto* e = std::get_if<ExtentsData>(&data)) return copy_runs(window_, e->extents, e->len, sink);
-  return io_fail(IoKind::InvalidInput, "NTFS data on a FAT volume");
+  return read_extents_entry(window_, data, sink, "NTFS data on a FAT volume");
 }
 
 std::optional<OpenedFatVolume> open_fat_volume(WindowSource window) {
