@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <variant>
 
 #include "../ntfs/runs_to_extents.hpp"
 #include "carve_reader.hpp"
@@ -21,10 +23,17 @@ std::vector<uint64_t> known_starts(std::span<const ListedVolume> volumes) {
   for (const ListedVolume& v : volumes) {
     if (!v.listing) continue;
     for (const ListingEntry& e : v.listing->entries) {
-      auto extents = ntfs_runs_to_extents(v.cluster_size, e.data);
-      if (extents.empty()) continue;
+      // An entry that delivers no byte from its first extent starts nowhere.
+      std::optional<uint64_t> first;
+      if (const auto* ex = std::get_if<ExtentsData>(&e.data)) {
+        if (ex->len != 0 && !ex->extents.empty() && ex->extents.front().len != 0) first = ex->extents.front().offset;
+      } else {
+        auto extents = ntfs_runs_to_extents(v.cluster_size, e.data);
+        if (!extents.empty()) first = extents.front().offset;
+      }
+      if (!first) continue;
       // A start that overflows lies past every image and could never be met by the scan.
-      if (auto at = checked_add(v.offset, extents.front().offset)) starts.push_back(*at);
+      if (auto at = checked_add(v.offset, *first)) starts.push_back(*at);
     }
   }
   std::sort(starts.begin(), starts.end());
