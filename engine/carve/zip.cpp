@@ -17,7 +17,6 @@ const Bytes kPk(reinterpret_cast<const uint8_t*>("PK"), 2);
 std::string_view as_text(Bytes b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 std::string mimetype_ext(std::string_view m) {
-  if (m == "application/vnd.oasis.opendocument.text") return "odt";
   if (m == "application/vnd.oasis.opendocument.spreadsheet") return "ods";
   if (m == "application/vnd.oasis.opendocument.presentation") return "odp";
   if (m.starts_with("application/epub+zip")) return "epub";
@@ -132,8 +131,7 @@ std::optional<CarveHit> find_zip_end(CarveReader& r, uint64_t offset) {
   if (sig != kEndRecord) return std::nullopt;
   auto comment = r.read_u16_le(pos + 20);
   if (!comment) return std::nullopt;
-  if (ext != "odt" && ext != "ods" && ext != "odp" && ext != "epub")
-    ext = word ? "docx" : xl ? "xlsx" : ppt ? "pptx" : "zip";
+  if (ext == "zip") ext = word ? "docx" : xl ? "xlsx" : ppt ? "pptx" : "zip";
   return make_hit(r, ext, offset, pos + 22 + *comment);
 }
 
