@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "os/cores.hpp"
+
 namespace dm {
 
 WorkPool::WorkPool(unsigned workers, Order order) : order_(order) {
@@ -78,6 +80,11 @@ void WorkPool::run(Job& job) {
     job.done_ = true;
   }
   done_.notify_all();
+}
+
+unsigned listing_workers() {
+  const unsigned cores = os::usable_cores();
+  return cores > 1 ? std::min(cores - 1, 3u) : 0;
 }
 
 }  // namespace dm

@@ -54,4 +54,8 @@ class WorkPool {
   std::vector<std::thread> threads_;
 };
 
+// Workers for building a listing beside the calling thread: one per other usable core, at most
+// three, since more only contend for fresh memory.
+unsigned listing_workers();
+
 }  // namespace dm

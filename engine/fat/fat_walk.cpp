@@ -4,7 +4,6 @@
 #include <memory>
 #include <unordered_set>
 
-#include "../os/cores.hpp"
 #include "../path_filter.hpp"
 #include "../plan/sanitize_file_name.hpp"
 #include "../plan/unique_name.hpp"
@@ -246,9 +245,8 @@ struct Walk {
 
 IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options) {
   // The calling thread walks, claims the names and builds the listing; the others decode the
-  // folders it reads ahead. More than three workers only contend for fresh memory.
-  const unsigned cores = os::usable_cores();
-  return build_fat_listing(volume, options, cores > 1 ? std::min(cores - 1, 3u) : 0);
+  // folders it reads ahead.
+  return build_fat_listing(volume, options, listing_workers());
 }
 
 IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options, unsigned workers) {

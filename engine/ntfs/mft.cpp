@@ -416,11 +416,9 @@ class RecordBatches {
 }  // namespace
 
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress) {
-  // The calling thread reads and folds; the others read facts. More than three workers only
-  // contend for the memory the entries fill.
-  const unsigned cores = os::usable_cores();
+  // The calling thread reads and folds; the others read facts.
   MftReadOptions options;
-  options.workers = cores > 1 ? std::min(cores - 1, 3u) : 0;
+  options.workers = listing_workers();
   return read_mft_entries(volume, progress, options);
 }
 
