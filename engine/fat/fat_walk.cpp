@@ -21,9 +21,8 @@ constexpr uint64_t kMaxWalkDepth = 255;
 constexpr uint64_t kDeletedDirClusters = 4;
 
 enum class DirSource : uint8_t {
-  Chain = 0,       // a chain read up to 2 MiB
-  SizedChain = 1,  // a chain of known size, read up to min(size, 2 MiB)
-  FixedRoot = 2,   // the FAT12/16 root region
+  Chain = 0,      // a chain read up to min(size, 2 MiB)
+  FixedRoot = 1,  // the FAT12/16 root region
 };
 
 struct FolderJob;
@@ -93,10 +92,17 @@ struct FolderJob final : WorkPool::Job {
 };
 
 struct Walk {
+  Walk(const FatVolume& v, const CatalogueOptions& options, unsigned workers)
+      : volume(v),
+        filter(build_path_filter(options.filter)),
+        decoder{v.geometry(), v.fat(), options, v.geometry().kind == FatKind::ExFat} {
+    if (workers > 0) {
+      pool.emplace(workers, WorkPool::Order::Newest);
+      read_ahead = 2 * size_t{workers};
+    }
+  }
+
   const FatVolume& volume;
-  const CatalogueOptions& options;
-  const FatGeometry& g;
-  bool exfat;
   std::optional<std::string> filter;
   FolderDecoder decoder;
   UniqueNames names;
@@ -119,9 +125,9 @@ struct Walk {
 
   // Reads the folder into buf (resized to its bytes).
   IoStatus read_dir(const DirItem& item, std::vector<uint8_t>& buf) {
+    const FatGeometry& g = decoder.g;
     if (item.source == DirSource::FixedRoot) return read_into(buf, g.root_offset, g.root_size, 0);
-    uint64_t size = item.source == DirSource::Chain ? kMaxDirBytes : std::min(item.size, kMaxDirBytes);
-    auto chain = fat_chain_extents(g, volume.fat(), item.first_cluster, size, item.mode);
+    auto chain = fat_chain_extents(g, volume.fat(), item.first_cluster, std::min(item.size, kMaxDirBytes), item.mode);
     uint64_t filled = 0;
     buf.clear();
     for (const Extent& e : chain.extents) {
@@ -143,10 +149,12 @@ struct Walk {
     bool deleted = e.deleted || item.deleted;
     Path path = names.claim(d.key, id) == id ? std::move(d.path) : unique_name(names, std::move(d.path), id);
     if (e.is_dir) {
+      const FatGeometry& g = decoder.g;
       if (item.depth <= kMaxWalkDepth && e.first_cluster >= 2 && e.first_cluster - 2 < g.cluster_count) {
         DirItem child;
-        child.source = exfat || deleted ? DirSource::SizedChain : DirSource::Chain;
-        child.size = exfat ? e.size : kDeletedDirClusters * g.cluster_size;
+        child.source = DirSource::Chain;
+        // A live FAT folder's size is not recorded: its chain says where it ends.
+        child.size = decoder.exfat ? e.size : deleted ? kDeletedDirClusters * g.cluster_size : kMaxDirBytes;
         child.first_cluster = e.first_cluster;
         child.mode = d.mode;
         child.path = path;
@@ -213,20 +221,17 @@ struct Walk {
     }
   }
 
-  IoStatus run(unsigned workers) {
+  IoStatus run() {
     DirItem root;
-    if (g.kind == FatKind::Fat12 || g.kind == FatKind::Fat16) {
+    if (decoder.g.kind == FatKind::Fat12 || decoder.g.kind == FatKind::Fat16) {
       root.source = DirSource::FixedRoot;
     } else {
       root.source = DirSource::Chain;
-      root.first_cluster = g.root_cluster;
+      root.size = kMaxDirBytes;
+      root.first_cluster = decoder.g.root_cluster;
     }
     live_dirs.push_back(std::move(root));
     names.reserve(4096);
-    if (workers > 0) {
-      pool.emplace(workers, WorkPool::Order::Newest);
-      read_ahead = 2 * size_t{workers};
-    }
     while (!live_dirs.empty() || !deleted_dirs.empty()) {
       auto& stack = live_dirs.empty() ? deleted_dirs : live_dirs;
       DirItem item = std::move(stack.back());
@@ -250,11 +255,8 @@ IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const Catalog
 }
 
 IoResult<VolumeListing> build_fat_listing(const FatVolume& volume, const CatalogueOptions& options, unsigned workers) {
-  const FatGeometry& g = volume.geometry();
-  const bool exfat = g.kind == FatKind::ExFat;
-  Walk walk{volume, options, g, exfat, build_path_filter(options.filter), FolderDecoder{g, volume.fat(), options, exfat},
-            {}, {}, 1, {}, {}, {}, {}, 0, {}, {}};
-  if (auto r = walk.run(workers); !r) return std::unexpected(r.error());
+  Walk walk(volume, options, workers);
+  if (auto r = walk.run(); !r) return std::unexpected(r.error());
   return std::move(walk.listing);
 }
 
