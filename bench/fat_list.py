@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Listing speed on FAT32 and exFAT volumes of 50,000 files: dm-inspect list against The Sleuth
-Kit's fls -r -p on the same image, best of three runs each, and the ratio.
+Kit's fls -r -p on the same image, best of five runs each, and the ratio.
 
 The volumes are built once (mkfs.vfat + mtools; mkfs.exfat + exfat-fuse on a loop device, which
 needs root) and cached in $DM_BENCH_CACHE (default /var/tmp/dm-bench-fat). The optimised build
 goes to build-release/ in the source tree.
 Usage: bench/fat_list.py"""
+import contextlib
 import os
 import random
 import resource
@@ -18,6 +19,9 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CACHE = os.environ.get('DM_BENCH_CACHE', '/var/tmp/dm-bench-fat')
 BUILD = os.path.join(SOURCE, 'build-release')
 FILES, PER_FOLDER = 50_000, 500
+sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
+from fat_images import exfat_mounted  # noqa: E402
+
 ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1')
 ENV.pop('TZ', None)
 # fls converts every time stamp with localtime(), which without TZ set re-reads the zone file
@@ -57,6 +61,15 @@ def build_fat32(img, src):
     os.rename(img + '.tmp', img)
 
 
+@contextlib.contextmanager
+def loop_device(path):
+    dev = subprocess.run(['losetup', '-f', '--show', path], check=True, capture_output=True).stdout.decode().strip()
+    try:
+        yield dev
+    finally:
+        subprocess.run(['losetup', '-d', dev])
+
+
 def build_exfat(img, src):
     if os.path.exists(img):
         return
@@ -66,30 +79,16 @@ def build_exfat(img, src):
     sh('truncate', '-s', '400M', tmp)
     # 4 KiB clusters, as on a card: the default for this size would not hold 50,000 files.
     sh('mkfs.exfat', '-c', '4K', tmp, stdout=subprocess.DEVNULL)
-    dev = subprocess.run(['losetup', '-f', '--show', tmp], check=True, capture_output=True).stdout.decode().strip()
-    mnt = img + '.mnt'
-    os.makedirs(mnt, exist_ok=True)
-    fuse = subprocess.Popen(['mount.exfat-fuse', '-o', 'foreground', dev, mnt], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    ok = False
     try:
-        for _ in range(200):
-            if os.path.ismount(mnt):
-                break
-            time.sleep(0.05)
-        for n in sorted(os.listdir(src)):
-            shutil.copytree(os.path.join(src, n), os.path.join(mnt, n))
-        for i in range(0, PER_FOLDER, 10):
-            os.remove(os.path.join(mnt, 'folder number 001', f'a file with a long name {PER_FOLDER + i:05d}.txt'))
-        shutil.rmtree(os.path.join(mnt, 'folder number 002'))
-        ok = True
-    finally:
-        subprocess.run(['umount', mnt])
-        fuse.wait()
-        subprocess.run(['losetup', '-d', dev])
-        os.rmdir(mnt)
-        if not ok:
-            os.remove(tmp)
+        with exfat_mounted(tmp, loop_device) as mnt:
+            for n in sorted(os.listdir(src)):
+                shutil.copytree(os.path.join(src, n), os.path.join(mnt, n))
+            for i in range(0, PER_FOLDER, 10):
+                os.remove(os.path.join(mnt, 'folder number 001', f'a file with a long name {PER_FOLDER + i:05d}.txt'))
+            shutil.rmtree(os.path.join(mnt, 'folder number 002'))
+    except BaseException:
+        os.remove(tmp)
+        raise
     os.rename(tmp, img)
 
 
