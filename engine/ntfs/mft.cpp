@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "../os/cores.hpp"
 #include "../work_pool.hpp"
 #include "attributes.hpp"
 #include "fixup.hpp"
