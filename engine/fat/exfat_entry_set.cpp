@@ -1,7 +1,7 @@
 #include "exfat_entry_set.hpp"
 
+#include "../utf8.hpp"
 #include "fat_time.hpp"
-#include "long_name.hpp"
 
 namespace dm::fat {
 

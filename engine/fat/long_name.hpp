@@ -1,20 +1,15 @@
-// Long names: the UTF-16 parts that precede a FAT 8.3 entry, and the UTF-16 text of both FAT
-// and exFAT names.
+// Long names: the UTF-16 parts that precede a FAT 8.3 entry.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "../bytes.hpp"
 
 namespace dm::fat {
-
-// UTF-8 of UTF-16 units; an unpaired surrogate becomes U+FFFD.
-std::string utf16_to_utf8(std::span<const uint16_t> units);
 
 // One long-name directory entry.
 struct LongNamePart {

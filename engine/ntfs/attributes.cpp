@@ -2,49 +2,13 @@
 
 #include <algorithm>
 
+#include "../utf8.hpp"
 #include "run_list.hpp"
 
 namespace dm {
-namespace {
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-}  // namespace
 
 std::string decode_utf16_name(Bytes b) {
-  std::string out;
-  out.reserve(b.size() / 2);
-  const size_t units = b.size() / 2;
-  for (size_t i = 0; i < units; ++i) {
-    uint32_t u = le16(b, 2 * i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-      uint32_t lo = le16(b, 2 * i + 2);
-      if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    append_utf8(out, u);
-  }
-  return out;
+  return utf16_to_utf8(b.size() / 2, [b](size_t k) { return le16(b, 2 * k); });
 }
 
 NtfsAttribute materialize_attribute(const AttributeView& v) {

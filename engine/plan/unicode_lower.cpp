@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "../utf8.hpp"
+
 namespace dm {
 namespace {
 
@@ -29,52 +31,6 @@ bool is_case_ignorable(char32_t c) {
   return in_ranges(std::begin(kCaseIgnorable), std::end(kCaseIgnorable), c);
 }
 
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes one code point at i; kInvalid (consuming one byte) for a malformed sequence.
-char32_t decode(std::string_view s, size_t& i) {
-  auto b0 = static_cast<uint8_t>(s[i]);
-  int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
-    ++i;
-    return len == 1 ? b0 : kInvalid;
-  }
-  char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1Fu) : len == 3 ? (b0 & 0x0Fu) : (b0 & 0x07u);
-  for (int k = 1; k < len; ++k) {
-    auto b = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return kInvalid;
-    }
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return kInvalid;
-  }
-  i += static_cast<size_t>(len);
-  return c;
-}
-
-void encode(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string unicode_lower(std::string_view s) {
@@ -95,14 +51,14 @@ std::string unicode_lower(std::string_view s) {
   units.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     size_t start = i;
-    char32_t c = decode(s, i);
+    char32_t c = decode_utf8(s, i);
     units.push_back({c, start, i - start});
   }
   std::string out;
   out.reserve(s.size());
   for (size_t k = 0; k < units.size(); ++k) {
     char32_t c = units[k].c;
-    if (c == kInvalid) {
+    if (c == kInvalidUtf8) {
       out.append(s.substr(units[k].start, units[k].len));
       continue;
     }
@@ -114,28 +70,28 @@ std::string unicode_lower(std::string_view s) {
       // Final sigma: after a cased letter and not before one (case-ignorables skipped).
       bool before = false, after = false;
       for (size_t j = k; j-- > 0;) {
-        if (units[j].c != kInvalid && is_case_ignorable(units[j].c)) continue;
-        before = units[j].c != kInvalid && is_cased(units[j].c);
+        if (units[j].c != kInvalidUtf8 && is_case_ignorable(units[j].c)) continue;
+        before = units[j].c != kInvalidUtf8 && is_cased(units[j].c);
         break;
       }
       for (size_t j = k + 1; j < units.size(); ++j) {
-        if (units[j].c != kInvalid && is_case_ignorable(units[j].c)) continue;
-        after = units[j].c != kInvalid && is_cased(units[j].c);
+        if (units[j].c != kInvalidUtf8 && is_case_ignorable(units[j].c)) continue;
+        after = units[j].c != kInvalidUtf8 && is_cased(units[j].c);
         break;
       }
-      encode(out, before && !after ? 0x03C2 : 0x03C3);
+      append_utf8(out, before && !after ? 0x03C2 : 0x03C3);
       continue;
     }
     auto sp = std::lower_bound(std::begin(kLowerSpecial), std::end(kLowerSpecial), c,
                                [](const LowerSpecial& e, char32_t v) { return e.from < v; });
     if (sp != std::end(kLowerSpecial) && sp->from == c) {
       for (char32_t t : sp->to)
-        if (t) encode(out, t);
+        if (t) append_utf8(out, t);
       continue;
     }
     auto it = std::lower_bound(std::begin(kLowerSimple), std::end(kLowerSimple), c,
                                [](const LowerSimple& e, char32_t v) { return e.from < v; });
-    encode(out, it != std::end(kLowerSimple) && it->from == c ? it->to : c);
+    append_utf8(out, it != std::end(kLowerSimple) && it->from == c ? it->to : c);
   }
   return out;
 }
