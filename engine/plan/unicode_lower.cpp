@@ -31,16 +31,8 @@ bool is_case_ignorable(char32_t c) {
   return in_ranges(std::begin(kCaseIgnorable), std::end(kCaseIgnorable), c);
 }
 
-}  // namespace
-
-std::string unicode_lower(std::string_view s) {
-  // Plain ASCII, by far the common case, maps byte for byte: no decoding needed.
-  if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-    std::string out(s);
-    for (char& ch : out)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    return out;
-  }
+// Text with bytes past ASCII, decoded so that multi-character mappings and the final sigma apply.
+std::string lower_decoded(std::string_view s) {
   // Decode once so the final-sigma rule can look both ways; raw bytes of malformed input are
   // kept beside the code points so they pass through unchanged.
   struct Unit {
@@ -93,6 +85,25 @@ std::string unicode_lower(std::string_view s) {
                                [](const LowerSimple& e, char32_t v) { return e.from < v; });
     append_utf8(out, it != std::end(kLowerSimple) && it->from == c ? it->to : c);
   }
+  return out;
+}
+
+}  // namespace
+
+void unicode_lower_in_place(std::string& s) {
+  // Plain ASCII, by far the common case, maps byte for byte in place: no decoding, no second
+  // string.
+  if (!std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    s = lower_decoded(s);
+    return;
+  }
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+}
+
+std::string unicode_lower(std::string_view s) {
+  std::string out(s);
+  unicode_lower_in_place(out);
   return out;
 }
 

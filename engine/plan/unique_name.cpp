@@ -14,13 +14,7 @@ namespace {
 void write_path_key(const Path& path, std::string& out) {
   out.assign(path.text());
   std::replace(out.begin(), out.end(), '\0', '\\');
-  // Plain ASCII is lower-cased in place, sparing a second string per key.
-  if (!std::all_of(out.begin(), out.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-    out = unicode_lower(out);
-    return;
-  }
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+  unicode_lower_in_place(out);
 }
 
 }  // namespace
