@@ -2,6 +2,7 @@
 // and volumes as the page's commands see them, one JSON object per line.
 #include <optional>
 
+#include "app/command_error_json.hpp"
 #include "commands.hpp"
 #include "engine/disks/destination_check.hpp"
 #include "engine/disks/disk_entries.hpp"
@@ -31,10 +32,7 @@ Json target_json(const TargetEntry& t) {
 
 // A refusal or error: its code and detail, exit status 3.
 int command_error(const CommandError& e) {
-  Json j;
-  j["code"] = std::string(e.code);
-  j["detail"] = e.detail;
-  print_line(j);
+  print_line(error_to_value(e));
   return 3;
 }
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/command_error_json.hpp"
 #include "commands.hpp"
 #include "copy_json.hpp"
 #include "engine/imaging/imaging_job.hpp"
@@ -18,15 +19,6 @@ const CancelFlag* g_cancel = nullptr;
 
 extern "C" void on_interrupt(int) {
   if (g_cancel != nullptr) g_cancel->cancel();
-}
-
-void print_error(const CommandError& e) {
-  Json err;
-  err["code"] = e.code;
-  err["detail"] = e.detail;
-  Json j;
-  j["error"] = err;
-  print_line(j);
 }
 
 // dm-inspect image SOURCE IMAGE [--fragile]
@@ -56,7 +48,7 @@ int cmd_image(const Args& args) {
   signal(SIGINT, SIG_DFL);
   g_cancel = nullptr;
   if (!result) {
-    print_error(result.error());
+    print_line(Json{{"error", error_to_value(result.error())}});
     return 3;
   }
   Json j;
