@@ -15,23 +15,6 @@
 namespace dm::inspect {
 namespace {
 
-// An NTFS volume's cluster size from its boot sector or the backup at its end; 0 when neither
-// reads as one (its entries' runs then place nothing usefully, which only costs a re-find).
-uint64_t ntfs_cluster_size(const Source& img, const Partition& p) {
-  for (uint64_t at : {p.start, p.start + (p.len >= 512 ? p.len - 512 : 0)}) {
-    auto boot = img.read_to_vec(at, 512);
-    if (!boot || !bytes_equal(*boot, 3, "NTFS    ")) continue;
-    const uint64_t bps = le16(*boot, 11);
-    const uint8_t spc = u8_at(*boot, 13);
-    if (bps < 512 || bps > 4096 || (bps & (bps - 1)) != 0 || spc == 0) continue;
-    const uint64_t clusters = spc > 128 ? (256 - spc < 32 ? 1ull << (256 - spc) : 0) : spc;
-    if (clusters == 0 || (clusters & (clusters - 1)) != 0) continue;
-    return bps * clusters;
-  }
-  return 0;
-}
-
-
 CancelFlag g_cancel;
 
 IoResult<CarveScanResult> run_deep_search(const std::shared_ptr<const Source>& img, const InspectOptions& o) {
@@ -41,15 +24,11 @@ IoResult<CarveScanResult> run_deep_search(const std::shared_ptr<const Source>& i
   std::vector<ListedVolume> listed;
   opened.reserve(parts->size());
   for (const Partition& p : *parts) {
-    auto it = volume_openers().find(std::string(fs_kind_name(p.fs_kind)));
-    // A kind without a reader in this build lists nothing, as an unsupported volume would.
-    if (it == volume_openers().end()) continue;
-    auto v = it->second(img, p, o);
+    auto v = open_partition(img, p, o);
     if (!v) return std::unexpected(v.error());
     if (!v->opened) continue;
     opened.push_back(std::move(*v));
-    const uint64_t cluster = p.fs_kind == FsKind::Ntfs ? ntfs_cluster_size(*img, p) : 0;
-    listed.push_back({p.start, cluster, &opened.back().listing});
+    listed.push_back({p.start, opened.back().cluster_size, &opened.back().listing});
   }
   auto starts = known_starts(listed);
   WindowSource whole(img, 0, img->length());

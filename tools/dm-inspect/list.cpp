@@ -126,13 +126,6 @@ class LineWriter {
   std::string out_;
 };
 
-IoResult<InspectVolume> open_partition(const std::shared_ptr<const Source>& image, const Partition& p,
-                                       const InspectOptions& o) {
-  auto it = volume_openers().find(std::string(fs_kind_name(p.fs_kind)));
-  if (it == volume_openers().end()) return InspectVolume{};
-  return it->second(image, p, o);
-}
-
 int cmd_list(const Args& args) {
   std::string image;
   InspectOptions o;
@@ -183,15 +176,6 @@ int cmd_list(const Args& args) {
   return 0;
 }
 
-class StdoutSink final : public DataSink {
- public:
-  IoStatus write(Bytes piece) override {
-    if (piece.empty()) return {};
-    if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size()) return os_fail(EIO);
-    return {};
-  }
-};
-
 // dm-inspect cat IMAGE VOLUME ID: VOLUME is a partition number as `list` prints it, or
 // "carved" for the deep search's finds (ID as `carve` numbers them).
 int cmd_cat(const Args& args) {
@@ -215,11 +199,7 @@ int cmd_cat(const Args& args) {
     }
     v = it->second(img, Partition{0, img->length(), 0, FsKind::Unknown, PartitionScheme::Whole}, o);
   } else {
-    auto parts = detect_partitions(*img);
-    if (!parts) return fail(image, parts.error());
-    uint32_t number = static_cast<uint32_t>(std::strtoul(rest[0].c_str(), nullptr, 10));
-    for (const Partition& p : *parts)
-      if (p.number == number) v = open_partition(img, p, o);
+    v = open_volume_number(img, static_cast<uint32_t>(std::strtoul(rest[0].c_str(), nullptr, 10)), o);
   }
   if (!v) return fail(image, v.error());
   if (!v->opened || !v->reader) {
@@ -228,7 +208,7 @@ int cmd_cat(const Args& args) {
   }
   for (const ListingEntry& e : v->listing.entries) {
     if (e.id != id) continue;
-    StdoutSink sink;
+    FileSink sink(stdout);
     auto r = v->reader->read_entry_data(e.data, sink);
     if (!r) return fail(image, r.error());
     return std::fflush(stdout) == 0 ? 0 : 1;

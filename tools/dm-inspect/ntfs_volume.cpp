@@ -18,6 +18,7 @@ IoResult<InspectVolume> open_ntfs(const std::shared_ptr<const Source>& image, co
   v.listing = build_ntfs_listing(std::move(scan->entries), o.catalogue);
   v.fallbacks = opened->fallbacks;
   v.damaged_records = scan->damaged;
+  v.cluster_size = opened->volume.boot().cluster_size;
   v.reader = std::make_shared<NtfsVolume>(std::move(opened->volume));
   return v;
 }

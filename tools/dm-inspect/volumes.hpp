@@ -2,6 +2,8 @@
 // for its kinds ("NTFS", "FAT32", "FAT12/16", "exFAT"), the deep search one under "carved".
 #pragma once
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +26,8 @@ struct InspectVolume {
   std::vector<Fallback> fallbacks;
   uint64_t damaged_records = 0;
   std::shared_ptr<const EntryReader> reader;
+  // NTFS only: the deep search needs it to place the volume's runs; 0 for the other kinds.
+  uint64_t cluster_size = 0;
 };
 
 struct InspectOptions {
@@ -45,6 +49,38 @@ struct VolumeOpener {
   VolumeOpener(std::initializer_list<std::string_view> kinds, VolumeOpenFn fn) {
     for (auto k : kinds) volume_openers()[std::string(k)] = fn;
   }
+};
+
+// A kind without a reader in this build gives an unopened volume, as an unsupported one would.
+inline IoResult<InspectVolume> open_partition(const std::shared_ptr<const Source>& image, const Partition& p,
+                                              const InspectOptions& o) {
+  auto it = volume_openers().find(std::string(fs_kind_name(p.fs_kind)));
+  if (it == volume_openers().end()) return InspectVolume{};
+  return it->second(image, p, o);
+}
+
+// The volume `list` numbers `number`; unopened when the image has no such partition.
+inline IoResult<InspectVolume> open_volume_number(const std::shared_ptr<const Source>& image, uint32_t number,
+                                                  const InspectOptions& o) {
+  auto parts = detect_partitions(*image);
+  if (!parts) return std::unexpected(parts.error());
+  for (const Partition& p : *parts)
+    if (p.number == number) return open_partition(image, p, o);
+  return InspectVolume{};
+}
+
+class FileSink final : public DataSink {
+ public:
+  explicit FileSink(std::FILE* f) : f_(f) {}
+  IoStatus write(Bytes piece) override {
+    // An empty piece may carry no buffer at all, and fwrite must not be handed a null one.
+    if (piece.empty()) return {};
+    if (std::fwrite(piece.data(), 1, piece.size(), f_) != piece.size()) return os_fail(EIO);
+    return {};
+  }
+
+ private:
+  std::FILE* f_;
 };
 
 }  // namespace dm::inspect
