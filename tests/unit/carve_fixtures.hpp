@@ -55,9 +55,8 @@ inline std::vector<uint8_t> jpeg(const std::vector<uint8_t>& data, bool eoi = tr
   return j.b;
 }
 
-inline Bin png_chunk(Bin& p, std::string_view type, size_t len) {
+inline void png_chunk(Bin& p, std::string_view type, size_t len) {
   p.be32(uint32_t(len)).raw(type).fill(len, 7).be32(0);
-  return p;
 }
 
 inline std::vector<uint8_t> png(size_t idat = 100) {
@@ -89,14 +88,6 @@ inline void zip_end(Bin& z, std::string_view comment = "") {
   z.le32(0x06054B50).fill(16).le16(uint16_t(comment.size())).raw(comment);
 }
 
-inline std::vector<uint8_t> zip(std::vector<std::string> names) {
-  Bin z;
-  for (auto& n : names) zip_local(z, n, std::vector<uint8_t>(40, 'x'));
-  for (auto& n : names) zip_central(z, n);
-  zip_end(z);
-  return z.b;
-}
-
 // A compound file of 512-byte sectors: FAT in sector 0, directory in sector 1, a stream of
 // data_sectors sectors from sector 2, and free FAT entries after it.
 inline std::vector<uint8_t> ole(std::u16string stream, size_t data_sectors = 3) {
@@ -112,11 +103,9 @@ inline std::vector<uint8_t> ole(std::u16string stream, size_t data_sectors = 3) 
   fat.le32(0xFFFFFFFE);
   fat.fill(512 - fat.size(), 0xFF);
   auto entry = [](Bin& d, std::u16string name, uint8_t kind) {
-    size_t start = d.size();
     for (char16_t c : name) d.le16(c);
     d.le16(0).fill(64 - 2 * (name.size() + 1));
     d.le16(uint16_t(2 * (name.size() + 1))).bytes({kind, 1}).fill(128 - 68);
-    (void)start;
   };
   Bin dir;
   entry(dir, u"Root Entry", 5);
