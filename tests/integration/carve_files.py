@@ -52,8 +52,8 @@ for off, name, d, ext in placed[:: max(1, len(placed) // 4)]:
 
 
 # photorec, restricted to the same families: every file it recovers from a sector boundary
-# must be one of ours. Its ends are printed; differences are expected where its own rules
-# differ (see the closing notes of the deep search).
+# must be one of ours. Its ends are printed, not compared: photorec ends some files by rules of
+# its own, so only the start offsets are required to match.
 if shutil.which('photorec'):
     out = os.path.join(w, 'pr')
     os.mkdir(out)

@@ -1,7 +1,6 @@
 # timeout: 120
 """The health check's read probe on real failing and slow block devices: device-mapper "error"
 and "delay" targets over a loop device put bad and slow ranges under chosen probe points."""
-import json
 import os
 import shutil
 import stat
