@@ -190,24 +190,19 @@ TEST(CarvedListing, FoldersPerExtensionNamesAndCounters) {
 
 TEST(CarvedReader, DeliversTheFindWithZerosPastTheImageAndRefusesNtfsData) {
   auto bytes = test::pattern(3000);
-  auto src = std::make_shared<MemorySource>(bytes);
-  CarvedVolumeReader reader(WindowSource(src, 0, src->length()));
-  std::vector<uint8_t> got;
-  FunctionSink sink([&](Bytes piece) -> IoStatus {
-    got.insert(got.end(), piece.begin(), piece.end());
-    return {};
-  });
+  CarvedVolumeReader reader(test::window_of(bytes));
+  test::CollectSink sink;
   ASSERT_TRUE(reader.read_entry_data(ExtentsData{{{2560, 1000}}, 1000}, sink));
   std::vector<uint8_t> want(bytes.begin() + 2560, bytes.end());
   want.resize(1000, 0);
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(sink.bytes, want);
 
-  got.clear();
-  auto r = reader.read_entry_data(NtfsAttributesData{}, sink);
+  test::CollectSink refused;
+  auto r = reader.read_entry_data(NtfsAttributesData{}, refused);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, IoKind::InvalidInput);
   EXPECT_EQ(r.error().text(), "NTFS data in a carved file");
-  EXPECT_TRUE(got.empty());
+  EXPECT_TRUE(refused.bytes.empty());
 }
 
 }  // namespace

@@ -15,22 +15,14 @@
 #include "engine/fat/fat_volume.hpp"
 #include "engine/fat/fat_walk.hpp"
 #include "engine/fat/short_name.hpp"
+#include "test_support.hpp"
 
 namespace dm::fat {
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t off, uint32_t v) {
-  b[off] = static_cast<uint8_t>(v);
-  b[off + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t off, uint32_t v) {
-  put16(b, off, v & 0xFFFF);
-  put16(b, off + 2, v >> 16);
-}
-void put64(std::vector<uint8_t>& b, size_t off, uint64_t v) {
-  put32(b, off, static_cast<uint32_t>(v));
-  put32(b, off + 4, static_cast<uint32_t>(v >> 32));
-}
+using test::put16;
+using test::put32;
+using test::put64;
 
 // A FAT boot sector: 512-byte sectors, 2 FATs, 32 reserved sectors; FAT32 layout when
 // root_entries is 0 (no 16-bit FAT size), else the FAT12/16 layout.
@@ -280,7 +272,7 @@ TEST(FatVolumeOpen, AHugeClusterCountDecodesOnlyTheFatBytesThatExist) {
   s[108] = 9;
   s[110] = 1;
   s.resize(64 * 1024);
-  auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(s), 0, s.size()));
+  auto v = open_fat_volume(test::window_of(s));
   ASSERT_TRUE(v);
   EXPECT_EQ(v->volume.fat().size(), (64u * 1024 - 512) / 4);
 }
@@ -297,12 +289,9 @@ TEST(FatChain, ChainEndingEarlyIsIncompleteAndReadsAsZerosPastIt) {
   EXPECT_EQ(l->incomplete, 1u);
   const auto& data = std::get<ExtentsData>(l->entries[0].data);
   EXPECT_EQ(data.extents, (std::vector<Extent>{{t.cluster_at(3), 8192}}));
-  std::vector<uint8_t> got;
-  FunctionSink sink([&](Bytes b) -> IoStatus {
-    got.insert(got.end(), b.begin(), b.end());
-    return {};
-  });
+  test::CollectSink sink;
   ASSERT_TRUE(v->volume.read_entry_data(l->entries[0].data, sink));
+  const std::vector<uint8_t>& got = sink.bytes;
   ASSERT_EQ(got.size(), 10000u);
   EXPECT_EQ(std::count(got.begin(), got.begin() + 8192, 'x'), 8192);
   EXPECT_EQ(std::count(got.begin() + 8192, got.end(), 0), 1808);
@@ -479,7 +468,7 @@ TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
   std::vector<uint8_t> img = small_exfat();
   auto set = exfat_set(0x85, u"sparse.bin", 0x20, 3, 1 << 20, 0, 0x03);
   std::memcpy(&img[16 * 512], set.data(), set.size());
-  auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(img), 0, img.size()));
+  auto v = open_fat_volume(test::window_of(img));
   ASSERT_TRUE(v);
   auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
   ASSERT_TRUE(l && l->entries.size() == 1);
@@ -633,7 +622,7 @@ TEST(FatWalk, TotalBytesSaturate) {
   auto b = exfat_set(0x85, u"b", 0x20, 3, UINT64_MAX - 5, 0, 0x03);
   std::memcpy(&img[16 * 512], a.data(), a.size());
   std::memcpy(&img[16 * 512 + a.size()], b.data(), b.size());
-  auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(img), 0, img.size()));
+  auto v = open_fat_volume(test::window_of(img));
   ASSERT_TRUE(v);
   auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
   ASSERT_TRUE(l && l->entries.size() == 2);

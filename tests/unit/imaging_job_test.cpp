@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 void spill(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 std::string text_of(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
@@ -29,11 +23,6 @@ std::string text_of(const std::vector<uint8_t>& v) { return std::string(v.begin(
 // every look and whose sleep never waits.
 struct JobFixture : ::testing::Test {
   void SetUp() override {
-    dir = (fs::temp_directory_path() / ("dm-job-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-              .string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     source = dir + "/source.bin";
     data = test::pattern(300 * 1024 + 512, 7);
     spill(source, text_of(data));
@@ -43,13 +32,13 @@ struct JobFixture : ::testing::Test {
     env.sleep = [](std::chrono::nanoseconds) {};
     env.plan_areas = [](const Source&) { return std::vector<Extent>{{0, 4096}}; };
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::expected<CopyResult, CommandError> run(const std::string& image, CancelFlag cancel = {}) {
     return run_imaging(source, image, false, cancel, env);
   }
 
-  std::string dir, source;
+  test::TempDir tmp;
+  std::string dir = tmp.path(), source;
   std::vector<uint8_t> data;
   os::DiskHost host;
   ImagingEnv env;
@@ -73,14 +62,14 @@ TEST_F(JobFixture, CopiesAndReportsTheSavedMap) {
   EXPECT_EQ(r->outcome, CopyOutcome::Completed);
   EXPECT_EQ(outcome_word(r->outcome), "completed");
   EXPECT_EQ(r->image, image);
-  EXPECT_EQ(slurp(image), text_of(data));
+  EXPECT_EQ(test::slurp(image), text_of(data));
   EXPECT_EQ(r->last.phase, "finished");
   EXPECT_EQ(r->last.finished, data.size());
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), r->last);  // the final event and the reply carry one snapshot
   // elapsed runs to the end of the job; last_good stays at the latest tick.
   EXPECT_GT(r->last.elapsed_secs, r->last.last_good_secs);
-  auto map = parse_mapfile(slurp(image + ".map"), data.size());
+  auto map = parse_mapfile(test::slurp(image + ".map"), data.size());
   ASSERT_TRUE(map);
   EXPECT_EQ(map->current_phase, ImagingPhase::Finished);
 }
@@ -93,8 +82,8 @@ TEST_F(JobFixture, FinishedMapReadsNothing) {
   auto r = run(image);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->outcome, CopyOutcome::Completed);
-  EXPECT_EQ(slurp(image), other);  // nothing read, nothing written, not shortened
-  EXPECT_EQ(parse_mapfile(slurp(image + ".map"), data.size())->current_phase, ImagingPhase::Finished);
+  EXPECT_EQ(test::slurp(image), other);  // nothing read, nothing written, not shortened
+  EXPECT_EQ(parse_mapfile(test::slurp(image + ".map"), data.size())->current_phase, ImagingPhase::Finished);
 }
 
 TEST_F(JobFixture, NonTriedBytesUnderALaterPhaseAreCopiedFirst) {
@@ -107,7 +96,7 @@ TEST_F(JobFixture, NonTriedBytesUnderALaterPhaseAreCopiedFirst) {
   auto r = run(image);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->outcome, CopyOutcome::Completed);
-  EXPECT_EQ(slurp(image), text_of(data));
+  EXPECT_EQ(test::slurp(image), text_of(data));
 }
 
 TEST_F(JobFixture, CancelledRunSavesThePhaseThatWasRunning) {
@@ -137,14 +126,14 @@ TEST_F(JobFixture, MapfileOfAnotherDiskIsRefusedAndKept) {
     auto r = run(image);
     ASSERT_FALSE(r) << end;
     EXPECT_EQ(r.error().code, codes::invalid);
-    EXPECT_EQ(slurp(image + ".map"), text);
+    EXPECT_EQ(test::slurp(image + ".map"), text);
   }
   for (std::string text : {std::string("0x0 ? 1\n0x0 12 q\n"), std::string("0x0 ? 1\n\xff\xfe\n")}) {
     spill(image + ".map", text);
     auto r = run(image);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, codes::invalid);
-    EXPECT_EQ(slurp(image + ".map"), text);
+    EXPECT_EQ(test::slurp(image + ".map"), text);
     EXPECT_FALSE(existing_copy(image));
   }
   EXPECT_EQ(mapfile_blocks_end("0x0 ? 1\n0x0 0x200 +\n0x400 0 ?\n0x200 0x200 -\n"), std::optional<uint64_t>(0x400));
@@ -168,7 +157,7 @@ TEST_F(JobFixture, ImageThatIsTheSourceFileIsRefused) {
   auto r = run(link);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, codes::destination_on_source);
-  EXPECT_EQ(slurp(source), text_of(data));
+  EXPECT_EQ(test::slurp(source), text_of(data));
   EXPECT_FALSE(fs::exists(link + ".map"));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/imaging/mapfile.hpp"
 #include "engine/imaging/snapshot.hpp"
 #include "imaging_support.hpp"
+#include "test_support.hpp"
 
 namespace dm::imaging {
 namespace {
@@ -311,20 +312,16 @@ TEST(Mapfile, ParseRules) {
 }
 
 TEST(Mapfile, StoreReplacesWholeFile) {
-  auto dir = std::filesystem::temp_directory_path() / ("dm-map-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "disk.img.map").string();
+  dm::test::TempDir dir;
+  std::string path = dir / "disk.img.map";
   { std::ofstream(path) << "old content that is much longer than the new one will be, to show truncation\n"; }
   ImagingMap m = new_map(4096);
   m.set_range(0, 512, S::Finished);
   ASSERT_TRUE(store_mapfile(m, path));
-  std::ifstream in(path);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, mapfile_text(m));
+  EXPECT_EQ(dm::test::slurp(path), mapfile_text(m));
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   // A folder that is not there: the error comes back and nothing is left behind.
-  EXPECT_FALSE(store_mapfile(m, (dir / "missing" / "x.map").string()));
-  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(store_mapfile(m, dir / "missing/x.map"));
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
 #include "engine/imaging/mapfile.hpp"
 #include "engine/imaging/passes.hpp"
 #include "imaging_support.hpp"
+#include "test_support.hpp"
 
 namespace dm::imaging {
 namespace {
@@ -110,24 +110,13 @@ struct FakeTime {
   }
 };
 
-std::string temp_mapfile() {
-  static int n = 0;
-  return (std::filesystem::temp_directory_path() /
-          ("dm-pass-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + ".map"))
-      .string();
-}
-
 // One disk, image, clock and run, as the imaging job would set them up.
 struct Rig {
   Rig(uint64_t size, ImagingOptions o = imaging_options(false, 512, {}, CancelFlag{}), bool keep = true)
-      : disk(size), image(size, keep), mapfile(temp_mapfile()),
+      : disk(size), image(size, keep), mapfile(dir / "disk.img.map"),
         run(new_map(size), mapfile, disk, [this] { return lost; }, build_job(o).value(), image, time.clock(),
             time.sleep()),
         ctx(make_progress_context(time.now, size, [this](const CopySnapshot& s) { snapshots.push_back(s); })) {}
-  ~Rig() {
-    std::filesystem::remove(mapfile);
-    std::filesystem::remove(mapfile + ".tmp");
-  }
 
   // The job's phase order: priority areas, a sweep with skipping, one without, then trimming,
   // scraping and the retry passes.
@@ -162,6 +151,7 @@ struct Rig {
   FakeTime time;
   FakeDisk disk;
   FakeImage image;
+  dm::test::TempDir dir;
   std::string mapfile;
   bool lost = false;
   ImagingRun run;
@@ -508,9 +498,7 @@ TEST(ImagingPasses, ProgressTicksEmitEveryQuarterSecondAndSaveOnTheTimer) {
   EXPECT_FALSE(std::filesystem::exists(rig.mapfile));
   rig.time.now += 30s;
   ASSERT_FALSE(progress_tick(rig.run, rig.ctx).stopped());
-  std::ifstream in(rig.mapfile);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  auto back = parse_mapfile(text, 8 << 20);
+  auto back = parse_mapfile(dm::test::slurp(rig.mapfile), 8 << 20);
   ASSERT_TRUE(back);
   EXPECT_EQ(render(*back), "0:8388608+");
   EXPECT_EQ(rig.run.last_save, rig.time.now);
@@ -543,9 +531,7 @@ TEST(ImagingPasses, AFailedFlushWithdrawsTheUnflushedAreasFromEveryLaterSave) {
   EXPECT_EQ(r.stop->kind, StopKind::IoError);
   // The job's later saves (after the error, and the final one) now flush without error.
   ASSERT_TRUE(save_mapfile(rig.run));
-  std::ifstream in(rig.mapfile);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  auto back = parse_mapfile(text, 1 << 20);
+  auto back = parse_mapfile(dm::test::slurp(rig.mapfile), 1 << 20);
   ASSERT_TRUE(back);
   EXPECT_EQ(render(*back), "0:262144+ 262144:352256? 614400:4096- 618496:430080?");
 }

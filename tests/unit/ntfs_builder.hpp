@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace dm::test {
+#include "test_support.hpp"
 
-inline void put16(std::vector<uint8_t>& b, size_t off, uint64_t v) {
-  for (size_t i = 0; i < 2; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void put32(std::vector<uint8_t>& b, size_t off, uint64_t v) {
-  for (size_t i = 0; i < 4; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void put64(std::vector<uint8_t>& b, size_t off, uint64_t v) {
-  for (size_t i = 0; i < 8; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+namespace dm::test {
 
 // 512-byte sectors, 8 sectors per cluster (4 KiB), 1 KiB records.
 inline std::vector<uint8_t> boot_sector(uint64_t mft_lcn, uint64_t mirr_lcn, uint64_t total_sectors) {

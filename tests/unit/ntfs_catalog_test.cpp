@@ -202,8 +202,7 @@ std::vector<uint8_t> volume_image(uint64_t records, uint64_t claimed_size, std::
 TEST(NtfsMftStream, DamagedRecordsProgressAndAClampedSize) {
   auto disk = volume_image(10'000, 10'000 * 1024);
   disk[4 * 4096 + 77 * 1024] = 'X';
-  auto src = std::make_shared<MemorySource>(disk);
-  auto opened = open_ntfs_volume(WindowSource(src, 0, disk.size()));
+  auto opened = open_ntfs_volume(test::window_of(disk));
   ASSERT_TRUE(opened);
   EXPECT_TRUE(opened->fallbacks.empty());
   std::vector<std::pair<uint64_t, uint64_t>> events;
@@ -217,8 +216,7 @@ TEST(NtfsMftStream, DamagedRecordsProgressAndAClampedSize) {
 
   // A claimed size of 2^50 bytes is cut to the 64 records the run holds.
   auto huge = volume_image(64, 1ull << 50);
-  auto hsrc = std::make_shared<MemorySource>(huge);
-  auto hv = open_ntfs_volume(WindowSource(hsrc, 0, huge.size()));
+  auto hv = open_ntfs_volume(test::window_of(huge));
   ASSERT_TRUE(hv);
   uint64_t last_total = 0;
   auto hs = read_mft_entries(hv->volume, [&](std::string_view, uint64_t, uint64_t total, uint64_t) { last_total = total; });
@@ -282,8 +280,7 @@ TEST(NtfsMftStream, WorkerThreadsBuildTheSameMap) {
 }
 
 void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_the_end) {
-  auto src = std::make_shared<MemorySource>(disk);
-  auto opened = open_ntfs_volume(WindowSource(src, 0, disk.size()));
+  auto opened = open_ntfs_volume(test::window_of(disk));
   ASSERT_TRUE(opened);
   auto read = [&](MftReadOptions o) {
     std::vector<uint64_t> progress;
@@ -326,20 +323,17 @@ void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_
 TEST(NtfsMftStream, AnAttributeListOverOneMebibyteIsNotRead) {
   auto list = test::nonresident_attr(kAttrAttributeList, {0x11, 0x01, 0x06}, 0, 2ull << 20, 2ull << 20);
   auto disk = volume_image(16, 16 * 1024, list);
-  auto src = std::make_shared<MemorySource>(disk);
-  auto opened = open_ntfs_volume(WindowSource(src, 0, disk.size()));
+  auto opened = open_ntfs_volume(test::window_of(disk));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->volume.mft_attrs().size(), 1u);
 }
 
 TEST(NtfsMftStream, VolumesThatCannotBeOpened) {
   auto too_small = volume_image(16, 512);
-  auto src = std::make_shared<MemorySource>(too_small);
-  EXPECT_FALSE(open_ntfs_volume(WindowSource(src, 0, too_small.size())));
+  EXPECT_FALSE(open_ntfs_volume(test::window_of(too_small)));
   auto no_boot = volume_image(16, 16 * 1024);
   std::fill(no_boot.begin(), no_boot.begin() + 512, 0);
-  auto src2 = std::make_shared<MemorySource>(no_boot);
-  EXPECT_FALSE(open_ntfs_volume(WindowSource(src2, 0, no_boot.size()))) << "no backup at the end either";
+  EXPECT_FALSE(open_ntfs_volume(test::window_of(no_boot))) << "no backup at the end either";
 }
 
 TEST(NtfsPriorityAreas, DiskEnds) {

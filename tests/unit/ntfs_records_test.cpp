@@ -228,22 +228,6 @@ TEST(NtfsLznt1, ChunksTokensAndMalformedInput) {
   EXPECT_EQ(std::string(out.begin(), out.end()), "ab") << "a chunk past the input's end is cut";
 }
 
-// Collects pieces; fails on the piece numbered fail_at (1-based), if any.
-struct Pieces final : DataSink {
-  std::vector<std::vector<uint8_t>> got;
-  size_t fail_at = 0;
-  IoStatus write(Bytes p) override {
-    if (got.size() + 1 == fail_at) return io_fail(IoKind::Other, "sink full");
-    got.emplace_back(p.begin(), p.end());
-    return {};
-  }
-  std::vector<uint8_t> all() const {
-    std::vector<uint8_t> v;
-    for (const auto& g : got) v.insert(v.end(), g.begin(), g.end());
-    return v;
-  }
-};
-
 TEST(NtfsStream, PlainResidentAndSparseData) {
   const uint64_t cs = 4096;
   auto disk = test::pattern(64 * cs);
@@ -251,38 +235,38 @@ TEST(NtfsStream, PlainResidentAndSparseData) {
 
   NtfsAttribute res;
   res.content = ResidentContent{std::vector<uint8_t>(700, 'r')};
-  Pieces p;
+  test::CollectSink p;
   ASSERT_TRUE(stream_attribute_data(src, cs, {res}, p));
   EXPECT_EQ(p.got.size(), 1u);
   EXPECT_EQ(p.got[0].size(), 700u);
 
   NtfsAttribute partial = part(0, {{1, 2, 3}}, 10000);
   std::get<NonResidentContent>(partial.content).initialized_size = 4096;
-  Pieces q;
+  test::CollectSink q;
   ASSERT_TRUE(stream_attribute_data(src, cs, {partial}, q));
-  auto all = q.all();
+  auto all = q.bytes;
   ASSERT_EQ(all.size(), 10000u);
   EXPECT_TRUE(std::equal(all.begin(), all.begin() + 4096, disk.begin() + 2 * cs));
   EXPECT_TRUE(std::all_of(all.begin() + 4096, all.end(), [](uint8_t b) { return b == 0; }));
 
-  Pieces s;
+  test::CollectSink s;
   ASSERT_TRUE(stream_attribute_data(src, cs, {part(0, {{1, 1, 1}, {0, 0, 2}, {1, 10, 1}}, 4 * cs)}, s));
-  all = s.all();
+  all = s.bytes;
   ASSERT_EQ(all.size(), 4 * cs);
   EXPECT_TRUE(std::equal(all.begin(), all.begin() + cs, disk.begin() + cs));
   EXPECT_TRUE(std::all_of(all.begin() + cs, all.begin() + 3 * cs, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::equal(all.begin() + 3 * cs, all.end(), disk.begin() + 10 * cs));
 
   // A lost middle part: the last part's bytes stay at their own offset, zeros before them.
-  Pieces gap;
+  test::CollectSink gap;
   ASSERT_TRUE(stream_attribute_data(src, cs, {part(0, {{1, 1, 1}}, 3 * cs), part(2, {{1, 10, 1}})}, gap));
-  all = gap.all();
+  all = gap.bytes;
   ASSERT_EQ(all.size(), 3 * cs);
   EXPECT_TRUE(std::equal(all.begin(), all.begin() + cs, disk.begin() + cs));
   EXPECT_TRUE(std::all_of(all.begin() + cs, all.begin() + 2 * cs, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::equal(all.begin() + 2 * cs, all.end(), disk.begin() + 10 * cs));
 
-  Pieces none;
+  test::CollectSink none;
   ASSERT_TRUE(stream_attribute_data(src, cs, {}, none));
   EXPECT_TRUE(none.got.empty());
 }
@@ -290,14 +274,14 @@ TEST(NtfsStream, PlainResidentAndSparseData) {
 TEST(NtfsStream, PiecesOfAtMost8MiBAndSinkErrors) {
   MemorySource src(std::vector<uint8_t>(1 << 20, 1));
   const uint64_t size = 20ull << 20;
-  Pieces p;
+  test::CollectSink p;
   ASSERT_TRUE(stream_attribute_data(src, 4096, {part(0, {{1, 0, size / 4096}}, size)}, p));
   ASSERT_EQ(p.got.size(), 3u);
   EXPECT_EQ(p.got[0].size(), 8u << 20);
   EXPECT_EQ(p.got[1].size(), 8u << 20);
   EXPECT_EQ(p.got[2].size(), 4u << 20);
 
-  Pieces failing;
+  test::CollectSink failing;
   failing.fail_at = 2;
   auto r = stream_attribute_data(src, 4096, {part(0, {{1, 0, size / 4096}}, size)}, failing);
   ASSERT_FALSE(r);
@@ -321,7 +305,7 @@ TEST(NtfsStream, CompressedUnits) {
     return a;
   };
   const uint64_t unit = 16 * cs;
-  Pieces p;
+  test::CollectSink p;
   ASSERT_TRUE(stream_attribute_data(
       src, cs, {compressed({{1, 4, 5}, {0, 0, 11}, {1, 32, 16}, {0, 0, 16}}, 3 * unit, 4)}, p));
   ASSERT_EQ(p.got.size(), 3u);
@@ -331,9 +315,9 @@ TEST(NtfsStream, CompressedUnits) {
   EXPECT_TRUE(std::all_of(p.got[2].begin(), p.got[2].end(), [](uint8_t b) { return b == 0; })) << "none: zeros";
 
   // A unit of 2^15 clusters of 512 bytes (16 MiB) is not a real one: plain data.
-  Pieces huge;
+  test::CollectSink huge;
   ASSERT_TRUE(stream_attribute_data(src, cs, {compressed({{1, 32, 2}}, 1024, 15)}, huge));
-  auto plain = huge.all();
+  auto plain = huge.bytes;
   ASSERT_EQ(plain.size(), 1024u);
   EXPECT_TRUE(std::equal(plain.begin(), plain.end(), disk.begin() + 32 * cs));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/partition.hpp"
+#include "test_support.hpp"
 
 namespace dm {
 namespace {
@@ -11,12 +12,8 @@ struct Image {
   std::vector<uint8_t> b;
   explicit Image(size_t size) : b(size, 0) {}
   void put(size_t off, std::string_view s) { std::memcpy(&b[off], s.data(), s.size()); }
-  void u32(size_t off, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  void u64(size_t off, uint64_t v) {
-    for (int i = 0; i < 8; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
+  void u32(size_t off, uint32_t v) { test::put32(b, off, v); }
+  void u64(size_t off, uint64_t v) { test::put64(b, off, v); }
   void signature(size_t sector_off) { b[sector_off + 510] = 0x55, b[sector_off + 511] = 0xAA; }
   void mbr_entry(size_t table_off, int i, uint8_t type, uint32_t start, uint32_t count) {
     size_t at = table_off + 16 * i;

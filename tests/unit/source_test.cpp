@@ -73,25 +73,12 @@ TEST(Source, OpenSourceRefusesEmptyFilesAndFolders) {
   EXPECT_EQ(missing.error().kind, IoKind::NotFound);
 }
 
-class Collect : public DataSink {
- public:
-  std::vector<size_t> pieces;
-  std::vector<uint8_t> bytes;
-  int fail_at = -1;
-  IoStatus write(Bytes piece) override {
-    if (static_cast<int>(pieces.size()) == fail_at) return io_fail(IoKind::Other, "sink failed");
-    pieces.push_back(piece.size());
-    bytes.insert(bytes.end(), piece.begin(), piece.end());
-    return {};
-  }
-};
-
 TEST(CopyRuns, DeliversExactlySizeBytes) {
   auto data = pattern(64);
   auto file = memory(data);
   WindowSource w(file, 0, 64);
   {
-    Collect s;
+    test::CollectSink s;
     std::vector<Extent> ex = {{0, 4}, {10, 6}};  // 10 bytes of extents, size 20
     ASSERT_TRUE(copy_runs(w, ex, 20, s));
     ASSERT_EQ(s.bytes.size(), 20u);
@@ -100,13 +87,13 @@ TEST(CopyRuns, DeliversExactlySizeBytes) {
     EXPECT_EQ(std::vector<uint8_t>(s.bytes.begin() + 10, s.bytes.end()), std::vector<uint8_t>(10, 0));
   }
   {
-    Collect s;
+    test::CollectSink s;
     std::vector<Extent> ex = {{0, 30}, {40, 10}};
     ASSERT_TRUE(copy_runs(w, ex, 12, s));
     EXPECT_EQ(s.bytes, std::vector<uint8_t>(data.begin(), data.begin() + 12));
   }
   {
-    Collect s;  // an extent past the window's end reads as zeros
+    test::CollectSink s;  // an extent past the window's end reads as zeros
     std::vector<Extent> ex = {{60, 8}, {UINT64_MAX - 2, 8}};
     ASSERT_TRUE(copy_runs(w, ex, 16, s));
     EXPECT_TRUE(std::equal(s.bytes.begin(), s.bytes.begin() + 4, data.begin() + 60));
@@ -118,16 +105,16 @@ TEST(CopyRuns, SplitsLargeExtentsIntoEightMiBPiecesAndStopsAtTheFirstSinkError) 
   auto file = memory(std::vector<uint8_t>(20u << 20, 7));
   WindowSource w(file, 0, 20u << 20);
   std::vector<Extent> ex = {{0, 20u << 20}};
-  Collect s;
+  test::CollectSink s;
   ASSERT_TRUE(copy_runs(w, ex, 20u << 20, s));
-  EXPECT_EQ(s.pieces, (std::vector<size_t>{8u << 20, 8u << 20, 4u << 20}));
+  EXPECT_EQ(s.sizes(), (std::vector<size_t>{8u << 20, 8u << 20, 4u << 20}));
 
-  Collect failing;
-  failing.fail_at = 1;
+  test::CollectSink failing;
+  failing.fail_at = 2;
   auto r = copy_runs(w, ex, 20u << 20, failing);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text(), "sink failed");
-  EXPECT_EQ(failing.pieces.size(), 1u);
+  EXPECT_EQ(r.error().text(), "sink full");
+  EXPECT_EQ(failing.got.size(), 1u);
 }
 
 TEST(ReadRange, ClipsToItsWindow) {

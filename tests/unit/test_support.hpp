@@ -7,10 +7,58 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "engine/io_error.hpp"
+#include "engine/source.hpp"
+
 namespace dm::test {
+
+// Little-endian values written in place into bytes that are already there.
+inline void put16(std::vector<uint8_t>& b, size_t off, uint64_t v) {
+  for (size_t i = 0; i < 2; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void put32(std::vector<uint8_t>& b, size_t off, uint64_t v) {
+  for (size_t i = 0; i < 4; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void put64(std::vector<uint8_t>& b, size_t off, uint64_t v) {
+  for (size_t i = 0; i < 8; ++i) b[off + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// An image held in memory, seen as a volume from its first byte to its last.
+inline WindowSource window_of(const std::vector<uint8_t>& bytes) {
+  return WindowSource(std::make_shared<MemorySource>(bytes), 0, bytes.size());
+}
+
+// Keeps every piece a reader delivers, each apart (got) and joined (bytes); fails with
+// "sink full" on the piece numbered fail_at (1-based), if any.
+struct CollectSink final : DataSink {
+  std::vector<std::vector<uint8_t>> got;
+  std::vector<uint8_t> bytes;
+  size_t fail_at = 0;
+  IoStatus write(Bytes piece) override {
+    if (got.size() + 1 == fail_at) return io_fail(IoKind::Other, "sink full");
+    got.emplace_back(piece.begin(), piece.end());
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return {};
+  }
+  std::vector<size_t> sizes() const {
+    std::vector<size_t> v;
+    for (const auto& g : got) v.push_back(g.size());
+    return v;
+  }
+};
 
 // A temporary file removed when the object goes.
 class TempFile {
@@ -28,6 +76,27 @@ class TempFile {
     if (!path_.empty()) std::filesystem::remove(path_);
   }
   const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A fresh folder of its own, removed with all it holds when the object goes, also when an
+// assertion ends the test early.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/dm-test-XXXXXX";
+    if (::mkdtemp(tmpl) != nullptr) path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
  private:
   std::string path_;
