@@ -101,15 +101,28 @@ def loop_device(path, *options):
         run('losetup', '-d', dev, check=False)
 
 
-def dump(img, volume, parent):
-    """{id: bytes} of every entry of the volume, read in one dm-inspect run."""
+def dump_entries(img, volume, parent):
+    """({id: bytes} of the entries read whole, the error of a failed run or ''), from one
+    dm-inspect dump run."""
     d = tempfile.mkdtemp(dir=parent)
-    run(DM_INSPECT, 'dump', img, volume, d)
+    r = run(DM_INSPECT, 'dump', img, volume, d, check=False)
+    error = r.stderr.decode(errors='replace') if r.returncode != 0 else ''
     out = {}
     for n in os.listdir(d):
+        # A run stops at the entry it could not read, whose file holds only what came before.
+        if error and f'{os.path.join(d, n)}:' in error:
+            continue
         with open(os.path.join(d, n), 'rb') as f:
             out[int(n)] = f.read()
     shutil.rmtree(d)
+    return out, error
+
+
+def dump(img, volume, parent):
+    """{id: bytes} of every entry of the volume, read in one dm-inspect run."""
+    out, error = dump_entries(img, volume, parent)
+    if error:
+        raise RuntimeError(f'{DM_INSPECT} dump failed: {error}')
     return out
 
 

@@ -90,7 +90,7 @@ run('sfdisk', '-q', mbr, input=f'label: dos\nstart=2048, size={size // 512}, typ
 run('dd', f'if={img}', f'of={mbr}', 'bs=1M', 'seek=1', 'conv=notrunc', 'status=none')
 lines = inspect('list', mbr)
 check(lines[0].get('fs') == 'NTFS', 'partitioned volume opens')
-listed = compare_listing(mbr, lines[1:], fls_rows(mbr, 2048), fls_times(mbr, 2048), 'MBR partition')
+listed = compare_listing(lines[1:], fls_rows(mbr, 2048), fls_times(mbr, 2048), 'MBR partition')
 ids = [e['id'] for e in listed.values() if e['path'][-1] in ('fragmented.bin', 'lznt1.txt', 'sparse.bin', 'small.txt')]
 equal(len(ids), 4, 'partitioned volume: sample files listed')
 compare_bytes(mbr, str(lines[0]['volume']), ids, 'MBR partition', 2048)

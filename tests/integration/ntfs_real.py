@@ -30,7 +30,7 @@ for name in ['ntfs_index.raw.gz', 'ntfs3.raw.gz']:
     start = [p['start'] for p in inspect('partitions', img) if p['number'] == vol][0]
     body = [l for l in lines if l.get('volume') == vol and ('path' in l or 'folder' in l)]
     equal(ntfs[0]['damaged_records'], 0, f'{name}: no damaged records')
-    listed = compare_listing(img, body, fls_rows(img, start // 512), fls_times(img, start // 512), name)
+    listed = compare_listing(body, fls_rows(img, start // 512), fls_times(img, start // 512), name)
     check(len(listed) > 0, f'{name}: files listed')
     compare_bytes(img, str(vol), sorted(listed)[:300], name, start // 512)
 finish()

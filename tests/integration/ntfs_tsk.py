@@ -19,7 +19,7 @@ lines = inspect('list', img)
 head = lines[0]
 equal((head['fs'], head['fallbacks'], head['damaged_records'], head['incomplete']), ('NTFS', [], 0, 0), 'volume head')
 check(head['system_skipped'] > 0, 'metadata records counted as system_skipped')
-listed = compare_listing(img, lines[1:], fls_rows(img), fls_times(img), 'ntfs-3g volume')
+listed = compare_listing(lines[1:], fls_rows(img), fls_times(img), 'ntfs-3g volume')
 
 by_name = {e['path'][-1]: e for e in listed.values()}
 for name in ['fragmented.bin', 'sparse.bin', 'lznt1.txt', 'mixed.bin', 'large.bin', 'small.txt', 'with_ads.txt',

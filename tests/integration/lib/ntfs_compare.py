@@ -28,7 +28,8 @@ def plain_name(component, rec):
 
 
 def fls_rows(image, offset_sectors=0):
-    """{inode: [(path, deleted, is_dir)]} of fls -r -p, without reallocated names."""
+    """{inode: [(path, deleted, is_dir, attribute type)]} of fls -r -p, without reallocated
+    names."""
     args = ['fls', '-r', '-p']
     if offset_sectors:
         args += ['-o', str(offset_sectors)]
@@ -43,7 +44,6 @@ def fls_rows(image, offset_sectors=0):
         addr = f[-1].rstrip(':')
         inode = int(addr.split('-')[0])
         attr_type = addr.split('-')[1] if '-' in addr else ''
-        is_dir = f[0].endswith('/d') or f[0].endswith('d/d')
         rows.setdefault(inode, []).append((path, deleted, f[0][-1] == 'd', attr_type))
     return rows
 
@@ -72,7 +72,7 @@ def fls_times(image, offset_sectors=0):
     return rows
 
 
-def compare_listing(image, volume_lines, tsk_rows, tsk_times, what, deleted_dir='DELETED', orphans_dir='ORPHANS'):
+def compare_listing(volume_lines, tsk_rows, tsk_times, what, deleted_dir='DELETED', orphans_dir='ORPHANS'):
     """Checks dm-inspect's entries of one volume against fls; returns {id: entry}."""
     entries = [l for l in volume_lines if 'path' in l]
     folders = [l['folder'] for l in volume_lines if 'folder' in l]
@@ -121,15 +121,16 @@ def compare_listing(image, volume_lines, tsk_rows, tsk_times, what, deleted_dir=
 
 
 def compare_bytes(image, volume, ids, what, offset_sectors=0):
-    """dm-inspect cat against icat, record by record."""
+    """Our bytes of each record (one dm-inspect dump of the volume) against icat's."""
+    entries, error = dump_entries(image, volume, None)
     for rec in ids:
-        ours = run(DM_INSPECT, 'cat', image, volume, rec, check=False)
+        ours = entries.get(rec, b'')
         args = ['icat'] + (['-o', str(offset_sectors)] if offset_sectors else []) + [image, str(rec)]
         theirs = subprocess.run(args, capture_output=True)
-        check(ours.returncode == 0, f'{what}: cat {rec} failed: {ours.stderr.decode(errors="replace")}')
-        if ours.stdout != theirs.stdout:
-            check(False, f'{what}: bytes of {rec} differ (ours {len(ours.stdout)}, icat {len(theirs.stdout)}, '
-                         f'sha {hashlib.sha256(ours.stdout).hexdigest()[:12]} vs '
+        check(rec in entries, f'{what}: cat {rec} failed: {error}')
+        if ours != theirs.stdout:
+            check(False, f'{what}: bytes of {rec} differ (ours {len(ours)}, icat {len(theirs.stdout)}, '
+                         f'sha {hashlib.sha256(ours).hexdigest()[:12]} vs '
                          f'{hashlib.sha256(theirs.stdout).hexdigest()[:12]})')
         else:
             check(True, '')
