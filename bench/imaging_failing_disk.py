@@ -38,9 +38,7 @@ def build():
 
 
 def blocks(mapfile):
-    with open(mapfile) as f:
-        lines = [l.split() for l in f if not l.startswith('#')]
-    return [(int(p, 0), int(s, 0), st) for p, s, st in lines[1:]]
+    return [(int(p, 0), int(s, 0), st) for p, s, st in map(str.split, common.mapfile_block_lines(mapfile))]
 
 
 def timed(disk, args):

@@ -1,6 +1,7 @@
 """Shared helpers of the integration tests: paths, skipping, running tools, loop devices."""
 import atexit
 import contextlib
+import gzip
 import json
 import os
 import shutil
@@ -126,6 +127,33 @@ def dump(img, volume, parent):
     return out
 
 
+def shared_fixture(name, parent):
+    """The path of a shared fixture image, gunzipped into parent first when it is compressed."""
+    src = os.path.join(SHARED_FIXTURES, name)
+    if not name.endswith('.gz'):
+        return src
+    dst = os.path.join(parent, name[:-3])
+    with gzip.open(src) as f, open(dst, 'wb') as out:
+        shutil.copyfileobj(f, out)
+    return dst
+
+
+def patched_copy(src, dst, *patches):
+    """A copy of src at dst with each (offset, bytes) written over it; gives dst."""
+    shutil.copyfile(src, dst)
+    with open(dst, 'r+b') as f:
+        for offset, data in patches:
+            f.seek(offset)
+            f.write(data)
+    return dst
+
+
+def device_writes(dev):
+    """Write requests, merges, sectors and ticks of a block device."""
+    with open(f'/sys/block/{os.path.basename(dev)}/stat') as f:
+        return f.read().split()[4:8]
+
+
 def image_matches_outside(image, source, size, bad, what):
     """The image has the source's length and bytes everywhere but the bad (start, len) ranges."""
     with open(image, 'rb') as f:
@@ -158,3 +186,19 @@ def blocks_around(bad, size):
         else:
             merged.append(b)
     return merged
+
+
+def mapfile_blocks(mapfile, size):
+    """The (pos, size, status) blocks of a mapfile as dm-inspect reads it."""
+    return [tuple(b) for b in inspect('mapfile', mapfile, size)[0]['blocks']]
+
+
+def mapfile_block_lines(mapfile):
+    """The block lines of a mapfile as written, without comments and the status line."""
+    with open(mapfile) as f:
+        return [l.rstrip('\n') for l in f if not l.startswith('#')][1:]
+
+
+def reads_inside(reads, ranges):
+    """The (pos, len, ...) reads that touch any of the [start, end) ranges."""
+    return [r for r in reads if any(s < r[0] + r[1] and r[0] < e for s, e in ranges)]

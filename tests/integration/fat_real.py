@@ -3,63 +3,19 @@
 checked against The Sleuth Kit; deliberately corrupted exFAT images list without crashing."""
 import datetime
 import glob
-import gzip
 import os
-import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
-from common import *
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from fat_compare import *  # noqa: E402
 
 if not os.path.isdir(SHARED_FIXTURES):
     skip(f'no shared fixtures at {SHARED_FIXTURES}')
 need_tools('fls', 'icat', 'mmls')
 w = workdir()
-
-FLS_LINE = re.compile(r'^(\S)/(\S) (\* )?(\d+):\t(.*)$')
-TSK_METADATA = ('$MBR', '$FAT1', '$FAT2', '$OrphanFiles', '$ALLOC_BITMAP', '$UPCASE_TABLE')
-RENAMED = re.compile(r' \(rec\d+(-\d+)?\)(?=\.[^.]*$|$)')
-
-
-def local(name):
-    src = os.path.join(SHARED_FIXTURES, name)
-    if not name.endswith('.gz'):
-        return src
-    dst = os.path.join(w, name[:-3])
-    with gzip.open(src) as f, open(dst, 'wb') as out:
-        shutil.copyfileobj(f, out)
-    return dst
-
-
-def fls_listing(img, sector):
-    """{(kind, deleted, path): inode} and the names fls could only place in $OrphanFiles."""
-    out, orphans = {}, set()
-    for line in run('fls', '-r', '-p', '-o', sector, img).stdout.decode().splitlines():
-        m = FLS_LINE.match(line)
-        if not m or m.group(1) in 'vV' or m.group(5).endswith('(Volume Label Entry)'):
-            continue
-        top, _, rest = m.group(5).partition('/')
-        if top == '$OrphanFiles' and rest:
-            orphans.add(rest.split('/')[-1])
-        if top in TSK_METADATA:
-            continue
-        out[('d' if m.group(1) == 'd' else 'r', m.group(3) is not None, m.group(5))] = m.group(4)
-    return out, orphans
-
-
-def our_listing(img):
-    """Head line and {(kind, deleted, path as fls would print it): row}. A name that two
-    entries share is kept once by fls and made unique by us with a " (recN)" tag."""
-    rows = inspect('list', img)
-    out = {}
-    for r in rows[1:]:
-        p = r.get('path') or r.get('folder')
-        deleted = p[0] == 'DELETED'
-        p = [RENAMED.sub('', c) for c in (p[1:] if deleted else p)]
-        out[('r' if 'path' in r else 'd', deleted, '/'.join(p))] = r
-    return rows[0], out
-
 
 # image, fs, sector of the volume, what only we list, what only fls lists
 CASES = [
@@ -76,7 +32,7 @@ CASES = [
 ]
 
 for name, fs, sector, ours_only, tsk_only in CASES:
-    img = local(name)
+    img = shared_fixture(name, w)
     head, ours = our_listing(img)
     equal(head.get('fs'), fs, f'{name}: volume kind')
     tsk, orphans = fls_listing(img, sector)
@@ -111,7 +67,7 @@ for name, fs, sector, ours_only, tsk_only in CASES:
 
 # mkfs.fat's FAT32 below 65,525 clusters: The Sleuth Kit refuses it and mtools misreads it as
 # FAT16; its two files hold "test1\n" and "test2\n".
-img = local('fat32_small.raw')
+img = shared_fixture('fat32_small.raw', w)
 head, ours = our_listing(img)
 contents = dump(img, head['volume'], w)
 equal(head.get('fs'), 'FAT32', 'fat32_small: volume kind')
@@ -124,7 +80,7 @@ for key, row in ours.items():
 
 # Modification times against an independent listing of fat12.raw: it shows the stored fields
 # (which we take as UTC) in Moscow time, three hours ahead. Folders carry no time here.
-listed = {k[2]: r.get('mtime') for k, r in our_listing(local('fat12.raw'))[1].items()}
+listed = {k[2]: r.get('mtime') for k, r in our_listing(shared_fixture('fat12.raw', w))[1].items()}
 with open(os.path.join(SHARED_FIXTURES, 'dfir_ntfs-fat12_full_test.txt'), encoding='utf-8') as f:
     for line in f:
         path, stamp = line.rstrip('\n').split('\t')

@@ -2,12 +2,11 @@
 """FAT12, FAT16, FAT32 (mkfs.vfat + mtools) and exFAT (mkfs.exfat + exfat-fuse) volumes made
 here, listed and read by dm-inspect and checked against The Sleuth Kit and the bytes written."""
 import os
-import re
 import shutil
 import sys
-import tempfile
 
-from common import *
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from fat_compare import *  # noqa: E402
 
 sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
 import fat_images  # noqa: E402
@@ -15,38 +14,7 @@ import fat_images  # noqa: E402
 need_tools('mkfs.vfat', 'mcopy', 'mdel', 'mdeltree', 'fls', 'icat')
 w = workdir()
 
-FLS_LINE = re.compile(r'^(\S)/(\S) (\* )?(\d+):\t(.*)$')
-TSK_METADATA = ('$MBR', '$FAT1', '$FAT2', '$OrphanFiles', '$ALLOC_BITMAP', '$UPCASE_TABLE')
 FILETIME_OF_EPOCH = (1700000000 + 11644473600) * 10_000_000
-
-
-def fls_listing(img):
-    """{(kind, deleted, path): inode} of fls -r -p, without the file system's own metadata."""
-    out = {}
-    for line in run('fls', '-r', '-p', img).stdout.decode().splitlines():
-        m = FLS_LINE.match(line)
-        if not m or m.group(1) in 'vV' or m.group(5).endswith('(Volume Label Entry)'):
-            continue
-        path = m.group(5)
-        if path.split('/')[0] in TSK_METADATA:
-            continue
-        out[('d' if m.group(1) == 'd' else 'r', m.group(3) is not None, path)] = m.group(4)
-    return out
-
-
-def our_listing(img):
-    rows = inspect('list', img)
-    head = rows[0]
-    files, folders = {}, set()
-    for r in rows[1:]:
-        p = r.get('path') or r.get('folder')
-        deleted = p[0] == 'DELETED'
-        key = ('r' if 'path' in r else 'd', deleted, '/'.join(p[1:] if deleted else p))
-        if 'path' in r:
-            files[key] = r
-        else:
-            folders.add(key)
-    return head, files, folders
 
 
 def cat(img, volume, ident):
@@ -54,12 +22,13 @@ def cat(img, volume, ident):
 
 
 def check_volume(name, img, fs, expected, fat_times):
-    head, files, folders = our_listing(img)
+    head, listed = our_listing(img)
+    files = {k: r for k, r in listed.items() if k[0] == 'r'}
     equal(head.get('fs'), fs, f'{name}: volume kind')
     equal(head.get('fallbacks'), [], f'{name}: no fallback on a sound volume')
-    tsk = fls_listing(img)
+    tsk, _ = fls_listing(img)
     contents = dump(img, head['volume'], w)
-    ours = set(files) | folders
+    ours = set(listed)
     equal(sorted(ours - set(tsk)), [], f'{name}: listed by us, not by fls')
     equal(sorted(set(tsk) - ours), [], f'{name}: listed by fls, not by us')
     for key, row in files.items():
@@ -79,13 +48,6 @@ def check_volume(name, img, fs, expected, fat_times):
     reused = [k for k in files if expected.get(k[2], (0, b''))[1] is None]
     equal(head.get('incomplete'), len(reused), f'{name}: only the reused deleted files are incomplete')
     return head, files
-
-
-def patched(src, dst, offset, data):
-    shutil.copyfile(src, dst)
-    with open(dst, 'r+b') as f:
-        f.seek(offset)
-        f.write(data)
 
 
 def fallbacks(img):
@@ -110,7 +72,7 @@ for bits, kib, args in [(12, 8192, ['-s', '4']), (16, 32768, ['-s', '4']), (32, 
     fat_off = int.from_bytes(boot[14:16], 'little') * bps
     fat_len = (int.from_bytes(boot[22:24], 'little') or int.from_bytes(boot[36:40], 'little')) * bps
     zeroed = os.path.join(w, f'fat{bits}-zero-fat.img')
-    patched(img, zeroed, fat_off, bytes(fat_len))
+    patched_copy(img, zeroed, (fat_off, bytes(fat_len)))
     equal(fallbacks(zeroed), ['second-fat'], f'FAT{bits}: zeroed first FAT')
     check(same_listing(img, zeroed), f'FAT{bits}: zeroed first FAT lists the same')
     frag = [r for r in inspect('list', zeroed)[1:] if r.get('path') == ['frag', 'fragmented.bin']]
@@ -120,7 +82,7 @@ for bits, kib, args in [(12, 8192, ['-s', '4']), (16, 32768, ['-s', '4']), (32, 
     if bits == 32:
         # A damaged boot sector (bytes per sector 0) is replaced by the backup at sector 6.
         broken = os.path.join(w, 'fat32-bad-boot.img')
-        patched(img, broken, 11, b'\0\0')
+        patched_copy(img, broken, (11, b'\0\0'))
         equal(fallbacks(broken), ['backup-boot-sector'], 'FAT32: damaged boot sector')
         check(same_listing(img, broken), 'FAT32: backup boot sector lists the same')
 
@@ -130,7 +92,7 @@ if (os.geteuid() == 0 and os.path.exists('/dev/fuse') and shutil.which('mkfs.exf
     expected, _ = fat_images.build_exfat(img, 32, loop_device)
     check_volume('exFAT', img, 'exFAT', expected, False)
     broken = os.path.join(w, 'exfat-bad-boot.img')
-    patched(img, broken, 108, b'\0')
+    patched_copy(img, broken, (108, b'\0'))
     equal(fallbacks(broken), ['backup-boot-sector'], 'exFAT: damaged boot sector')
     check(same_listing(img, broken), 'exFAT: backup boot sector lists the same')
 else:

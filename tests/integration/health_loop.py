@@ -18,11 +18,6 @@ def make_image(name):
     return path
 
 
-def write_count(dev):
-    f = open(f'/sys/block/{os.path.basename(dev)}/stat').read().split()
-    return int(f[4])
-
-
 def health(dev, act=None):
     """Runs dm-inspect health with --step; act(n) runs after the n-th event and may return
     "cancel". Gives (events, report)."""
@@ -47,7 +42,7 @@ def health(dev, act=None):
 
 img = make_image('healthy.img')
 with loop_device(img) as dev:
-    before = write_count(dev)
+    before = device_writes(dev)
     events, r = health(dev)
     equal(events, [(k, 64) for k in range(1, 65)], 'healthy: one event per point')
     equal((r['verdict'], r['probe'], r['tried'], r['errors'], r['slow'], r['lost'], r['cancelled']),
@@ -68,7 +63,7 @@ with loop_device(img) as dev:
     events, r = health(dev, lambda n: 'cancel' if n == 3 else None)
     equal(len(events), 3, 'stopped: events')
     equal((r['tried'], r['cancelled'], r['errors'], r['lost']), (3, True, 0, False), 'stopped after the third point')
-    equal(write_count(dev), before, 'nothing written to the device')
+    equal(device_writes(dev), before, 'nothing written to the device')
 
 img = make_image('vanishing.img')
 with loop_device(img) as dev:

@@ -2,7 +2,6 @@
 """A destination that fills up during the copy stops the run with "destination-full"; the
 chunk in hand keeps its earlier status and the image holds the source's bytes as far as the
 mapfile says they are finished."""
-import json
 import os
 import random
 
@@ -25,8 +24,7 @@ def main():
         common.skip('cannot mount a small tmpfs: ' + r.stderr.decode().strip())
     try:
         img = os.path.join(small, 'disk.img')
-        r = run(common.DM_INSPECT, 'passes', src, img, check=False)
-        out = json.loads(r.stdout.decode().splitlines()[0])
+        out = common.inspect('passes', src, img, check=False)[0]
         equal(out['outcome'], 'destination-full', 'outcome')
         last = out['last']
         check(0 < last['finished'] < 4 << 20, f'some bytes finished before the disk filled ({last["finished"]})')
@@ -35,7 +33,7 @@ def main():
         # whatever it calls finished is in the image.
         mapfile = img + '.map'
         if os.path.exists(mapfile):
-            blocks = common.inspect('mapfile', mapfile, len(data))[0]['blocks']
+            blocks = common.mapfile_blocks(mapfile, len(data))
             with open(img, 'rb') as f:
                 got = f.read()
             for pos, size, status in blocks:

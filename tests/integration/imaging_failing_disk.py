@@ -5,12 +5,11 @@ A FUSE file with chosen bad sectors, read directly and as a read-only loop devic
 finished map equals `ddrescue -d -b 512 -r0`'s on the same device, the image holds the
 source's bytes outside the bad sectors, no area read well is read again, and mapfiles go
 both ways (ddrescuelog accepts ours, ddrescue resumes ours, we resume ddrescue's)."""
-import json
 import os
 import random
 
 import common
-from common import check, equal, run
+from common import check, equal, mapfile_block_lines, reads_inside, run
 from failing_disk import FailingDisk, Rule, need_rig, reads_again
 
 SIZE = 32 << 20
@@ -28,15 +27,8 @@ BAD = [
 RULES = [Rule.eio(s, n) for s, n in BAD] + [Rule.slow(0x800000, 0x10000, 5), Rule.flaky(0x901000, 0x400, 1)]
 
 
-def block_lines(mapfile):
-    with open(mapfile) as f:
-        lines = [l.rstrip('\n') for l in f if not l.startswith('#')]
-    return lines[1:]
-
-
 def our_blocks(mapfile):
-    out = common.inspect('mapfile', mapfile, SIZE)
-    return [tuple(b) for b in out[0]['blocks']]
+    return common.mapfile_blocks(mapfile, SIZE)
 
 
 def ours(src, image, *extra):
@@ -87,7 +79,7 @@ def main():
             ddrescue(disk.path, dimg, dmap, '-r0')
             check(any(r[2] < 0 and r[0] <= 0x901000 < r[0] + r[1] for r in disk.reads()),
                   f'{what}: the flaky range failed for ddrescue too')
-            equal(block_lines(img + '.map'), block_lines(dmap), f'{what}: block lines equal ddrescue\'s')
+            equal(mapfile_block_lines(img + '.map'), mapfile_block_lines(dmap), f'{what}: block lines equal ddrescue\'s')
             equal(our_blocks(dmap), want, f'{what}: ddrescue\'s mapfile read by us')
             if loop:
                 continue
@@ -119,8 +111,7 @@ def main():
             equal(our_blocks(rmap), want, 'resuming ddrescue\'s: final map')
             common.image_matches_outside(rimg, source, SIZE, BAD, 'resuming ddrescue\'s')
             finished = [(p, p + n) for p, n, s in before if s == '+']
-            touched = [r for r in disk.reads() if any(a < r[0] + r[1] and r[0] < b for a, b in finished)]
-            equal(touched, [], 'resuming ddrescue\'s: reads of areas it had finished')
+            equal(reads_inside(disk.reads(), finished), [], 'resuming ddrescue\'s: reads of areas it had finished')
 
     # A disk that goes away: the run stops at once, and its mapfile is valid.
     with FailingDisk(src_path, RULES + [Rule.lost_after(60)]) as disk:

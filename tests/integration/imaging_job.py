@@ -15,7 +15,7 @@ import subprocess
 import time
 
 import common
-from common import check, equal, run
+from common import check, device_writes, equal, mapfile_block_lines, reads_inside, run
 from failing_disk import FailingDisk, Rule, need_rig
 
 SIZE = 32 << 20
@@ -32,12 +32,6 @@ def sha256(path):
         for piece in iter(lambda: f.read(1 << 20), b''):
             h.update(piece)
     return h.hexdigest()
-
-
-def writes(dev):
-    """Write requests, merges, sectors and ticks of a block device."""
-    with open(f'/sys/block/{os.path.basename(dev)}/stat') as f:
-        return f.read().split()[4:8]
 
 
 def image_job(src, img, *extra):
@@ -62,21 +56,12 @@ def wait_finished(proc, at_least):
     return None
 
 
-def blocks(mapfile, size=SIZE):
-    return [tuple(b) for b in common.inspect('mapfile', mapfile, size)[0]['blocks']]
-
-
-def block_lines(mapfile):
-    with open(mapfile) as f:
-        return [l.rstrip('\n') for l in f if not l.startswith('#')][1:]
+def blocks(mapfile):
+    return common.mapfile_blocks(mapfile, SIZE)
 
 
 def finished_ranges(mapfile):
     return [(p, p + n) for p, n, st in blocks(mapfile) if st == '+']
-
-
-def reads_inside(reads, ranges):
-    return [r for r in reads if any(s < r[0] + r[1] and r[0] < e for s, e in ranges)]
 
 
 def jump_after_failure(reads):
@@ -120,7 +105,7 @@ def healthy_and_refusals(w):
         source = f.read()
     digest = sha256(src)
     with common.loop_device(src, '-r', '--direct-io=on') as dev:
-        before = writes(dev)
+        before = device_writes(dev)
         img = os.path.join(w, 'healthy', 'copy.img')
         res, lines = image_job(dev, img)
         equal(res.get('outcome'), 'completed', 'healthy: outcome')
@@ -128,7 +113,7 @@ def healthy_and_refusals(w):
         check(len(lines) >= 2 and lines[-2].get('copy') == res.get('last'), 'healthy: the final event is the result')
         with open(img, 'rb') as f:
             check(f.read() == source, 'healthy: image equals the source')
-        equal(block_lines(img + '.map'), [f'0x00000000  0x{len(source):08X}  +'], 'healthy: one finished block')
+        equal(mapfile_block_lines(img + '.map'), [f'0x00000000  0x{len(source):08X}  +'], 'healthy: one finished block')
         equal(run('ddrescuelog', '-t', img + '.map', check=False).returncode, 0, 'healthy: ddrescuelog -t')
         equal(common.inspect('existing-copy', img), [{'finished': len(source), 'size': len(source), 'complete': True}],
               'existing-copy: finished')
@@ -193,7 +178,7 @@ def healthy_and_refusals(w):
                 run('umount', mnt, check=False)
         else:
             print('SKIP part: cannot mount the ext4 volume')
-        equal(writes(dev), before, 'healthy: the loop device was never written')
+        equal(device_writes(dev), before, 'healthy: the loop device was never written')
     equal(sha256(src), digest, 'healthy: the source file is unchanged')
 
 
@@ -204,10 +189,10 @@ def failing(w, src, source):
     check(any(PART_START < o < PART_START + PART_LEN - 4096 for o, n in areas), f'an $MFT area is planned: {areas}')
     img = os.path.join(w, 'normal.img')
     with FailingDisk(src, RULES, loop=True) as disk:
-        before = writes(disk.path)
+        before = device_writes(disk.path)
         res, _ = image_job(disk.path, img)
         reads = disk.reads()
-        equal(writes(disk.path), before, 'failing: the loop device was never written')
+        equal(device_writes(disk.path), before, 'failing: the loop device was never written')
     equal(res.get('outcome'), 'completed', 'failing: outcome')
     equal(blocks(img + '.map'), want, 'failing: final map')
     common.image_matches_outside(img, source, SIZE, BAD, 'failing')
@@ -227,7 +212,7 @@ def failing(w, src, source):
     with FailingDisk(src, RULES, loop=True) as disk:
         dimg, dmap = os.path.join(w, 'dd.img'), os.path.join(w, 'dd.map')
         run('ddrescue', '-q', '-d', '-b', '512', '-r0', disk.path, dimg, dmap)
-    equal(block_lines(img + '.map'), block_lines(dmap), 'failing: block lines equal ddrescue\'s')
+    equal(mapfile_block_lines(img + '.map'), mapfile_block_lines(dmap), 'failing: block lines equal ddrescue\'s')
 
     fimg = os.path.join(w, 'fragile.img')
     with FailingDisk(src, RULES, loop=True) as disk:
@@ -319,7 +304,7 @@ def loop_device_lost(w):
         f.write(data)
     img = os.path.join(w, 'vanished.img')
     with common.loop_device(backing, '-r', '--direct-io=on') as dev:
-        before = writes(dev)
+        before = device_writes(dev)
         proc = started_job(dev, img)
         snap = wait_finished(proc, 0)
         proc.send_signal(signal.SIGSTOP)
@@ -340,7 +325,7 @@ def loop_device_lost(w):
         equal(res.get('outcome'), 'completed', 'loop device back: resumed')
         with open(img, 'rb') as f:
             check(f.read() == data, 'loop device back: image equals the source')
-        equal(writes(dev), before, 'loop device: never written')
+        equal(device_writes(dev), before, 'loop device: never written')
 
 
 def destination_full(w, src, source):

@@ -3,7 +3,6 @@
 $MFTMirr copy is used), both boot sectors gone (unsupported); the imaging priority areas of the
 same volumes, and a volume inside an MBR partition."""
 import os
-import shutil
 import struct
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
@@ -24,17 +23,7 @@ mft_offset = struct.unpack_from('<Q', boot, 48)[0] * cluster
 
 
 def damaged(name, *patches):
-    path = os.path.join(w, name)
-    shutil.copy(img, path)
-    with open(path, 'r+b') as f:
-        for offset, data in patches:
-            f.seek(offset)
-            f.write(data)
-    return path
-
-
-def body(lines):
-    return [l for l in lines[1:]]
+    return patched_copy(img, os.path.join(w, name), *patches)
 
 
 good = inspect('list', img)
@@ -48,7 +37,7 @@ cases = [
 for what, patches, fallbacks in cases:
     lines = inspect('list', damaged('d.img', *patches))
     equal(lines[0].get('fallbacks'), fallbacks, f'{what}: fallbacks')
-    equal(body(lines), body(good), f'{what}: same listing as the intact volume')
+    equal(lines[1:], good[1:], f'{what}: same listing as the intact volume')
 
 
 

@@ -1,9 +1,7 @@
 # timeout: 300
 """NTFS volumes made by Windows and by the Linux ntfs3 driver (shared fixtures), listed and read
 by dm-inspect and compared with The Sleuth Kit."""
-import gzip
 import os
-import shutil
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 from ntfs_compare import *  # noqa: E402
@@ -13,13 +11,10 @@ if not os.path.isdir(SHARED_FIXTURES):
     skip(f'no shared fixtures at {SHARED_FIXTURES}')
 w = workdir()
 for name in ['ntfs_index.raw.gz', 'ntfs3.raw.gz']:
-    src = os.path.join(SHARED_FIXTURES, name)
-    if not os.path.exists(src):
+    if not os.path.exists(os.path.join(SHARED_FIXTURES, name)):
         print(f'{name}: not present, skipped')
         continue
-    img = os.path.join(w, name[:-3])
-    with gzip.open(src) as f, open(img, 'wb') as out:
-        shutil.copyfileobj(f, out)
+    img = shared_fixture(name, w)
     lines = inspect('list', img)
     heads = [l for l in lines if 'fs' in l or 'unsupported' in l]
     ntfs = [h for h in heads if h.get('fs') == 'NTFS']
