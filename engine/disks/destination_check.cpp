@@ -33,6 +33,17 @@ Numbers devices_under(const os::DiskHost& host, const os::PathPlace& place, cons
   return out;
 }
 
+// Whether the place lies on any disk under the source device `source`.
+bool lands_on_source(const os::DiskHost& host, const os::PathPlace& place, const std::vector<MountEntry>& mounts,
+                     os::DevNum source) {
+  Numbers source_devices;
+  add_device(host, source, source_devices);
+  for (const auto& d : devices_under(host, place, mounts)) {
+    if (std::find(source_devices.begin(), source_devices.end(), d) != source_devices.end()) return true;
+  }
+  return false;
+}
+
 std::unexpected<CommandError> refused() { return std::unexpected(CommandError{codes::destination_on_source, {}}); }
 
 }  // namespace
@@ -59,13 +70,9 @@ std::expected<void, CommandError> check_destination(const os::DiskHost& host, st
   // The real place: links, "..", bind mounts and FUSE mounts all resolved to device numbers.
   auto source_dev = host.block_device_number(*source);
   if (!source_dev) return {};
-  Numbers source_devices;
-  add_device(host, *source_dev, source_devices);
   auto place = host.locate(*joined);
   if (!place) return std::unexpected(error_from_io(place.error()));
-  for (const auto& d : devices_under(host, *place, mounts)) {
-    if (std::find(source_devices.begin(), source_devices.end(), d) != source_devices.end()) return refused();
-  }
+  if (lands_on_source(host, *place, mounts, *source_dev)) return refused();
   return {};
 }
 
@@ -74,11 +81,7 @@ std::expected<void, CommandError> check_opened_destination(const os::DiskHost& h
   if (!source) return {};
   auto source_dev = host.block_device_number(*source);
   if (!source_dev) return {};
-  Numbers source_devices;
-  add_device(host, *source_dev, source_devices);
-  for (const auto& d : devices_under(host, place, read_mounts(host))) {
-    if (std::find(source_devices.begin(), source_devices.end(), d) != source_devices.end()) return refused();
-  }
+  if (lands_on_source(host, place, read_mounts(host), *source_dev)) return refused();
   return {};
 }
 
