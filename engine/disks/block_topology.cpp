@@ -1,7 +1,8 @@
 #include "block_topology.hpp"
 
 #include <algorithm>
-#include <charconv>
+
+#include "sysfs_text.hpp"
 
 namespace dm {
 namespace {
@@ -10,13 +11,6 @@ namespace {
 // follow, and a disk list longer than this is not a volume we can show.
 constexpr int kMaxDepth = 16;
 constexpr size_t kMaxDisks = 64;
-
-std::string trim(std::string_view s) {
-  size_t a = 0, z = s.size();
-  while (a < z && (s[a] == ' ' || s[a] == '\n' || s[a] == '\t' || s[a] == '\r')) ++a;
-  while (z > a && (s[z - 1] == ' ' || s[z - 1] == '\n' || s[z - 1] == '\t' || s[z - 1] == '\r')) --z;
-  return std::string(s.substr(a, z - a));
-}
 
 std::string parent_dir(const std::string& p) {
   size_t slash = p.find_last_of('/');
@@ -44,16 +38,13 @@ void walk_down(const os::DiskHost& host, const std::string& dir, int depth, std:
 }  // namespace
 
 std::optional<os::DevNum> parse_dev_number(std::string_view text) {
-  std::string t = trim(text);
+  std::string_view t = trim_sysfs_value(text);
   size_t colon = t.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  os::DevNum n;
-  auto a = std::from_chars(t.data(), t.data() + colon, n.major);
-  auto b = std::from_chars(t.data() + colon + 1, t.data() + t.size(), n.minor);
-  if (a.ec != std::errc{} || a.ptr != t.data() + colon || b.ec != std::errc{} || b.ptr != t.data() + t.size() ||
-      colon == 0 || colon + 1 == t.size())
-    return std::nullopt;
-  return n;
+  if (colon == std::string_view::npos) return std::nullopt;
+  auto major = parse_decimal32(t.substr(0, colon));
+  auto minor = parse_decimal32(t.substr(colon + 1));
+  if (!major || !minor) return std::nullopt;
+  return os::DevNum{*major, *minor};
 }
 
 std::optional<std::string> sysfs_block_dir(const os::DiskHost& host, os::DevNum dev) {
@@ -78,7 +69,7 @@ bool disk_is_removable(const os::DiskHost& host, os::DevNum dev) {
   auto dir = sysfs_block_dir(host, dev);
   if (!dir) return false;
   auto text = host.read_text(*dir + "/removable");
-  return text && trim(*text) == "1";
+  return text && trim_sysfs_value(*text) == "1";
 }
 
 bool natural_name_less(std::string_view a, std::string_view b) {

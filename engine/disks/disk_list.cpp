@@ -1,14 +1,14 @@
 #include "disk_list.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <tuple>
 
 #include "../bytes.hpp"
 #include "block_topology.hpp"
 #include "device_text.hpp"
-#include "volume_list.hpp"
 #include "path_components.hpp"
+#include "sysfs_text.hpp"
+#include "volume_list.hpp"
 
 namespace dm {
 namespace {
@@ -23,15 +23,6 @@ bool all_of(std::string_view s, bool (*pred)(char)) {
   return !s.empty() && std::all_of(s.begin(), s.end(), pred);
 }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::optional<uint64_t> to_number(std::string_view s) {
-  uint64_t v = 0;
-  if (!all_of(s, is_digit)) return std::nullopt;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 std::optional<DiskName> parse_disk_name(std::string_view name) {
   // "xvd" before "vd": the longer prefix must win.
@@ -40,25 +31,17 @@ std::optional<DiskName> parse_disk_name(std::string_view name) {
   }
   for (std::string_view p : {"mmcblk", "loop"}) {
     if (!name.starts_with(p)) continue;
-    if (auto n = to_number(name.substr(p.size()))) return DiskName{p, {}, {*n}};
+    if (auto n = parse_decimal(name.substr(p.size()))) return DiskName{p, {}, {*n}};
   }
   if (name.starts_with("nvme")) {
     std::string_view rest = name.substr(4);
     size_t n = rest.find('n');
     if (n == std::string_view::npos) return std::nullopt;
-    auto ctrl = to_number(rest.substr(0, n));
-    auto ns = to_number(rest.substr(n + 1));
+    auto ctrl = parse_decimal(rest.substr(0, n));
+    auto ns = parse_decimal(rest.substr(n + 1));
     if (ctrl && ns) return DiskName{"nvme", {}, {*ctrl, *ns}};
   }
   return std::nullopt;
-}
-
-std::string trim_ascii(std::string_view s) {
-  size_t a = 0, z = s.size();
-  auto ws = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\0'; };
-  while (a < z && ws(s[a])) ++a;
-  while (z > a && ws(s[z - 1])) --z;
-  return std::string(s.substr(a, z - a));
 }
 
 std::string attr_text(const os::DiskHost& host, const std::string& path) {
@@ -126,12 +109,9 @@ std::optional<DiskRecord> query_disk(const os::DiskHost& host, const std::string
   d.path = "/dev/" + name;
   if (auto t = host.read_text(sys + "/size", 64)) {
     // sysfs counts 512-byte units whatever the sector size.
-    uint64_t sectors = 0;
-    std::string s = trim_ascii(*t);
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), sectors);
-    if (ec == std::errc{} && p == s.data() + s.size()) d.size = checked_mul(sectors, 512).value_or(0);
+    if (auto sectors = parse_decimal(trim_sysfs_value(*t))) d.size = checked_mul(*sectors, 512).value_or(0);
   }
-  if (auto t = host.read_text(sys + "/removable", 64)) d.removable = trim_ascii(*t) == "1";
+  if (auto t = host.read_text(sys + "/removable", 64)) d.removable = trim_sysfs_value(*t) == "1";
   d.bus = bus_from_sysfs_path(name, rel);
 
   std::string_view kind = parsed->prefix;
@@ -166,11 +146,11 @@ std::vector<DiskRecord> list_disks(const os::DiskHost& host) {
   for (auto& n : host.list_dir(block)) {
     if (!is_whole_disk_name(n)) continue;
     // Paths of a multipath NVMe namespace are hidden behind the namespace's own entry.
-    if (auto h = host.read_text(block + n + "/hidden", 64); h && trim_ascii(*h) == "1") continue;
+    if (auto h = host.read_text(block + n + "/hidden", 64); h && trim_sysfs_value(*h) == "1") continue;
     // An unused loop device is an empty slot, not a disk.
     if (n.starts_with("loop")) {
       auto backing = host.read_text(block + n + "/loop/backing_file", 8192);
-      if (!backing || trim_ascii(*backing).empty()) continue;
+      if (!backing || trim_sysfs_value(*backing).empty()) continue;
     }
     names.push_back(std::move(n));
   }

@@ -1,7 +1,8 @@
 #include "mountinfo.hpp"
 
-#include <charconv>
 #include <optional>
+
+#include "sysfs_text.hpp"
 
 namespace dm {
 namespace {
@@ -17,13 +18,6 @@ std::vector<std::string_view> fields_of(std::string_view line) {
     i = j;
   }
   return out;
-}
-
-std::optional<uint32_t> number(std::string_view s) {
-  uint32_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || p != s.data() + s.size() || s.empty()) return std::nullopt;
-  return v;
 }
 
 }  // namespace
@@ -58,12 +52,12 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
     size_t dash = 6;
     while (dash < f.size() && f[dash] != "-") ++dash;
     if (dash + 2 >= f.size()) continue;
-    auto id = number(f[0]);
-    auto parent = number(f[1]);
+    auto id = parse_decimal32(f[0]);
+    auto parent = parse_decimal32(f[1]);
     size_t colon = f[2].find(':');
     if (!id || !parent || colon == std::string_view::npos) continue;
-    auto maj = number(f[2].substr(0, colon));
-    auto min = number(f[2].substr(colon + 1));
+    auto maj = parse_decimal32(f[2].substr(0, colon));
+    auto min = parse_decimal32(f[2].substr(colon + 1));
     if (!maj || !min) continue;
     MountEntry m;
     m.id = *id;
