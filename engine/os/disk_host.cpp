@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "../bytes.hpp"
+#include "file.hpp"
 
 namespace dm::os {
 namespace {
@@ -60,22 +61,9 @@ std::optional<std::string> DiskHost::read_text(const std::string& path, size_t m
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[8192];
-  bool ok = true;
-  while (out.size() < max) {
-    ssize_t n = ::read(fd, buf, std::min(sizeof buf, max - out.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  return out;
+  auto text = read_to_end(File(fd), max, Overlong::Cut);
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 std::vector<std::string> DiskHost::list_dir(const std::string& path) const {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "../bytes.hpp"
+
 namespace dm::os {
 
 File& File::operator=(File&& o) noexcept {
@@ -44,6 +46,22 @@ IoResult<uint64_t> File::pread_some(uint64_t offset, std::span<uint8_t> buf) con
     if (n >= 0) return static_cast<uint64_t>(n);
     if (errno != EINTR) return os_fail(errno);
   }
+}
+
+IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong) {
+  // Refusing needs one byte past the limit to know that the file goes on.
+  const uint64_t limit = overlong == Overlong::Refuse ? saturating_add(max, 1) : max;
+  std::string out;
+  char buf[64 * 1024];
+  while (out.size() < limit) {
+    ssize_t n = ::read(file.fd(), buf, static_cast<size_t>(std::min<uint64_t>(sizeof buf, limit - out.size())));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_fail(errno);
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  if (out.size() > max) return io_fail(IoKind::InvalidData, "the file is too large");
+  return out;
 }
 
 IoResult<uint64_t> File::pread_full(uint64_t offset, std::span<uint8_t> buf) const {

@@ -53,4 +53,12 @@ class File {
   int fd_ = -1;
 };
 
+// What read_to_end does with a file longer than its limit.
+enum class Overlong : uint8_t { Cut, Refuse };
+
+// The file read from its current position to the end (a 0-byte read), EINTR retried. Past
+// `max` bytes, Cut keeps the first `max` and Refuse fails with InvalidData. Plain reads rather
+// than preads, so that what cannot seek (a pipe, a seq_file) reads as it always does.
+IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong);
+
 }  // namespace dm::os

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "file.hpp"
+
 namespace dm::os {
 
 IoStatus create_folders(const std::string& path) {
@@ -33,31 +35,11 @@ IoResult<std::string> read_whole_file(const std::string& path, uint64_t max) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return os_fail(errno);
+  File file(fd);
   // A pipe or a device in the mapfile's place would block or never end.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return io_fail(IoKind::InvalidData, "not a regular file");
-  }
-  std::string out;
-  char buf[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return os_fail(err);
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<uint64_t>(n) > max) {
-      ::close(fd);
-      return io_fail(IoKind::InvalidData, "the file is too large");
-    }
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  auto info = file.info();
+  if (!info || info->type != FileType::Regular) return io_fail(IoKind::InvalidData, "not a regular file");
+  return read_to_end(file, max, Overlong::Refuse);
 }
 
 IoResult<uint64_t> file_length(const std::string& path) {
