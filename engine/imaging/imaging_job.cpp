@@ -158,13 +158,12 @@ std::expected<os::OutputFile, CommandError> open_image(const std::string& image,
   if (*lock == os::LockState::Busy) return refuse(codes::invalid, image + " is being written by another copy");
   auto place = file->place();
   if (!place) return io_error(place.error());
-  if (!place->regular) return refuse(codes::invalid);
   auto src_info = src.file().info();
   if (!src_info) return io_error(src_info.error());
-  if (src_info->type == os::FileType::Regular && src_info->dev == place->dev && src_info->ino == place->ino)
+  if (src_info->type == os::FileType::Regular && os::dev_num(src_info->dev) == place->where.fs &&
+      src_info->ino == place->ino)
     return refuse(codes::destination_on_source);
-  os::PathPlace where{place->real_path, place->fs, std::nullopt};
-  if (auto c = check_opened_destination(host, where, source); !c) return std::unexpected(c.error());
+  if (auto c = check_opened_destination(host, place->where, source); !c) return std::unexpected(c.error());
   return std::move(*file);
 }
 

@@ -16,9 +16,10 @@
 #include "file.hpp"
 
 namespace dm::os {
-namespace {
 
-DevNum dev_num(dev_t d) { return DevNum{static_cast<uint32_t>(major(d)), static_cast<uint32_t>(minor(d))}; }
+DevNum dev_num(uint64_t dev) { return DevNum{static_cast<uint32_t>(major(dev)), static_cast<uint32_t>(minor(dev))}; }
+
+namespace {
 
 std::vector<std::string> split_path(const std::string& p) {
   std::vector<std::string> out;

@@ -22,6 +22,9 @@ struct DevNum {
   std::string text() const { return std::to_string(major) + ":" + std::to_string(minor); }
 };
 
+// The number an st_dev or st_rdev holds.
+DevNum dev_num(uint64_t dev);
+
 struct FsSpace {
   uint64_t total = 0;  // f_blocks * f_frsize
   uint64_t free = 0;   // f_bavail * f_frsize: what an ordinary caller may still write

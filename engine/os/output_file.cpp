@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,9 +106,7 @@ IoResult<OpenedPlace> OutputFile::place() const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return os_fail(errno);
   OpenedPlace p;
-  p.regular = S_ISREG(st.st_mode);
-  p.fs = DevNum{static_cast<uint32_t>(major(st.st_dev)), static_cast<uint32_t>(minor(st.st_dev))};
-  p.dev = st.st_dev;
+  p.where.fs = dev_num(st.st_dev);
   p.ino = st.st_ino;
   std::string link = "/proc/self/fd/" + std::to_string(fd_);
   std::string buf(4096, '\0');
@@ -117,7 +114,7 @@ IoResult<OpenedPlace> OutputFile::place() const {
   // A name the kernel marks as gone, or one cut short, is no real place to judge by.
   if (n > 0 && static_cast<size_t>(n) < buf.size() && buf[0] == '/') {
     buf.resize(static_cast<size_t>(n));
-    if (!buf.ends_with(" (deleted)")) p.real_path = std::move(buf);
+    if (!buf.ends_with(" (deleted)")) p.where.existing = std::move(buf);
   }
   return p;
 }

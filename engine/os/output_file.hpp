@@ -14,11 +14,10 @@ namespace dm::os {
 // Where an open file really is, asked of the open file itself rather than of its path: a link
 // or a rename after the open cannot move it.
 struct OpenedPlace {
-  bool regular = false;
-  DevNum fs;             // st_dev: the file system it lies on
-  uint64_t dev = 0;      // st_dev as the kernel gives it, to compare with a source's
+  // existing: the kernel's name for it (from /proc/self/fd), empty when it cannot name it;
+  // fs: its st_dev; block: none, as only regular files are opened.
+  PathPlace where;
   uint64_t ino = 0;
-  std::string real_path;  // from /proc/self/fd; empty when the kernel cannot name it
 };
 
 enum class LockState : uint8_t { Held, Busy, Unsupported };
