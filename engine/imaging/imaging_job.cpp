@@ -117,10 +117,9 @@ PhaseEnd run_phases(ImagingRun& run, ProgressContext& ctx) {
   };
   if (run.map.current_phase == ImagingPhase::Copying || run.map.bytes_with(BlockStatus::NonTried) > 0) {
     if (auto e = start(ImagingPhase::Copying)) return *e;
-    for (const Extent& a : run.job.areas) {
-      uint64_t end = a.len > UINT64_MAX - a.offset ? UINT64_MAX : a.offset + a.len;
-      if (auto r = copy_pass(run, a.offset, end, false, ctx); r.stopped()) return stopped(*r.stop);
-    }
+    for (const Extent& a : run.job.areas)
+      if (auto r = copy_pass(run, a.offset, saturating_add(a.offset, a.len), false, ctx); r.stopped())
+        return stopped(*r.stop);
     // First a sweep that jumps away from errors, then one that reads what it jumped over.
     for (bool skip : {true, false}) {
       uint64_t position = 0;

@@ -1,7 +1,9 @@
 #include "map.hpp"
 
+#include <algorithm>
 #include <iterator>
-#include <limits>
+
+#include "../bytes.hpp"
 
 namespace dm::imaging {
 
@@ -64,8 +66,7 @@ ImagingMap::Tree::iterator ImagingMap::split_at(uint64_t pos) {
 }
 
 void ImagingMap::set_range(uint64_t pos, uint64_t len, BlockStatus status) {
-  uint64_t end = len > std::numeric_limits<uint64_t>::max() - pos ? std::numeric_limits<uint64_t>::max() : pos + len;
-  if (end > size_) end = size_;
+  uint64_t end = std::min(saturating_add(pos, len), size_);
   if (pos >= end) return;
   auto first = split_at(pos);
   auto last = split_at(end);

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
+#include "../bytes.hpp"
 #include "../command_error.hpp"
 #include "../os/liveness.hpp"
 #include "mapfile.hpp"
@@ -20,10 +20,6 @@ constexpr size_t kBufferAlign = 4096;
 constexpr auto kEmitEvery = std::chrono::milliseconds(250);
 
 uint64_t round_down(uint64_t v, uint64_t m) { return v - v % m; }
-
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
-}
 
 // Errors that can only come from how we asked, never from the disk's surface: they end the
 // run as an error rather than pass for a bad chunk.
