@@ -11,13 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t len = 0;
   for (int i = 7; i >= 0; --i) len = (len << 8) | data[i];
   std::string_view text(reinterpret_cast<const char*>(data + 8), size - 8);
-  auto map = dm::imaging::parse_mapfile(text, len);
-  auto end = dm::imaging::mapfile_blocks_end(text);
+  uint64_t end = 0;
+  auto map = dm::imaging::parse_mapfile(text, len, &end);
+  auto read_end = dm::imaging::mapfile_blocks_end(text);
   if (!map) return 0;
-  // Whatever parses has an end, and past it the map holds only bytes never tried.
-  if (!end) std::abort();
-  if (*end < len) {
-    auto tail = map->block_at(*end);
+  // Whatever parses has an end, the one the plain reading of its block lines gives, and past
+  // it the map holds only bytes never tried.
+  if (!read_end || *read_end != end) std::abort();
+  if (end < len) {
+    auto tail = map->block_at(end);
     if (tail.status != dm::imaging::BlockStatus::NonTried || tail.pos + tail.size != len) std::abort();
   }
   uint64_t pos = 0;

@@ -13,10 +13,6 @@ namespace dm::imaging {
 
 namespace {
 
-// A mapfile larger than this is not ours to parse: even a disk failing in millions of places
-// gives a mapfile of a few hundred MiB.
-constexpr uint64_t kMaxMapfileBytes = 1ull << 30;
-
 std::unexpected<CommandError> refuse(std::string_view code, std::string detail = {}) {
   return std::unexpected(CommandError{code, std::move(detail)});
 }
@@ -72,11 +68,11 @@ std::expected<std::optional<std::string>, CommandError> read_mapfile_text(const 
 // source's length describes another disk (another disk now at the same path, a bridge that
 // reports a wrong capacity): resuming from it would merge two disks into one image.
 std::expected<ImagingMap, CommandError> map_from_text(const std::string& text, const std::string& path, uint64_t size) {
-  auto map = parse_mapfile(text, size);
-  auto end = mapfile_blocks_end(text);
-  if (!map || !end) return refuse(codes::invalid, path + " is not a valid map file");
-  if (*end != size)
-    return refuse(codes::invalid, path + " describes a disk of " + std::to_string(*end) + " bytes, not this one of " +
+  uint64_t end = 0;
+  auto map = parse_mapfile(text, size, &end);
+  if (!map) return refuse(codes::invalid, path + " is not a valid map file");
+  if (end != size)
+    return refuse(codes::invalid, path + " describes a disk of " + std::to_string(end) + " bytes, not this one of " +
                                       std::to_string(size) + " bytes");
   return std::move(*map);
 }
@@ -263,7 +259,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
 
   std::optional<CopySnapshot> last;
   if (auto saved = os::read_whole_file(mapfile, kMaxMapfileBytes)) {
-    if (auto m = load_mapfile(std::move(*saved), size))
+    if (auto m = load_mapfile(*saved, size))
       last = copy_progress_snapshot(*m, size, ctx.started, clock(), ctx.baseline.value_or(0), ctx.errors,
                                     whole_seconds(ctx.last_good));
   }
@@ -277,7 +273,7 @@ std::optional<ExistingCopy> existing_copy(const std::string& image) {
   auto text = os::read_whole_file(mapfile_path(image), kMaxMapfileBytes);
   if (!text || !valid_utf8(*text)) return std::nullopt;
   uint64_t size = os::file_length(image).value_or(0);
-  auto map = load_mapfile(std::move(*text), size);
+  auto map = load_mapfile(*text, size);
   if (!map) return std::nullopt;
   return ExistingCopy{map->bytes_with(BlockStatus::Finished), size, map->current_phase == ImagingPhase::Finished};
 }

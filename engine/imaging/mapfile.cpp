@@ -79,6 +79,23 @@ int digit_value(char c, int base) {
   return v < base ? v : -1;
 }
 
+struct BlockLine {
+  uint64_t pos = 0;
+  uint64_t size = 0;
+  std::string_view status;
+};
+
+// The numbers and the status field of a block line, or none when it has fewer than three
+// fields, a number does not read or the block would run past 2^64.
+std::optional<BlockLine> block_line(std::string_view line) {
+  auto t = tokens(line);
+  if (t.size() < 3) return std::nullopt;
+  auto pos = parse_map_number(t[0]);
+  auto size = parse_map_number(t[1]);
+  if (!pos || !size || *size > std::numeric_limits<uint64_t>::max() - *pos) return std::nullopt;
+  return BlockLine{*pos, *size, t[2]};
+}
+
 }  // namespace
 
 std::string mapfile_path(const std::string& image_path) { return image_path + ".map"; }
@@ -139,7 +156,7 @@ std::optional<uint64_t> parse_map_number(std::string_view t) {
   return v;
 }
 
-std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size) {
+std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size, uint64_t* blocks_end) {
   ImagingMap map = new_map(size);
   auto lines = mapfile_lines(text);
   if (lines.empty()) return std::nullopt;
@@ -156,18 +173,18 @@ std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size) {
     default: map.current_phase = ImagingPhase::Copying; break;
   }
   uint64_t prev_end = 0;
+  uint64_t end = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
-    auto t = tokens(lines[i]);
-    if (t.size() < 3) return std::nullopt;
-    auto bpos = parse_map_number(t[0]);
-    auto blen = parse_map_number(t[1]);
-    if (!bpos || !blen || t[2].size() != 1) return std::nullopt;
-    auto st = status_from_letter(t[2][0]);
+    auto b = block_line(lines[i]);
+    if (!b || b->status.size() != 1 || b->pos < prev_end) return std::nullopt;
+    auto st = status_from_letter(b->status[0]);
     if (!st) return std::nullopt;
-    if (*bpos < prev_end || *blen > std::numeric_limits<uint64_t>::max() - *bpos) return std::nullopt;
-    prev_end = *bpos + *blen;
-    map.set_range(*bpos, *blen, *st);
+    prev_end = b->pos + b->size;
+    // The blocks come in order, so the last non-empty one ends the text's disk.
+    if (b->size > 0) end = prev_end;
+    map.set_range(b->pos, b->size, *st);
   }
+  if (blocks_end != nullptr) *blocks_end = end;
   return map;
 }
 
@@ -176,34 +193,18 @@ std::optional<uint64_t> mapfile_blocks_end(std::string_view text) {
   if (lines.empty()) return std::nullopt;
   uint64_t end = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
-    auto t = tokens(lines[i]);
-    if (t.size() < 3) return std::nullopt;
-    auto bpos = parse_map_number(t[0]);
-    auto blen = parse_map_number(t[1]);
-    if (!bpos || !blen || *blen > std::numeric_limits<uint64_t>::max() - *bpos) return std::nullopt;
+    auto b = block_line(lines[i]);
+    if (!b) return std::nullopt;
     // Zero-length lines say nothing about where the disk ends.
-    if (*blen > 0) end = std::max(end, *bpos + *blen);
+    if (b->size > 0) end = std::max(end, b->pos + b->size);
   }
   return end;
-}
-
-std::optional<ImagingMap> load_mapfile(std::string text, uint64_t size) {
-  auto map = parse_mapfile(text, size);
-  std::string().swap(text);
-  return map;
 }
 
 IoStatus store_mapfile(const ImagingMap& map, const std::string& path) {
   std::string text = mapfile_text(map);
   return os::replace_file(path, path + ".tmp",
                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-IoResult<Instant> write_mapfile(ImageTarget& image, const ImagingMap& map, const std::string& path,
-                                const Clock& clock) {
-  if (auto f = image.flush(); !f) return std::unexpected(f.error());
-  if (auto s = store_mapfile(map, path); !s) return std::unexpected(s.error());
-  return clock();
 }
 
 }  // namespace dm::imaging

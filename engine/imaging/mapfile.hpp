@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "../io_error.hpp"
-#include "clock.hpp"
-#include "image_target.hpp"
 #include "map.hpp"
 
 namespace dm::imaging {
 
 inline constexpr std::string_view kMapfileCreator = "Mapfile. Created by Dunmarrow 0.1.1";
+
+// A mapfile larger than this is not ours to parse: even a disk failing in millions of places
+// gives a mapfile of a few hundred MiB.
+inline constexpr uint64_t kMaxMapfileBytes = 1ull << 30;
 
 // The image path with ".map" appended after any extension.
 std::string mapfile_path(const std::string& image_path);
@@ -32,22 +34,20 @@ std::vector<std::string_view> mapfile_lines(std::string_view text);
 std::optional<uint64_t> parse_map_number(std::string_view token);
 
 // The map described by the text against a source of `size` bytes, or none when any line is
-// invalid: nothing partial is ever returned.
-std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size);
-// Where the text's block lines end (the largest pos + size of a non-empty block; 0 without
-// block lines), or none when a block line cannot be read (every text parse_mapfile accepts
-// has an end). A mapfile describes exactly one disk: blocks
-// that end before or after a source's length belong to another disk.
+// invalid: nothing partial is ever returned. With `blocks_end`, also where the text's block
+// lines end (the end of the last non-empty block; 0 without block lines). A mapfile describes
+// exactly one disk: blocks that end before or after a source's length belong to another disk.
+std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size, uint64_t* blocks_end = nullptr);
+// Where the block lines end (the largest pos + size of a non-empty block; 0 without block
+// lines) whatever their order or status letters, or none when a block line cannot be read.
+// Every text parse_mapfile accepts has an end, and it is the one parse_mapfile gives.
 std::optional<uint64_t> mapfile_blocks_end(std::string_view text);
-// parse_mapfile of a text read only for this; the text is released.
-std::optional<ImagingMap> load_mapfile(std::string text, uint64_t size);
+// The map of a mapfile's text as read from its file.
+inline std::optional<ImagingMap> load_mapfile(std::string_view text, uint64_t size) {
+  return parse_mapfile(text, size);
+}
 
 // Writes the text beside `path` and renames it over the mapfile (no flush of the image).
 IoStatus store_mapfile(const ImagingMap& map, const std::string& path);
-
-// The save: flush the image, then store the mapfile, so that a mapfile never calls bytes
-// finished that are not yet on the destination. Returns the instant of the save.
-IoResult<Instant> write_mapfile(ImageTarget& image, const ImagingMap& map, const std::string& path,
-                                const Clock& clock);
 
 }  // namespace dm::imaging
