@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace dm::imaging {
 
@@ -12,5 +13,6 @@ using Clock = std::function<Instant()>;
 using SleepFn = std::function<void(std::chrono::nanoseconds)>;
 
 inline Instant system_now() { return std::chrono::steady_clock::now(); }
+inline void real_sleep(std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); }
 
 }  // namespace dm::imaging

@@ -1,6 +1,5 @@
 #include "imaging_job.hpp"
 
-#include <thread>
 #include <utility>
 
 #include "../disks/destination_check.hpp"
@@ -178,8 +177,6 @@ ImagingEnv system_imaging_env(const os::DiskHost& host, SnapshotSink emit) {
   ImagingEnv env;
   env.host = &host;
   env.emit = std::move(emit);
-  env.clock = system_now;
-  env.sleep = [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
   env.plan_areas = [](const Source& s) { return plan_metadata_areas(s); };
   return env;
 }
@@ -208,8 +205,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   std::vector<Extent> areas = env.plan_areas ? env.plan_areas(*src) : std::vector<Extent>{};
   auto job = build_job(imaging_options(fragile, src->sector_size(), std::move(areas), cancel));
   if (!job) return io_error(job.error());
-  const Clock clock = env.clock ? env.clock : Clock(system_now);
-  ProgressContext ctx = make_progress_context(clock(), size, env.emit);
+  ProgressContext ctx = make_progress_context(env.clock(), size, env.emit);
 
   const std::string mapfile = mapfile_path(image);
   auto text = read_mapfile_text(mapfile);
@@ -247,8 +243,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   PhaseEnd end;
   {
     FileImage target(std::move(*file));
-    SleepFn sleep = env.sleep ? env.sleep : SleepFn([](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); });
-    ImagingRun run(std::move(map), mapfile, *src, device_liveness(*src), *job, target, clock, sleep);
+    ImagingRun run(std::move(map), mapfile, *src, device_liveness(*src), *job, target, env.clock, env.sleep);
     end = run_phases(run, ctx);
     if (!end.outcome) {
       (void)save_mapfile(run);
@@ -260,7 +255,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   std::optional<CopySnapshot> last;
   if (auto saved = os::read_whole_file(mapfile, kMaxMapfileBytes)) {
     if (auto m = load_mapfile(*saved, size))
-      last = copy_progress_snapshot(*m, size, ctx.started, clock(), ctx.baseline.value_or(0), ctx.errors,
+      last = copy_progress_snapshot(*m, size, ctx.started, env.clock(), ctx.baseline.value_or(0), ctx.errors,
                                     whole_seconds(ctx.last_good));
   }
   if (!last) last = ctx.last_snapshot;

@@ -45,7 +45,7 @@ struct ImagingEnv {
   const os::DiskHost* host = nullptr;
   SnapshotSink emit;
   Clock clock = system_now;
-  SleepFn sleep;
+  SleepFn sleep = real_sleep;
   std::function<std::vector<Extent>(const Source&)> plan_areas;
 };
 
