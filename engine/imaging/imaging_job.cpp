@@ -88,59 +88,6 @@ uint64_t whole_seconds(std::chrono::nanoseconds d) {
   return s > 0 ? static_cast<uint64_t>(s) : 0;
 }
 
-struct PhaseEnd {
-  std::optional<CopyOutcome> outcome;  // none: an input/output error
-  IoError error;
-};
-
-PhaseEnd stopped(const Stop& stop) {
-  switch (stop.kind) {
-    case StopKind::Cancelled: return {CopyOutcome::Cancelled, {}};
-    case StopKind::DeviceLost: return {CopyOutcome::DeviceLost, {}};
-    case StopKind::DestinationFull: return {CopyOutcome::DestinationFull, {}};
-    case StopKind::IoError: break;
-  }
-  return {std::nullopt, stop.error};
-}
-
-// The phases in their order, each saving the mapfile as it starts.
-PhaseEnd run_phases(ImagingRun& run, ProgressContext& ctx) {
-  auto start = [&](ImagingPhase p) -> std::optional<PhaseEnd> {
-    run.map.current_phase = p;
-    if (auto s = save_mapfile(run); !s) return PhaseEnd{std::nullopt, s.error()};
-    return std::nullopt;
-  };
-  if (run.map.current_phase == ImagingPhase::Copying || run.map.bytes_with(BlockStatus::NonTried) > 0) {
-    if (auto e = start(ImagingPhase::Copying)) return *e;
-    for (const Extent& a : run.job.areas)
-      if (auto r = copy_pass(run, a.offset, saturating_add(a.offset, a.len), false, ctx); r.stopped())
-        return stopped(*r.stop);
-    // First a sweep that jumps away from errors, then one that reads what it jumped over.
-    for (bool skip : {true, false}) {
-      uint64_t position = 0;
-      while (auto b = run.map.next_with_status(position, BlockStatus::NonTried)) {
-        auto r = copy_pass(run, b->start, b->end, skip, ctx);
-        if (r.stopped()) return stopped(*r.stop);
-        position = r.pos;
-      }
-    }
-  }
-  if (run.job.trim && run.map.bytes_with(BlockStatus::NonTrimmed) > 0) {
-    if (auto e = start(ImagingPhase::Trimming)) return *e;
-    if (auto r = trim_pass(run, ctx); r.stopped()) return stopped(*r.stop);
-  }
-  if (run.job.scrape && run.map.bytes_with(BlockStatus::NonScraped) > 0) {
-    if (auto e = start(ImagingPhase::Scraping)) return *e;
-    if (auto r = sector_pass(run, BlockStatus::NonScraped, ctx); r.stopped()) return stopped(*r.stop);
-  }
-  for (uint32_t done = 0; done < run.job.retry_passes && run.map.bytes_with(BlockStatus::Bad) > 0; ++done) {
-    if (auto e = start(ImagingPhase::Retrying)) return *e;
-    if (auto r = sector_pass(run, BlockStatus::Bad, ctx); r.stopped()) return stopped(*r.stop);
-  }
-  run.map.current_phase = ImagingPhase::Finished;
-  return {CopyOutcome::Completed, {}};
-}
-
 // The image opened, locked and judged by where it really is. Until this succeeds nothing is
 // extended or written.
 std::expected<os::OutputFile, CommandError> open_image(const std::string& image, const std::string& source,
@@ -162,6 +109,17 @@ std::expected<os::OutputFile, CommandError> open_image(const std::string& image,
 }
 
 }  // namespace
+
+std::optional<CopyOutcome> copy_outcome(const RunOutcome& r) {
+  if (!r.stopped()) return CopyOutcome::Completed;
+  switch (r.stop->kind) {
+    case StopKind::Cancelled: return CopyOutcome::Cancelled;
+    case StopKind::DeviceLost: return CopyOutcome::DeviceLost;
+    case StopKind::DestinationFull: return CopyOutcome::DestinationFull;
+    case StopKind::IoError: break;
+  }
+  return std::nullopt;
+}
 
 std::string_view outcome_word(CopyOutcome outcome) {
   switch (outcome) {
@@ -240,14 +198,15 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   if (*len < size)
     if (auto s = file->set_length(size); !s) return io_error(s.error());
 
-  PhaseEnd end;
+  std::optional<CopyOutcome> outcome;
   {
     FileImage target(std::move(*file));
     ImagingRun run(std::move(map), mapfile, *src, device_liveness(*src), *job, target, env.clock, env.sleep);
-    end = run_phases(run, ctx);
-    if (!end.outcome) {
+    RunOutcome end = run_phases(run, ctx);
+    outcome = copy_outcome(end);
+    if (!outcome) {
       (void)save_mapfile(run);
-      return io_error(end.error);
+      return io_error(end.stop->error);
     }
     if (auto s = save_mapfile(run); !s) return io_error(s.error());
   }  // the image closes here, and its lock goes with it
@@ -261,7 +220,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   if (!last) last = ctx.last_snapshot;
   if (!last) return refuse(codes::io);
   if (env.emit) env.emit(*last);
-  return CopyResult{*end.outcome, image, std::move(*last)};
+  return CopyResult{*outcome, image, std::move(*last)};
 }
 
 std::optional<ExistingCopy> existing_copy(const std::string& image) {

@@ -27,6 +27,10 @@ enum class CopyOutcome : uint8_t { Completed = 0, Cancelled = 1, DeviceLost = 2,
 // "completed", "cancelled", "device-lost", "destination-full".
 std::string_view outcome_word(CopyOutcome outcome);
 
+// The outcome of a run that ended this way (completed when nothing stopped it), or none for an
+// input/output error, which ends a copy as an error rather than with an outcome.
+std::optional<CopyOutcome> copy_outcome(const RunOutcome& r);
+
 struct CopyResult {
   CopyOutcome outcome = CopyOutcome::Completed;
   std::string image;  // the image path as it was asked for

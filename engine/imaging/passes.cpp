@@ -295,4 +295,40 @@ RunOutcome sector_pass(ImagingRun& run, BlockStatus status, ProgressContext& ctx
   }
 }
 
+RunOutcome run_phases(ImagingRun& run, ProgressContext& ctx) {
+  auto start = [&](ImagingPhase p) -> RunOutcome {
+    run.map.current_phase = p;
+    if (auto s = save_mapfile(run); !s) return RunOutcome::halt(StopKind::IoError, s.error());
+    return RunOutcome::go();
+  };
+  if (run.map.current_phase == ImagingPhase::Copying || run.map.bytes_with(BlockStatus::NonTried) > 0) {
+    if (auto r = start(ImagingPhase::Copying); r.stopped()) return r;
+    for (const Extent& a : run.job.areas)
+      if (auto r = copy_pass(run, a.offset, saturating_add(a.offset, a.len), false, ctx); r.stopped()) return r;
+    // First a sweep that jumps away from errors, then one that reads what it jumped over.
+    for (bool skip : {true, false}) {
+      uint64_t position = 0;
+      while (auto b = run.map.next_with_status(position, BlockStatus::NonTried)) {
+        auto r = copy_pass(run, b->start, b->end, skip, ctx);
+        if (r.stopped()) return r;
+        position = r.pos;
+      }
+    }
+  }
+  if (run.job.trim && run.map.bytes_with(BlockStatus::NonTrimmed) > 0) {
+    if (auto r = start(ImagingPhase::Trimming); r.stopped()) return r;
+    if (auto r = trim_pass(run, ctx); r.stopped()) return r;
+  }
+  if (run.job.scrape && run.map.bytes_with(BlockStatus::NonScraped) > 0) {
+    if (auto r = start(ImagingPhase::Scraping); r.stopped()) return r;
+    if (auto r = sector_pass(run, BlockStatus::NonScraped, ctx); r.stopped()) return r;
+  }
+  for (uint32_t done = 0; done < run.job.retry_passes && run.map.bytes_with(BlockStatus::Bad) > 0; ++done) {
+    if (auto r = start(ImagingPhase::Retrying); r.stopped()) return r;
+    if (auto r = sector_pass(run, BlockStatus::Bad, ctx); r.stopped()) return r;
+  }
+  run.map.current_phase = ImagingPhase::Finished;
+  return RunOutcome::go();
+}
+
 }  // namespace dm::imaging

@@ -4,8 +4,8 @@
 // disk gives as much as possible before it fails for good.
 //
 // The imaging job builds an ImagingRun (a source, the image, the map, a job made by
-// build_job, a clock and a sleep) and a ProgressContext (a sink for "copy" snapshots), sets
-// the map's phase, saves with save_mapfile and calls the passes in phase order.
+// build_job, a clock and a sleep) and a ProgressContext (a sink for "copy" snapshots), and
+// hands both to run_phases.
 #pragma once
 
 #include <chrono>
@@ -143,5 +143,10 @@ RunOutcome copy_pass(ImagingRun& run, uint64_t from, uint64_t to, bool skip, Pro
 RunOutcome trim_pass(ImagingRun& run, ProgressContext& context);
 RunOutcome sector_pass(ImagingRun& run, BlockStatus status, ProgressContext& context);
 RunOutcome progress_tick(ImagingRun& run, ProgressContext& context);
+
+// The phases in their order, each setting the map's phase and saving the mapfile as it starts
+// (a failed save stops the run as an input/output error). Priority areas are copied before the
+// sweeps. Without a stop the map's phase ends as finished; the final save is the caller's.
+RunOutcome run_phases(ImagingRun& run, ProgressContext& context);
 
 }  // namespace dm::imaging

@@ -1,15 +1,13 @@
 // dm-inspect passes: drives the imaging passes over a source in the imaging job's phase
 // order, for the tests and the benchmark; dm-inspect mapfile: how a mapfile parses.
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "commands.hpp"
 #include "copy_json.hpp"
+#include "engine/imaging/imaging_job.hpp"
 #include "engine/imaging/mapfile.hpp"
 #include "engine/imaging/passes.hpp"
+#include "engine/os/job_files.hpp"
 #include "engine/source.hpp"
 
 namespace dm::inspect {
@@ -21,14 +19,6 @@ using namespace dm::imaging;
 bool number(const std::string& s, uint64_t& v) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   return r.ec == std::errc{} && r.ptr == s.data() + s.size();
-}
-
-std::optional<std::string> read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream o;
-  o << in.rdbuf();
-  return o.str();
 }
 
 // Counts reads and sets the cancel flag after a given number: a stop at a chosen point.
@@ -48,54 +38,6 @@ class CancellingSource final : public Source {
   uint64_t after_;
   mutable uint64_t reads_ = 0;
 };
-
-std::string_view outcome_word(const RunOutcome& r) {
-  if (!r.stopped()) return "completed";
-  switch (r.stop->kind) {
-    case StopKind::Cancelled: return "cancelled";
-    case StopKind::DeviceLost: return "device-lost";
-    case StopKind::DestinationFull: return "destination-full";
-    case StopKind::IoError: return "io";
-  }
-  return "io";
-}
-
-RunOutcome phases(ImagingRun& run, ProgressContext& ctx) {
-  auto start = [&](ImagingPhase p) -> RunOutcome {
-    run.map.current_phase = p;
-    if (auto s = save_mapfile(run); !s) return RunOutcome::halt(StopKind::IoError, s.error());
-    return RunOutcome::go();
-  };
-  if (run.map.current_phase == ImagingPhase::Copying || run.map.bytes_with(BlockStatus::NonTried) > 0) {
-    if (auto r = start(ImagingPhase::Copying); r.stopped()) return r;
-    for (const Extent& a : run.job.areas) {
-      uint64_t end = a.len > UINT64_MAX - a.offset ? UINT64_MAX : a.offset + a.len;
-      if (auto r = copy_pass(run, a.offset, end, false, ctx); r.stopped()) return r;
-    }
-    for (bool skip : {true, false}) {
-      uint64_t position = 0;
-      while (auto b = run.map.next_with_status(position, BlockStatus::NonTried)) {
-        auto r = copy_pass(run, b->start, b->end, skip, ctx);
-        if (r.stopped()) return r;
-        position = r.pos;
-      }
-    }
-  }
-  if (run.job.trim && run.map.bytes_with(BlockStatus::NonTrimmed) > 0) {
-    if (auto r = start(ImagingPhase::Trimming); r.stopped()) return r;
-    if (auto r = trim_pass(run, ctx); r.stopped()) return r;
-  }
-  if (run.job.scrape && run.map.bytes_with(BlockStatus::NonScraped) > 0) {
-    if (auto r = start(ImagingPhase::Scraping); r.stopped()) return r;
-    if (auto r = sector_pass(run, BlockStatus::NonScraped, ctx); r.stopped()) return r;
-  }
-  for (uint32_t i = 0; i < run.job.retry_passes && run.map.bytes_with(BlockStatus::Bad) > 0; ++i) {
-    if (auto r = start(ImagingPhase::Retrying); r.stopped()) return r;
-    if (auto r = sector_pass(run, BlockStatus::Bad, ctx); r.stopped()) return r;
-  }
-  run.map.current_phase = ImagingPhase::Finished;
-  return RunOutcome::go();
-}
 
 // dm-inspect passes SOURCE IMAGE [--fragile] [--no-trim] [--no-scrape] [--retry N]
 //   [--area OFFSET LEN]... [--cancel-after-reads N]
@@ -138,8 +80,8 @@ int cmd_passes(const Args& args) {
   const std::string& image_path = args[1];
   std::string map_path = mapfile_path(image_path);
   ImagingMap map = new_map(src->length());
-  if (auto text = read_text(map_path)) {
-    auto parsed = load_mapfile(std::move(*text), src->length());
+  if (auto text = os::read_whole_file(map_path, kMaxMapfileBytes)) {
+    auto parsed = load_mapfile(*text, src->length());
     if (!parsed) {
       std::fprintf(stderr, "dm-inspect: %s is not a valid map file\n", map_path.c_str());
       return 1;
@@ -155,17 +97,16 @@ int cmd_passes(const Args& args) {
   FileImage image(std::move(*out));
 
   CancellingSource counted(*src, cancel, cancel_after ? cancel_after : UINT64_MAX);
-  ImagingRun run(std::move(map), map_path, counted, device_liveness(*src), *job, image, system_now,
-                 [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); });
+  ImagingRun run(std::move(map), map_path, counted, device_liveness(*src), *job, image, system_now, real_sleep);
   ProgressContext ctx = make_progress_context(system_now(), src->length(), nullptr);
-  RunOutcome r = phases(run, ctx);
-  if (r.stopped() && r.stop->kind == StopKind::IoError) (void)save_mapfile(run);
+  RunOutcome r = run_phases(run, ctx);
   auto saved = save_mapfile(run);
   auto secs = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(ctx.last_good).count());
   CopySnapshot last = copy_progress_snapshot(run.map, src->length(), ctx.started, system_now(),
                                              ctx.baseline.value_or(0), ctx.errors, secs);
   Json j;
-  j["outcome"] = outcome_word(r);
+  auto outcome = copy_outcome(r);
+  j["outcome"] = outcome ? outcome_word(*outcome) : "io";
   if (r.stopped() && r.stop->kind == StopKind::IoError) j["error"] = r.stop->error.text();
   if (!saved) j["save_error"] = saved.error().text();
   j["last"] = snapshot_json(last);
@@ -180,7 +121,7 @@ int cmd_mapfile(const Args& args) {
     std::fprintf(stderr, "usage: dm-inspect mapfile PATH SIZE\n");
     return 2;
   }
-  auto text = read_text(args[0]);
+  auto text = os::read_whole_file(args[0], kMaxMapfileBytes);
   if (!text) {
     std::fprintf(stderr, "dm-inspect: cannot read %s\n", args[0].c_str());
     return 1;
