@@ -4,7 +4,6 @@
 // -DDM_BENCH=ON). The ratio should stay near 1.
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
