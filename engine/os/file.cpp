@@ -48,22 +48,6 @@ IoResult<uint64_t> File::pread_some(uint64_t offset, std::span<uint8_t> buf) con
   }
 }
 
-IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong) {
-  // Refusing needs one byte past the limit to know that the file goes on.
-  const uint64_t limit = overlong == Overlong::Refuse ? saturating_add(max, 1) : max;
-  std::string out;
-  char buf[64 * 1024];
-  while (out.size() < limit) {
-    ssize_t n = ::read(file.fd(), buf, static_cast<size_t>(std::min<uint64_t>(sizeof buf, limit - out.size())));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_fail(errno);
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  if (out.size() > max) return io_fail(IoKind::InvalidData, "the file is too large");
-  return out;
-}
-
 IoResult<uint64_t> File::pread_full(uint64_t offset, std::span<uint8_t> buf) const {
   uint64_t done = 0;
   while (done < buf.size()) {
@@ -105,6 +89,22 @@ uint64_t File::block_sector_size() const {
   if (::ioctl(fd_, BLKSSZGET, &ss) != 0 || ss <= 0) return 512;
   auto u = static_cast<uint64_t>(ss);
   return (u & (u - 1)) == 0 ? u : 512;
+}
+
+IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong) {
+  // Refusing needs one byte past the limit to know that the file goes on.
+  const uint64_t limit = overlong == Overlong::Refuse ? saturating_add(max, 1) : max;
+  std::string out;
+  char buf[64 * 1024];
+  while (out.size() < limit) {
+    ssize_t n = ::read(file.fd(), buf, static_cast<size_t>(std::min<uint64_t>(sizeof buf, limit - out.size())));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_fail(errno);
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  if (out.size() > max) return io_fail(IoKind::InvalidData, "the file is too large");
+  return out;
 }
 
 }  // namespace dm::os

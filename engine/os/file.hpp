@@ -58,7 +58,7 @@ enum class Overlong : uint8_t { Cut, Refuse };
 
 // The file read from its current position to the end (a 0-byte read), EINTR retried. Past
 // `max` bytes, Cut keeps the first `max` and Refuse fails with InvalidData. Plain reads rather
-// than preads, so that what cannot seek (a pipe, a seq_file) reads as it always does.
+// than preads: a caller may hand it something that cannot be read at an offset, like a pipe.
 IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong);
 
 }  // namespace dm::os
