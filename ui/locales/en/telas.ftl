@@ -386,7 +386,7 @@ arquivos-titulo =
         [one] 1 file found
        *[other] { $n } files found
     }
-arquivos-chip = Just looking: nothing is changed
+arquivos-chip = Browsing only: nothing on the disk changes
 arquivos-pastas = Folders
 arquivos-buscar = Search by name
 arquivos-grade = Grid view

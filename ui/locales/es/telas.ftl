@@ -390,7 +390,7 @@ arquivos-titulo =
         [one] { $n } archivo encontrado
        *[other] { $n } archivos encontrados
     }
-arquivos-chip = Solo vista previa: no se cambia nada
+arquivos-chip = Solo vista previa: nada cambia en el disco
 arquivos-pastas = Carpetas
 arquivos-buscar = Buscar por nombre
 arquivos-grade = Ver en cuadrícula

@@ -391,7 +391,7 @@ arquivos-titulo =
         [one] { $n } arquivo encontrado
        *[other] { $n } arquivos encontrados
     }
-arquivos-chip = Só visualização: nada é alterado
+arquivos-chip = Só visualização: nada muda no disco
 arquivos-pastas = Pastas
 arquivos-buscar = Buscar pelo nome
 arquivos-grade = Ver em grade

@@ -390,7 +390,7 @@ arquivos-titulo =
         [one] { $n } ficheiro encontrado
        *[other] { $n } ficheiros encontrados
     }
-arquivos-chip = Só pré-visualização: nada é alterado
+arquivos-chip = Só pré-visualização: nada muda no disco
 arquivos-pastas = Pastas
 arquivos-buscar = Pesquisar pelo nome
 arquivos-grade = Ver em grelha
