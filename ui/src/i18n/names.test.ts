@@ -65,4 +65,24 @@ describe('folder and file names that reach the disk', () => {
       );
     }
   });
+
+  it('in English and in the reference, read as the engine and the reports expect', () => {
+    const NAMES: Record<string, string[]> = {
+      'pasta-apagados': ['Deleted', 'Apagados'],
+      'pasta-sem-pasta': ['No original folder', 'Sem pasta de origem'],
+      'pasta-recuperados': ['Recovered by Dunmarrow', 'Recuperados pelo Dunmarrow'],
+      'pasta-conteudo': ['Found by content', 'Encontrados pelo conteúdo'],
+      'lab-arquivo': ['Dunmarrow diagnosis', 'Diagnóstico Dunmarrow'],
+      'rel-arquivo': ['Dunmarrow report', 'Relatório Dunmarrow'],
+      'origem-imagem': ['Disk image', 'Imagem do disco'],
+    };
+    for (const [index, code] of ['en', 'pt-BR'].entries()) {
+      const c = catalogues.find((x) => x.language.code === code)!;
+      const bundle = new FluentBundle(c.language.locale);
+      bundle.addResource(new FluentResource(c.text));
+      for (const [id, texts] of Object.entries(NAMES)) {
+        expect([id, bundle.formatPattern(bundle.getMessage(id)!.value!)]).toEqual([id, texts[index]]);
+      }
+    }
+  });
 });
