@@ -3,6 +3,7 @@ import { FluentBundle, FluentResource } from '@fluent/bundle';
 import type { Message, SelectExpression } from '@fluent/syntax';
 import { Visitor } from '@fluent/syntax';
 import { allIds, messageData, presentCatalogues, variablesOf, type Catalogue } from './catalogue-files';
+import { msg, setLanguage } from './index';
 
 const catalogues = presentCatalogues();
 const byLanguage = catalogues.map((c) => [c.language.code, c] as const);
@@ -165,5 +166,13 @@ describe('the catalogues', () => {
 
   it.each(byLanguage)('%s holds the two ids no screen shows', (_code, c: Catalogue) => {
     for (const id of messageData.hidden) expect(c.messages.has(id)).toBe(true);
+  });
+
+  it.each(byLanguage)('%s writes counts in its own number format, through msg', (code, c: Catalogue) => {
+    setLanguage(code, false);
+    const text = msg('arquivos-n', { n: 1000001 }).replace(/[\u2068\u2069]/g, '');
+    setLanguage('pt-BR', false);
+    expect(text).toContain(new Intl.NumberFormat(c.language.locale).format(1000001));
+    expect(text).not.toMatch(/[\u0660-\u0669\u06f0-\u06f9]/);
   });
 });
