@@ -370,11 +370,11 @@ analise-pastas =
     }
 analise-conferidos =
     { $n ->
-        [one] طوبق ملف واحد
-        [two] طوبق ملفان
-        [few] طوبقت { $n } ملفات
-        [many] طوبق { $n } ملفًا
-       *[other] طوبق { $n } ملف
+        [one] تمت مطابقة ملف واحد
+        [two] تمت مطابقة ملفين
+        [few] تمت مطابقة { $n } ملفات
+        [many] تمت مطابقة { $n } ملفًا
+       *[other] تمت مطابقة { $n } ملف
     }
 analise-sem-mapa = لا توجد خريطة للنسخة
 analise-danificados =
@@ -570,7 +570,7 @@ rel-profunda-valor =
     }
 rel-destino = الوجهة
 rel-verificacao = التحقق
-rel-verificacao-mapa = طوبق كل ملف مع خريطة النسخة
+rel-verificacao-mapa = تمت مطابقة كل ملف مع خريطة النسخة
 rel-verificacao-sem-mapa = صورة بلا خريطة للنسخة
 rel-relatorio = التقرير
 rel-falharam =

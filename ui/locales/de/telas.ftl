@@ -55,7 +55,7 @@ trilho-encontrados =
     }
 origem-disco = Quelldatenträger
 origem-imagem = Abbild des Datenträgers
-origem-dica = Dunmarrow liest von dieser Quelle nur. Es wird nichts darauf geschrieben.
+origem-dica = Dunmarrow liest diese Quelle nur. Es wird nie etwas darauf geschrieben.
 modo = Modus
 modo-guiado = Geführt
 modo-tecnico = Technisch

@@ -85,7 +85,7 @@ erro-io = Un problème est survenu pendant une lecture ou une écriture.
 ## 1. Disque
 
 disco-titulo = Sur quel disque se trouvent vos fichiers ?
-disco-lead = Choisissez le disque, la carte ou la clé USB d’où vos fichiers ont disparu. Nous commençons par vérifier sa santé ; rien n’y est écrit.
+disco-lead = Choisissez le disque, la carte ou la clé USB d’où vos fichiers ont disparu. Dans un premier temps, nous vérifions seulement son état de santé ; rien n’y est écrit.
 disco-lista = Disques connectés
 disco-procurando = Recherche des disques…
 disco-nenhum = Aucun disque trouvé. Branchez le disque, attendez quelques secondes et cliquez sur « Actualiser la liste ».
