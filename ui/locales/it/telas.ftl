@@ -191,7 +191,7 @@ smart-f-media-errors =
     }
 smart-f-nvme-critical = Il disco ha segnalato un avviso critico sulla sua salute.
 smart-f-spare-low = I blocchi di riserva dell’SSD sono sotto il minimo ({ $n }%).
-smart-f-worn = L’SSD ha già usato il { $n }% della vita utile prevista dal produttore.
+smart-f-worn = Usura dell’SSD: { $n }% della vita utile prevista dal produttore.
 smart-f-hot = Il disco è caldo ({ $n } °C). Se possibile, lo sposti in un luogo più ventilato.
 smart-indisponivel-not-supported = Questo tipo di disco non ha un registro di salute. È normale per chiavette USB e schede di memoria.
 smart-indisponivel-bridge = Il box USB di questo disco non trasmette il registro di salute. Il test di lettura qui sopra resta valido.
@@ -317,7 +317,7 @@ analise-pronto =
     }
 analise-vazio-titulo = Non abbiamo trovato file
 analise-erro-titulo = L’analisi non è riuscita a terminare
-analise-lead-copia = Abbiamo copiato il { $pct } del disco. Ora cerchiamo i suoi file nella copia, senza toccare il disco originale.
+analise-lead-copia = Parte del disco copiata: { $pct }. Ora cerchiamo i suoi file nella copia, senza toccare il disco originale.
 analise-lead-imagem = Stiamo leggendo l’immagine del disco per ricostruire cartelle e nomi. Non vi viene scritto nulla.
 analise-etapa-1 = Lettura della struttura del disco
 analise-etapa-2 = Ricostruzione di cartelle e nomi
@@ -375,7 +375,7 @@ analise-profunda-achou =
        *[other] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trovano nella cartella «{ $pasta }» con nomi numerati, perché i nomi originali sono andati persi.
     }
 analise-profunda-nada = La ricerca approfondita non ha trovato altri file.
-analise-profunda-parada = La ricerca approfondita è stata interrotta al { $pct } del disco. Mostriamo ciò che è stato trovato fino a quel punto.
+analise-profunda-parada = La ricerca approfondita è stata interrotta (disco esaminato: { $pct }). Mostriamo ciò che è stato trovato fino a quel punto.
 analise-profunda-vazio = Nemmeno la ricerca approfondita ha trovato file. Il disco potrebbe essere stato sovrascritto o essere cifrato (per esempio con BitLocker o LUKS). Conservi la copia e, se i file sono importanti, si rivolga a un laboratorio di recupero dati.
 tipo-todos = Tutti
 tipo-photo = Foto
