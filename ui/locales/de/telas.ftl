@@ -390,7 +390,7 @@ arquivos-titulo =
         [one] { $n } Datei gefunden
        *[other] { $n } Dateien gefunden
     }
-arquivos-chip = Nur ansehen: Es wird nichts verändert
+arquivos-chip = Nur ansehen: Auf dem Datenträger ändert sich nichts
 arquivos-pastas = Ordner
 arquivos-buscar = Nach Namen suchen
 arquivos-grade = Rasteransicht

@@ -290,7 +290,7 @@ copia-areas =
 copia-enquanto = Pendant la copie
 copia-dica-1 = Laissez l’ordinateur allumé et ne le laissez pas se mettre en veille.
 copia-dica-2 = Ne touchez ni au câble ni au disque. Si le disque se déconnecte, la copie reprendra là où elle s’est arrêtée.
-copia-dica-3 = Cela peut prendre des heures. Inutile de surveiller : la progression est enregistrée en permanence.
+copia-dica-3 = Cela peut prendre des heures. Inutile de surveiller : la progression est enregistrée au fur et à mesure.
 copia-erros-leitura = erreurs de lecture
 copia-sumiu = Le disque a cessé de répondre. Ce qui a déjà été copié est conservé. Vérifiez le câble, branchez le disque directement sur l’ordinateur et cliquez sur Continuer.
 copia-cheio = Le disque de destination est plein. Ce qui a déjà été copié est conservé. Libérez de l’espace sur ce disque et cliquez sur Continuer.
@@ -390,7 +390,7 @@ arquivos-titulo =
         [one] { $n } fichier trouvé
        *[other] { $n } fichiers trouvés
     }
-arquivos-chip = Simple consultation : rien n’est modifié
+arquivos-chip = Simple consultation : rien ne change sur le disque
 arquivos-pastas = Dossiers
 arquivos-buscar = Rechercher par nom
 arquivos-grade = Affichage en grille

@@ -290,7 +290,7 @@ copia-areas =
 copia-enquanto = Mentre la copia procede
 copia-dica-1 = Tenga acceso il computer e non lo lasci andare in sospensione.
 copia-dica-2 = Non tocchi né il cavo né il disco. Se il disco si scollega, la copia riprende da dove si era fermata.
-copia-dica-3 = Può richiedere ore. Non serve restare a guardare: l’avanzamento viene salvato di continuo.
+copia-dica-3 = Può richiedere ore. Non serve restare a guardare: l’avanzamento viene salvato man mano.
 copia-erros-leitura = errori di lettura
 copia-sumiu = Il disco ha smesso di rispondere. Ciò che è già stato copiato resta al sicuro. Controlli il cavo, colleghi il disco direttamente al computer e faccia clic su Continua.
 copia-cheio = Il disco di destinazione ha esaurito lo spazio. Ciò che è già stato copiato resta al sicuro. Liberi spazio su quel disco e faccia clic su Continua.
@@ -390,7 +390,7 @@ arquivos-titulo =
         [one] { $n } file trovato
        *[other] { $n } file trovati
     }
-arquivos-chip = Solo consultazione: nulla viene modificato
+arquivos-chip = Solo consultazione: sul disco non cambia nulla
 arquivos-pastas = Cartelle
 arquivos-buscar = Cerca per nome
 arquivos-grade = Vista a griglia

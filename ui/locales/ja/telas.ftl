@@ -254,7 +254,7 @@ copia-areas = { $n }か所
 copia-enquanto = コピーの間は
 copia-dica-1 = コンピューターの電源を入れたままにし、スリープさせないでください。
 copia-dica-2 = ケーブルやディスクに触れないでください。ディスクの接続が切れても、止まったところからコピーを続けられます。
-copia-dica-3 = 数時間かかることがあります。進み具合は常に保存されるので、画面を見ている必要はありません。
+copia-dica-3 = 数時間かかることがあります。進み具合は随時保存されるので、画面を見ている必要はありません。
 copia-erros-leitura = 読み取りエラー
 copia-sumiu = ディスクが応答しなくなりました。ここまでにコピーした分は保存されています。ケーブルを確認し、ディスクをコンピューターに直接つないで「続ける」をクリックしてください。
 copia-cheio = 保存先のディスクの空き容量がなくなりました。ここまでにコピーした分は保存されています。空き容量を増やして「続ける」をクリックしてください。
@@ -314,7 +314,7 @@ tipo-other = その他
 ## 5. ファイル
 
 arquivos-titulo = { $n }個のファイルが見つかりました
-arquivos-chip = 表示のみ：何も変更しません
+arquivos-chip = 表示のみ：ディスクは変更されません
 arquivos-pastas = フォルダー
 arquivos-buscar = 名前で検索
 arquivos-grade = グリッド表示
@@ -325,6 +325,7 @@ arquivos-marcar-tudo = すべて選択
 arquivos-desmarcar-tudo = すべて選択解除
 arquivos-marcar-pasta = フォルダー「{ $nome }」を選択
 arquivos-mais = さらに表示（残り{ $n }個）
+# 画面では件数が太字でこの文の前に表示されます。日本語は数で形が変わらないため、$n は使いません。
 arquivos-selecionados = 個のファイルを選択中
 arquivos-resumo = 完全：{ $integros } · 問題あり：{ $problemas }
 arquivos-resumo-sem-mapa = コピーマップがないため、各ファイルが完全かどうかはわかりません。
