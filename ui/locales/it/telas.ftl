@@ -130,7 +130,7 @@ saude-sumiu-titulo = Il disco ha smesso di rispondere durante il test
 saude-disco = { $disco }, { $tamanho }.
 saude-texto-healthy = Tutti i punti sono stati letti senza errori e a velocità normale. Probabilmente i file sono stati eliminati o il disco è stato formattato, e in questi casi le probabilità di recupero sono buone.
 saude-texto-slow = Tutti i punti sono stati letti, ma alcuni hanno richiesto molto tempo. Potrebbe essere un’usura iniziale. Copieremo in modalità disco fragile, con particolare cautela.
-saude-texto-failing = Alcuni punti non si sono potuti leggere. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
+saude-texto-failing = Non è stato possibile leggere alcuni punti. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
 saude-sumiu = Di solito succede con un cavo difettoso, una porta USB che non fornisce abbastanza corrente o un disco guasto. Colleghi il disco direttamente al computer e riprovi.
 saude-met-erros = Punti con errori
 saude-met-erros-h =
@@ -171,8 +171,8 @@ smart-f-reallocated =
     }
 smart-f-pending =
     { $n ->
-        [one] { $n } settore non si è potuto leggere ed è in attesa di sostituzione.
-       *[other] { $n } settori non si sono potuti leggere e sono in attesa di sostituzione.
+        [one] { $n } settore risulta illeggibile ed è in attesa di sostituzione.
+       *[other] { $n } settori risultano illeggibili e sono in attesa di sostituzione.
     }
 smart-f-uncorrectable =
     { $n ->
@@ -340,8 +340,8 @@ analise-conferidos =
 analise-sem-mapa = senza mappa della copia
 analise-danificados =
     { $n ->
-        [one] { $n } file ha parti in aree del disco che non si sono potute leggere. È segnalato nell’elenco.
-       *[other] { $n } file hanno parti in aree del disco che non si sono potute leggere. Sono segnalati nell’elenco.
+        [one] { $n } file ha parti in aree del disco che non è stato possibile leggere. È segnalato nell’elenco.
+       *[other] { $n } file hanno parti in aree del disco che non è stato possibile leggere. Sono segnalati nell’elenco.
     }
 analise-apagados =
     { $n ->
@@ -431,7 +431,7 @@ estado-damaged = Danneggiato
 estado-partial = Parziale
 estado-unchecked = Non verificato
 estado-intact-dica = Tutti i dati di questo file sono stati copiati dal disco.
-estado-damaged-dica = Una parte di questo file si trovava in un’area del disco che non si è potuta leggere. Verrà salvato con quella parte vuota.
+estado-damaged-dica = Una parte di questo file si trovava in un’area del disco che non è stato possibile leggere. Verrà salvato con quella parte vuota.
 estado-partial-dica = Il disco indica soltanto dove inizia questo file. Verrà salvato fin dove possibile.
 estado-unchecked-dica = L’immagine non ha una mappa della copia, quindi non si può sapere se questo file è integro.
 
@@ -497,8 +497,8 @@ rel-verificacao-sem-mapa = immagine senza mappa della copia
 rel-relatorio = Rapporto
 rel-falharam =
     { $n ->
-        [one] { $n } file non si è potuto scrivere.
-       *[other] { $n } file non si sono potuti scrivere.
+        [one] Non è stato possibile scrivere { $n } file.
+       *[other] Non è stato possibile scrivere { $n } file.
     }
 rel-nao-use = Non usi più il disco «{ $disco }». Ha un guasto fisico che può peggiorare a ogni utilizzo. Lo conservi: un laboratorio potrebbe ancora recuperare ciò che manca.
 rel-imagem-guardada = L’immagine del disco si trova ancora in { $caminho }. La conservi finché non avrà verificato i file salvati: con essa potrà riprovare senza toccare il disco.
