@@ -104,9 +104,9 @@ disco-so-leitura = Sola lettura: su questo disco non verrà scritto nulla
 disco-verificar = Verifica il disco
 promessa-leitura = Sola lettura
 promessa-leitura-d = Non scriviamo mai nulla sul disco che sta recuperando.
-promessa-ver = Vedere prima di salvare
+promessa-ver = Veda prima di salvare
 promessa-ver-d = Vede i file trovati e sceglie quali salvare.
-promessa-pausar = Pausa quando vuole
+promessa-pausar = Metta in pausa quando vuole
 promessa-pausar-d = Può fermarsi e riprendere più tardi da dove aveva lasciato.
 
 ## 2. Salute del disco
