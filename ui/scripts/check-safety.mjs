@@ -23,10 +23,17 @@ function* sources(dir) {
   }
 }
 
+// Images come only from the page's own files (the logo) or from a checked preview.
+const imgAllowed = new Set(["src/chrome/PreviewImage.tsx", "src/frame/TitleBar.tsx"]);
+
 let failures = 0;
 for (const file of sources(join(root, "src"))) {
   const lines = readFileSync(file, "utf8").split("\n");
   lines.forEach((line, i) => {
+    if (/<img\b/.test(line) && !imgAllowed.has(relative(root, file))) {
+      console.error(`${relative(root, file)}:${i + 1}: show previews through PreviewImage, which takes only data:image/ URLs`);
+      failures++;
+    }
     for (const [re, what] of banned) {
       if (re.test(line)) {
         console.error(`${relative(root, file)}:${i + 1}: ${what} is not allowed: render text, not markup`);

@@ -15,7 +15,7 @@ import "./styles/frame.css";
 import "./styles/screen.css";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
-import { startLanguage } from "./frame/start";
+import { fontsReady, startLanguage } from "./frame/start";
 import { applyTheme, effectiveTheme, readStoredTheme, systemPrefersDark } from "./state/theme";
 
 // Language and theme are settled before the first render so nothing flips after it.
@@ -23,4 +23,6 @@ startLanguage();
 applyTheme(document.documentElement, effectiveTheme(readStoredTheme(), systemPrefersDark()));
 
 // No StrictMode: its doubled effects would start every long job twice.
-createRoot(document.getElementById("root")!).render(<App />);
+void fontsReady(document.documentElement.lang).then(() => {
+  createRoot(document.getElementById("root")!).render(<App />);
+});

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { App } from "../../src/App";
 import type { AnalysisSummary, CopyResult, DiskEntry, HealthReport } from "../../src/backend/types";
 import { ErrorBox, errorText } from "../../src/chrome/ErrorBox";
+import { PreviewImage } from "../../src/chrome/PreviewImage";
 import { StepsRail } from "../../src/frame/StepsRail";
 import { setLanguage } from "../../src/i18n";
 import { newRecoveryState, type RecoveryState } from "../../src/state/recovery";
@@ -115,5 +116,23 @@ describe("frame", () => {
     });
     expect(document.documentElement.className).toBe("dark");
     expect(localStorage.getItem("theme")).toBe("dark");
+  });
+});
+
+describe("previews", () => {
+  it.each([
+    ["data:image/jpeg;base64,AAAA", true],
+    ["data:image/png;base64,AAAA", true],
+    ["data:text/html,<script>alert(1)</script>", false],
+    ["javascript:alert(1)", false],
+    ["https://example.com/a.jpg", false],
+    [" data:image/png;base64,AAAA", false],
+    [null, false],
+    [42, false],
+  ])("%s is shown: %s", (value, shown) => {
+    const { container } = render(<PreviewImage preview={value} />);
+    const img = container.querySelector("img");
+    expect(img !== null).toBe(shown);
+    if (img) expect(img.getAttribute("src")).toBe(value);
   });
 });
