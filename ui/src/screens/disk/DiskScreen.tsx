@@ -107,6 +107,7 @@ export function DiskScreen({ state, merge, go, tech }: ScreenProps) {
                     ) : null}
                   </span>
                   <span className="choice-size num">{formatSize(d.size)}</span>
+                  <span className="radio-mark" aria-hidden="true" />
                 </label>
               );
             })}
