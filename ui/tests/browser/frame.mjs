@@ -185,6 +185,7 @@ for (const c of cases) {
   await page.selectOption(".tb-lang select", "ar");
   const after = await page.evaluate(() => ({ lang: document.documentElement.lang, dir: document.documentElement.dir, stored: localStorage.getItem("lang") }));
   check(after.lang === "ar" && after.dir === "rtl" && after.stored === "ar", "choosing a language applies and stores it");
+  check(/[\u0600-\u06ff]/.test(await page.textContent(".rail-title")), "the texts follow the language at once");
   const optLangs = await page.$$eval(".tb-lang option", (os) => os.map((o) => o.getAttribute("lang")));
   check(optLangs.join(",") === "pt-BR,pt-PT,en,es,fr,de,it,ja,ar", "language options in order, each with its lang");
   await page.selectOption(".tb-lang select", "pt-BR");
@@ -277,17 +278,20 @@ for (const c of cases) {
   await page.click(".mode-switch button:nth-child(2)");
   check((await page.textContent(".erro-box"))?.endsWith("(invalid args `x` for command `disks`: refused)"), "technical mode adds the refusal as detail");
   check((await page.textContent(".version"))?.includes("9.9.9"), "the version comes from the bridge");
-  await page.click('[aria-label="Minimise"]');
-  await page.click('[aria-label="Maximise"]');
-  await page.click('[aria-label="Close"]');
+  await page.click(".win-btn:nth-child(1)");
+  await page.click(".win-btn:nth-child(2)");
+  await page.click(".win-btn:nth-child(3)");
   await page.click(".footer-start .btn");
   await page.waitForTimeout(200);
   const calls = await page.evaluate(() => window.__calls);
   const acts = calls.filter((c) => ["minimize", "toggleMaximize", "close"].includes(c[0])).map((c) => c[0]);
   check(acts.join(",") === "minimize,toggleMaximize,close", `window buttons reach the bridge (${acts.join(",")})`);
   const dialog = calls.find((c) => c[0] === "dialog");
+  const opts = dialog ? JSON.parse(dialog[1]) : {};
   check(
-    dialog && dialog[1] === JSON.stringify({ title: "Open disk image", filters: [{ name: "Disk images", extensions: ["img", "dd", "raw", "bin", "ima", "001"] }, { name: "*", extensions: ["*"] }] }),
+    typeof opts.title === "string" && opts.title !== "" && opts.directory === undefined &&
+      JSON.stringify(opts.filters?.map((f) => f.extensions)) === JSON.stringify([["img", "dd", "raw", "bin", "ima", "001"], ["*"]]) &&
+      opts.filters[0].name !== "" && opts.filters[1].name === "*",
     `the image picker asks the bridge with its two filters (${dialog?.[1]})`,
   );
   check(calls.some((c) => c[0] === "invoke" && c[1] === "disks" && c[2] === "{}"), "a command without arguments sends an empty object");

@@ -5,7 +5,7 @@ import type { AnalysisSummary, CopyResult, DiskEntry, HealthReport } from "../..
 import { ErrorBox, errorText } from "../../src/chrome/ErrorBox";
 import { PreviewImage } from "../../src/chrome/PreviewImage";
 import { StepsRail } from "../../src/frame/StepsRail";
-import { setLanguage } from "../../src/i18n";
+import { msg, setLanguage } from "../../src/i18n";
 import { newRecoveryState, type RecoveryState } from "../../src/state/recovery";
 import type { ScreenId } from "../../src/state/screens";
 
@@ -58,7 +58,7 @@ describe("steps rail", () => {
     ]);
     expect(steps[2]!.getAttribute("aria-current")).toBe("step");
     expect(steps[0]!.querySelector(".dot svg")).not.toBeNull();
-    expect(steps[2]!.textContent).toContain("In progress");
+    expect(steps[2]!.querySelector(".step-note")!.textContent).toBe(msg("trilho-em-andamento"));
   });
 
   it("working from an image shows the skipped steps by number and only read-only", () => {
@@ -72,12 +72,12 @@ describe("steps rail", () => {
 
   it("a failing disk is marked on its step", () => {
     rail("alert", { disk, health: { verdict: "failing" } as HealthReport });
-    expect(document.querySelector(".step.current .step-note.danger")!.textContent).toBe("Physical fault");
+    expect(document.querySelector(".step.current .step-note.danger")!.textContent).toBe(msg("trilho-defeito"));
   });
 
   it("the analysis step counts the files found", () => {
     rail("analysis", { disk, summary: { files: 12345 } as AnalysisSummary });
-    expect(document.querySelector(".step.current .step-note")!.textContent).toBe("12,345 files found");
+    expect(document.querySelector(".step.current .step-note")!.textContent).toBe(msg("trilho-encontrados", { n: 12345 }));
   });
 
   it("the badge adds the copied share after a completed copy", () => {
@@ -97,13 +97,14 @@ describe("frame", () => {
   it("technical mode puts the class tech on the body, through the rail's switch only", async () => {
     render(<App />);
     expect(document.body.classList.contains("tech")).toBe(false);
-    fireEvent.click(screen.getByRole("button", { name: /Technical/ }));
+    const technical = screen.getByRole("button", { name: msg("modo-tecnico") });
+    fireEvent.click(technical);
     expect(document.body.classList.contains("tech")).toBe(true);
-    expect(screen.getByRole("button", { name: /Technical/ }).getAttribute("aria-pressed")).toBe("true");
-    fireEvent.click(screen.getByRole("button", { name: /Guided/ }));
+    expect(technical.getAttribute("aria-pressed")).toBe("true");
+    fireEvent.click(screen.getByRole("button", { name: msg("modo-guiado") }));
     expect(document.body.classList.contains("tech")).toBe(false);
     expect(localStorage.length).toBe(0);
-    await waitFor(() => expect(document.querySelector(".version")!.textContent).toBe("Version 0.1.0"));
+    await waitFor(() => expect(document.querySelector(".version")!.textContent).toBe(msg("lic-versao", { versao: "0.1.0" })));
   });
 
   it("a stored theme other than light or dark writes nothing until the button is pressed", async () => {
@@ -112,7 +113,7 @@ describe("frame", () => {
     expect(document.documentElement.className).toBe("light");
     expect(localStorage.getItem("theme")).toBe("sepia");
     await act(async () => {
-      fireEvent.click(screen.getByRole("button", { name: "Switch light/dark theme" }));
+      fireEvent.click(screen.getByRole("button", { name: msg("tb-tema") }));
     });
     expect(document.documentElement.className).toBe("dark");
     expect(localStorage.getItem("theme")).toBe("dark");
