@@ -33,8 +33,8 @@ export function SourceBadge({ state }: { state: RecoveryState }) {
           <Lock size={11} strokeWidth={2.25} aria-hidden="true" />
           {msg(state.disk !== null ? "origem-disco" : "origem-imagem")}
         </span>
-        <span className="sb-name" dir="auto">
-          {name}
+        <span className="sb-name">
+          <bdi>{name}</bdi>
         </span>
         <span className="sb-line num">{sourceLine(state)}</span>
       </div>

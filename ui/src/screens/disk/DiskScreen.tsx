@@ -95,8 +95,8 @@ export function DiskScreen({ state, merge, go, tech }: ScreenProps) {
                     <Icon size={20} strokeWidth={2} aria-hidden="true" />
                   </span>
                   <span className="choice-text">
-                    <span className="choice-name" dir="auto">
-                      {d.name}
+                    <span className="choice-name">
+                      <bdi>{d.name}</bdi>
                     </span>
                     <span className="choice-sub">{diskKind(d)}</span>
                     {tech ? (
