@@ -97,6 +97,16 @@ async function openPage({ lang, theme, scheme = "light", width = 1280, height = 
   return { context, page };
 }
 
+/** Whether fn(arg) becomes true in the page within a few seconds (React commits after events). */
+async function becomes(page, fn, arg) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout: 5_000 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 async function settle(page) {
   await page.waitForSelector(".choice:not(.skeleton)", { timeout: 10_000 }).catch(() => undefined);
   await page.evaluate(() => document.fonts.ready);
@@ -179,32 +189,33 @@ for (const c of cases) {
   check((await page.evaluate(() => localStorage.getItem("theme"))) === null, "following the system stores nothing");
   check((await page.evaluate(() => localStorage.getItem("lang"))) === null, "the start language is not stored");
   await page.click(".tb-icon");
-  check((await page.evaluate(() => document.documentElement.className)) === "light", "theme button while the system is dark: light");
-  check((await page.evaluate(() => localStorage.getItem("theme"))) === "light", "theme button stores light");
+  check(await becomes(page, () => document.documentElement.className === "light"), "theme button while the system is dark: light");
+  check(await becomes(page, () => localStorage.getItem("theme") === "light"), "theme button stores light");
 
   await page.selectOption(".tb-lang select", "ar");
-  const after = await page.evaluate(() => ({ lang: document.documentElement.lang, dir: document.documentElement.dir, stored: localStorage.getItem("lang") }));
-  check(after.lang === "ar" && after.dir === "rtl" && after.stored === "ar", "choosing a language applies and stores it");
-  check(/[\u0600-\u06ff]/.test(await page.textContent(".rail-title")), "the texts follow the language at once");
+  check(
+    await becomes(page, () => document.documentElement.lang === "ar" && document.documentElement.dir === "rtl" && localStorage.getItem("lang") === "ar"),
+    "choosing a language applies and stores it",
+  );
+  check(await becomes(page, () => /[\u0600-\u06ff]/.test(document.querySelector(".rail-title").textContent)), "the texts follow the language at once");
   const optLangs = await page.$$eval(".tb-lang option", (os) => os.map((o) => o.getAttribute("lang")));
   check(optLangs.join(",") === "pt-BR,pt-PT,en,es,fr,de,it,ja,ar", "language options in order, each with its lang");
   await page.selectOption(".tb-lang select", "pt-BR");
 
   // Technical mode.
   await page.click(".mode-switch button:nth-child(2)");
-  check(await page.evaluate(() => document.body.classList.contains("tech")), "technical mode sets body.tech");
-  check(await page.evaluate(() => document.querySelector(".choice-tech")?.textContent?.includes("/dev/")), "technical mode shows device paths");
+  check(await becomes(page, () => document.body.classList.contains("tech")), "technical mode sets body.tech");
+  check(await becomes(page, () => document.querySelector(".choice-tech")?.textContent?.includes("/dev/")), "technical mode shows device paths");
   await page.click(".mode-switch button:nth-child(1)");
-  check(!(await page.evaluate(() => document.body.classList.contains("tech"))), "guided mode clears body.tech");
+  check(await becomes(page, () => !document.body.classList.contains("tech")), "guided mode clears body.tech");
 
   // The version comes from about.
-  check((await page.textContent(".version"))?.includes("0.1.0"), "rail shows the version of about");
+  check(await becomes(page, () => document.querySelector(".version").textContent.includes("0.1.0")), "rail shows the version of about");
 
   // The keyboard reaches the disks and the primary button.
   await page.focus(".choice input");
   await page.keyboard.press("ArrowDown");
-  const picked = await page.evaluate(() => document.querySelector(".choice.checked input")?.value);
-  check(picked === "/dev/sdc", `arrow keys move the disk choice (got ${picked})`);
+  check(await becomes(page, () => document.querySelector(".choice.checked input")?.value === "/dev/sdc"), "arrow keys move the disk choice");
 
   // qz-disk adds a test disk.
   await page.evaluate(() => window.dispatchEvent(new CustomEvent("qz-disk", { detail: "/dev/loop7" })));
@@ -216,8 +227,7 @@ for (const c of cases) {
   await page.click(".btn-primary");
   await page.waitForSelector(".step.current .step-note.danger", { timeout: 15_000 });
   check((await page.textContent(".sb-name")) === "SD SC64G", "source badge names the chosen disk");
-  const focused = await page.evaluate(() => document.activeElement?.id);
-  check(focused === "screen-title", "a new screen puts the focus on its title");
+  check(await becomes(page, () => document.activeElement?.id === "screen-title"), "a new screen puts the focus on its title");
   await page.waitForTimeout(450);
   await page.screenshot({ path: join(out, "frame-health-failing.png") });
   await context.close();
@@ -276,13 +286,13 @@ for (const c of cases) {
   const text = await page.textContent(".erro-box");
   check(text === "Something went wrong while reading or writing.", `a plain-text refusal shows the io message (${text})`);
   await page.click(".mode-switch button:nth-child(2)");
-  check((await page.textContent(".erro-box"))?.endsWith("(invalid args `x` for command `disks`: refused)"), "technical mode adds the refusal as detail");
-  check((await page.textContent(".version"))?.includes("9.9.9"), "the version comes from the bridge");
+  check(await becomes(page, () => document.querySelector(".erro-box").textContent.endsWith("(invalid args `x` for command `disks`: refused)")), "technical mode adds the refusal as detail");
+  check(await becomes(page, () => document.querySelector(".version").textContent.includes("9.9.9")), "the version comes from the bridge");
   await page.click(".win-btn:nth-child(1)");
   await page.click(".win-btn:nth-child(2)");
   await page.click(".win-btn:nth-child(3)");
   await page.click(".footer-start .btn");
-  await page.waitForTimeout(200);
+  await becomes(page, () => window.__calls.some((c) => c[0] === "dialog") && window.__calls.some((c) => c[0] === "close"));
   const calls = await page.evaluate(() => window.__calls);
   const acts = calls.filter((c) => ["minimize", "toggleMaximize", "close"].includes(c[0])).map((c) => c[0]);
   check(acts.join(",") === "minimize,toggleMaximize,close", `window buttons reach the bridge (${acts.join(",")})`);
