@@ -25,6 +25,7 @@ describe("error box", () => {
     ["technical mode adds the detail", { code: "device-lost", detail: "sdb gone" }, true, "The disk stopped responding. Check the cable, plug the disk straight into the computer and try again. (sdb gone)"],
     ["an empty detail adds no parentheses", { code: "io", detail: "" }, true, "Something went wrong while reading or writing."],
     ["a code without a message shows its id", { code: "weird", detail: "" }, false, "erro-weird"],
+    ["a missing detail adds no parentheses", { code: "io" } as { code: string; detail: string }, true, "Something went wrong while reading or writing."],
   ])("%s", (_n, error, tech, text) => {
     expect(errorText(error, tech)).toBe(text);
     render(<ErrorBox error={error} tech={tech} />);
