@@ -12,7 +12,13 @@ packages=(
   dmsetup
   # deep search: real files of the carved families
   imagemagick webp sox ffmpeg
+  # the page's browser tests: Debian's chromium, and a Japanese font for its pictures
+  chromium fonts-noto-cjk
 )
+# The page is built with Node.js and npm; Debian's own are used only where no node is installed.
+if ! command -v node >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

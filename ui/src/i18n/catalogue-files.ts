@@ -38,7 +38,7 @@ export function presentCatalogues(): Catalogue[] {
 export function variablesOf(message: Message): string[] {
   const names = new Set<string>();
   class Collect extends Visitor {
-    visitVariableReference(node: { id: { name: string } }) {
+    override visitVariableReference(node: { id: { name: string } }) {
       names.add(node.id.name);
     }
   }

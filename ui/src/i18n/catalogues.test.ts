@@ -20,13 +20,28 @@ const DEFAULT_VARIANTS = ['one', 'other'];
 function selectsOf(message: Message): SelectExpression[] {
   const found: SelectExpression[] = [];
   class Collect extends Visitor {
-    visitSelectExpression(node: SelectExpression) {
+    override visitSelectExpression(node: SelectExpression) {
       found.push(node);
       this.genericVisit(node);
     }
   }
   new Collect().visit(message);
   return found;
+}
+
+// The variables a message prints, leaving out those it only selects a form by.
+function placeablesOf(message: Message): string[] {
+  const names = new Set<string>();
+  class Collect extends Visitor {
+    override visitSelectExpression(node: SelectExpression) {
+      for (const variant of node.variants) this.visit(variant);
+    }
+    override visitVariableReference(node: { id: { name: string } }) {
+      names.add(node.id.name);
+    }
+  }
+  new Collect().visit(message);
+  return [...names].sort();
 }
 
 function sampleVars(count: number): Record<string, string | number> {
@@ -78,12 +93,19 @@ describe('the catalogues', () => {
     expect(sections.map((s) => [...s].sort())).toEqual(messageData.sections.map((s) => [...s.ids].sort()));
   });
 
-  it.each(byLanguage)('%s uses the same variables as the reference in every message', (_code, c: Catalogue) => {
+  it.each(byLanguage)('%s uses the same variables as the reference in every message', (code, c: Catalogue) => {
     expect(reference).toBeDefined();
     const differing = allIds.filter((id) => {
       const mine = c.messages.get(id);
       const theirs = reference!.messages.get(id);
-      return !mine || !theirs || variablesOf(mine).join() !== variablesOf(theirs).join();
+      if (!mine || !theirs) return true;
+      const own = variablesOf(mine);
+      const reference_ = variablesOf(theirs);
+      if (own.join() === reference_.join()) return false;
+      // Japanese has no plural forms: where the reference uses $n only to choose a form and the
+      // screen shows the count beside the text, the Japanese text has no use for it.
+      const selectorOnly = code === 'ja' && !placeablesOf(theirs).includes('n');
+      return !(selectorOnly && reference_.filter((v) => v !== 'n').join() === own.join());
     });
     expect(differing).toEqual([]);
   });
