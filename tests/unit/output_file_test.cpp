@@ -38,12 +38,17 @@ TEST(OutputFile, ReplaceFileSwapsContentsWhole) {
   ASSERT_TRUE(replace_file(path, tmp, text));
   EXPECT_EQ(test::slurp(path), "new");
   EXPECT_FALSE(std::filesystem::exists(tmp));
-  // A rename that cannot happen (the target is a non-empty folder) leaves the old file
-  // untouched and the temporary file in place.
+  // Whatever fails before the rename (the disk full as the text is written, a rename onto a
+  // non-empty folder) leaves the old file untouched and no temporary file behind.
+  std::filesystem::create_symlink("/dev/full", tmp);
+  auto full = replace_file(path, tmp, text);
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().kind, IoKind::StorageFull);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
   std::filesystem::create_directories(dir / "busy/inside");
   auto r = replace_file(dir / "busy", tmp, text);
   EXPECT_FALSE(r);
-  EXPECT_TRUE(std::filesystem::exists(tmp));
+  EXPECT_FALSE(std::filesystem::exists(tmp));
   EXPECT_EQ(test::slurp(path), "new");
 }
 
