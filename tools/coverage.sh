@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with gcc --coverage (no sanitisers, no jemalloc), runs every test and prints line and
-# branch coverage of the engine, one row per folder, then the totals of the folders named as
-# arguments (default: engine/imaging engine/ntfs engine/os). Not part of CI; needs gcovr
+# branch coverage of each folder named as
+# an argument (default: engine/imaging engine/ntfs engine/os). Not part of CI; needs gcovr
 # (apt-get install gcovr). Usage: tools/coverage.sh [folder...]
 # Env: DM_COV_BUILD (default build-cov), DM_COV_JOBS (default 3), DM_COV_SKIP_TESTS=1 to only
 # report on counters left by an earlier run.
@@ -14,7 +14,7 @@ folders=("$@")
 [ ${#folders[@]} -gt 0 ] || folders=(engine/imaging engine/ntfs engine/os)
 if [ "${DM_COV_SKIP_TESTS:-0}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDM_JEMALLOC=OFF \
-    -DCMAKE_C_FLAGS=--coverage -DCMAKE_CXX_FLAGS=--coverage \
+    "-DCMAKE_C_FLAGS=--coverage -fprofile-update=atomic" "-DCMAKE_CXX_FLAGS=--coverage -fprofile-update=atomic" \
     -DCMAKE_EXE_LINKER_FLAGS=--coverage -DCMAKE_SHARED_LINKER_FLAGS=--coverage >/dev/null
   cmake --build "$build" -j "$jobs"
   find "$build" -name '*.gcda' -delete
@@ -25,6 +25,6 @@ fi
 common=(--root . --object-directory "$build" --exclude-throw-branches --exclude-unreachable-branches
         --gcov-executable gcov-12)
 for f in "${folders[@]}"; do
-  gcovr "${common[@]}" --filter "$f/" --txt-summary --txt /dev/null 2>/dev/null |
+  gcovr "${common[@]}" --filter "$f/" --print-summary -o /dev/null 2>/dev/null |
     sed -n "s|^lines: |$f lines: |p; s|^branches: |$f branches: |p"
 done
