@@ -52,7 +52,7 @@ def main():
 
     for loop in (False, True):
         if loop and os.geteuid() != 0:
-            print('SKIP part: loop devices need root')
+            common.skip_part('loop devices need root')
             continue
         what = 'loop device' if loop else 'FUSE file'
         with FailingDisk(src_path, RULES, loop=loop) as disk:

@@ -176,7 +176,7 @@ def healthy_and_refusals(w):
             finally:
                 run('umount', mnt, check=False)
         else:
-            print('SKIP part: cannot mount the ext4 volume')
+            common.skip_part('cannot mount the ext4 volume')
         equal(device_writes(dev), before, 'healthy: the loop device was never written')
     equal(sha256(src), digest, 'healthy: the source file is unchanged')
 
