@@ -25,6 +25,10 @@ fi
 common=(--root . --object-directory "$build" --exclude-throw-branches --exclude-unreachable-branches
         --gcov-executable gcov-12)
 for f in "${folders[@]}"; do
-  gcovr "${common[@]}" --filter "$f/" --print-summary -o /dev/null 2>/dev/null |
-    sed -n "s|^lines: |$f lines: |p; s|^branches: |$f branches: |p"
+  out=$(gcovr "${common[@]}" --filter "$f/" --print-summary -o /dev/null 2>&1) || {
+    echo "coverage.sh: gcovr failed for $f:" >&2
+    echo "$out" | tail -3 >&2
+    exit 1
+  }
+  echo "$out" | sed -n "s|^lines: |$f lines: |p; s|^branches: |$f branches: |p"
 done
