@@ -215,6 +215,29 @@ TEST_F(JobFixture, ImageThatCannotBeOpenedIsAnErrorAndNoMapfileIsMade) {
   }
 }
 
+// A file where the image's folder should be, or something other than a file in the mapfile's
+// place (a pipe would block the read for ever): each ends the job with an error, before
+// anything is written, and leaves what was there alone.
+TEST_F(JobFixture, FoldersAndMapfilesThatCannotBeUsed) {
+  spill(dir + "/plain", "x");
+  auto r = run(dir + "/plain/sub/copy.img");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), error_from_io(IoError::from_errno(ENOTDIR)));
+  EXPECT_EQ(test::slurp(dir + "/plain"), "x");
+
+  std::string piped = dir + "/piped.img";
+  ASSERT_EQ(::mkfifo((piped + ".map").c_str(), 0600), 0);
+  std::string folder = dir + "/foldered.img";
+  fs::create_directory(folder + ".map");
+  for (const std::string& image : {piped, folder}) {
+    auto e = run(image);
+    ASSERT_FALSE(e) << image;
+    EXPECT_EQ(e.error().code, codes::invalid) << image;
+    EXPECT_FALSE(fs::exists(image)) << image << ": the image was made";
+    EXPECT_FALSE(existing_copy(image)) << image;
+  }
+}
+
 // The process may write no byte past `limit` in any file (as a quota on file size would):
 // the image cannot be extended, or its writes past the limit fail with EFBIG.
 struct FileSizeLimit {

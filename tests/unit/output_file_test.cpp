@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +22,9 @@ TEST(OutputFile, OpensWithoutTruncatingWritesInPlaceAndExtends) {
   ASSERT_TRUE(f->set_length(16));
   ASSERT_TRUE(f->sync());
   EXPECT_EQ(test::slurp(path), std::string("0123AB6789") + std::string(6, '\0'));
+  // Offsets and lengths past the largest file offset are refused, not wrapped.
+  EXPECT_EQ(f->pwrite_some(uint64_t{1} << 63, ab).error().os_code, EFBIG);
+  EXPECT_EQ(f->set_length(uint64_t{1} << 63).error().os_code, EFBIG);
   // Devices and folders are never opened for writing.
   auto d = OutputFile::open_read_write(dir.path());
   EXPECT_FALSE(d);
