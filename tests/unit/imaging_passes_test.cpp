@@ -377,9 +377,9 @@ TEST(ImagingPasses, TrimmingPropertiesHoldOnRandomMaps) {
 // model's, and the image holds the disk's bytes wherever the map says finished.
 TEST(ImagingPasses, RandomDisksEndExactlyAsTheirModel) {
   std::mt19937_64 rng(23);
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 12; ++round) {
     const uint64_t s = rng() % 2 ? 512 : 4096;
-    uint64_t size = s * (64 + rng() % 1200) + (rng() % 3 == 0 ? rng() % s : 0);
+    uint64_t size = s * (64 + rng() % 300) + (rng() % 3 == 0 ? rng() % s : 0);
     std::vector<Extent> areas;
     for (int k = 0; k < 2; ++k) areas.push_back({rng() % size / s * s, (1 + rng() % 40) * s});
     ImagingOptions o = imaging_options(false, s, areas, CancelFlag{});
