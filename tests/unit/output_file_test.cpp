@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "engine/os/file.hpp"
+#include "engine/os/job_files.hpp"
 #include "engine/os/output_file.hpp"
 #include "test_support.hpp"
 
@@ -54,6 +57,38 @@ TEST(OutputFile, ReplaceFileSwapsContentsWhole) {
   EXPECT_FALSE(r);
   EXPECT_FALSE(std::filesystem::exists(tmp));
   EXPECT_EQ(test::slurp(path), "new");
+}
+
+// The small files the jobs read whole (the mapfile): a file over the limit is refused rather
+// than cut, a missing one is "not found", and nothing but a regular file is read.
+TEST(JobFiles, ReadWholeFileLimits) {
+  test::TempDir dir;
+  std::string path = dir / "x.map";
+  { std::ofstream(path) << "0123456789"; }
+  struct Case {
+    std::string path;
+    uint64_t max;
+    std::optional<std::string> text;
+    IoKind kind;
+  } cases[] = {
+      {path, 10, "0123456789", IoKind::Other},
+      {path, 9, std::nullopt, IoKind::InvalidData},
+      {dir / "missing.map", 10, std::nullopt, IoKind::NotFound},
+      {dir.path(), 10, std::nullopt, IoKind::InvalidData},
+  };
+  for (const auto& c : cases) {
+    auto r = read_whole_file(c.path, c.max);
+    ASSERT_EQ(r.has_value(), c.text.has_value()) << c.path << " " << c.max;
+    if (r) {
+      EXPECT_EQ(*r, *c.text);
+    } else {
+      EXPECT_EQ(r.error().kind, c.kind) << c.path << " " << c.max;
+    }
+  }
+  auto f = File::open_read_only(path);
+  ASSERT_TRUE(f);
+  std::vector<uint8_t> buf(4);
+  EXPECT_EQ(f->pread_some(uint64_t{1} << 63, buf).value(), 0u) << "past the largest offset reads nothing";
 }
 
 }  // namespace
