@@ -8,8 +8,6 @@ packages=(
   # test oracles and image builders
   sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
-  # health check: failing and slow block devices from device-mapper's error and delay targets
-  dmsetup
   # deep search: real files of the carved families
   imagemagick webp sox ffmpeg
   # the page's browser tests: Debian's chromium, and a Japanese font for its pictures

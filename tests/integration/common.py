@@ -25,6 +25,38 @@ def skip(why):
     sys.exit(SKIP)
 
 
+def need_shared_fixtures():
+    """The shared fixtures folder (../shared/fixtures/real beside the checkout). Where it is
+    missing the test is skipped, but under CI (the CI environment variable set), which always
+    has it, a missing folder is a failure."""
+    if os.path.isdir(SHARED_FIXTURES):
+        return SHARED_FIXTURES
+    if os.environ.get('CI'):
+        print(f'FAIL: no shared fixtures at {SHARED_FIXTURES}')
+        sys.exit(1)
+    skip(f'no shared fixtures at {SHARED_FIXTURES}')
+
+
+def has_shared_fixture(name):
+    """Whether one shared fixture is there; a missing one is a failure under CI."""
+    if os.path.exists(os.path.join(SHARED_FIXTURES, name)):
+        return True
+    if os.environ.get('CI'):
+        check(False, f'shared fixture {name} missing')
+    else:
+        print(f'note: {name} is not there')
+    return False
+
+
+def skip_part(why):
+    """A part of a test that this machine cannot run: a note here, a failure under CI, which
+    has every tool, root, loop devices and FUSE."""
+    if os.environ.get('CI'):
+        check(False, f'part not run under CI: {why}')
+    else:
+        print(f'SKIP part: {why}')
+
+
 def need_tools(*names):
     missing = [n for n in names if shutil.which(n) is None]
     if missing:

@@ -96,6 +96,6 @@ if (os.geteuid() == 0 and os.path.exists('/dev/fuse') and shutil.which('mkfs.exf
     equal(fallbacks(broken), ['backup-boot-sector'], 'exFAT: damaged boot sector')
     check(same_listing(img, broken), 'exFAT: backup boot sector lists the same')
 else:
-    print('SKIP: exFAT part needs root, /dev/fuse, losetup, mkfs.exfat and exfat-fuse')
+    skip_part('exFAT part needs root, /dev/fuse, losetup, mkfs.exfat and exfat-fuse')
 
 finish()
