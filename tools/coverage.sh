@@ -24,8 +24,11 @@ fi
 # are not decisions of ours and no test could take them.
 common=(--root . --object-directory "$build" --exclude-throw-branches --exclude-unreachable-branches
         --gcov-executable gcov-12)
+# gcovr replaces its output file rather than writing into it, so it must never be /dev/null.
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
 for f in "${folders[@]}"; do
-  out=$(gcovr "${common[@]}" --filter "$f/" --print-summary -o /dev/null 2>&1) || {
+  out=$(gcovr "${common[@]}" --filter "$f/" --print-summary -o "$report" 2>&1) || {
     echo "coverage.sh: gcovr failed for $f:" >&2
     echo "$out" | tail -3 >&2
     exit 1
