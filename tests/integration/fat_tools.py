@@ -86,6 +86,24 @@ for bits, kib, args in [(12, 8192, ['-s', '4']), (16, 32768, ['-s', '4']), (32, 
         equal(fallbacks(broken), ['backup-boot-sector'], 'FAT32: damaged boot sector')
         check(same_listing(img, broken), 'FAT32: backup boot sector lists the same')
 
+        # A one-cluster file claiming 0xFFFFFFFF bytes is cut to the volume's length and counted
+        # incomplete; its bytes come first, zeros after them, and nothing else changes.
+        with open(img, 'rb') as f:
+            at = f.read().find(b'README  TXT')
+        check(at > 0 and at % 32 == 0, 'FAT32: readme.txt has a directory entry')
+        huge = patched_copy(img, os.path.join(w, 'fat32-huge-size.img'), (at + 28, b'\xff\xff\xff\xff'))
+        good, bad = inspect('list', img), inspect('list', huge)
+        equal(bad[0]['incomplete'], good[0]['incomplete'] + 1, 'FAT32: the oversized file is incomplete')
+        changed = [(g, b) for g, b in zip(good[1:], bad[1:]) if g != b]
+        equal(len(changed), 1, 'FAT32: only the oversized file lists differently')
+        if len(changed) == 1:
+            equal(changed[0][1]['size'], os.path.getsize(huge), 'FAT32: its size is the volume length')
+            data = cat(huge, 1, changed[0][1]['id'])
+            want = expected['readme.txt'][1]
+            equal(len(data), os.path.getsize(huge), 'FAT32: cat delivers the volume length')
+            check(data[:len(want)] == want and data[len(want):].count(0) == len(data) - len(want),
+                  'FAT32: the file bytes, then zeros')
+
 if (os.geteuid() == 0 and os.path.exists('/dev/fuse') and shutil.which('mkfs.exfat') and
         shutil.which('mount.exfat-fuse') and shutil.which('losetup')):
     img = os.path.join(w, 'exfat.img')
