@@ -56,8 +56,9 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-// The first `max` white-space separated fields of a line, and how many there are in all (up
-// to max + 1: enough to tell "more" from "exactly max").
+// The first three white-space separated fields of a line, and how many fields it has, counted
+// up to four (enough to tell "more" from "exactly three"). No allocation: a mapfile may hold
+// millions of lines.
 struct Fields {
   std::array<std::string_view, 3> f;
   size_t count = 0;
@@ -179,10 +180,9 @@ std::optional<uint64_t> parse_map_number(std::string_view t) {
 std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size, uint64_t* blocks_end) {
   ImagingMap map = new_map(size);
   bool status_line = true;
-  bool valid = true;
   uint64_t prev_end = 0;
   uint64_t end = 0;
-  valid = for_each_data_line(text, [&](std::string_view line) {
+  const bool valid = for_each_data_line(text, [&](std::string_view line) {
     if (status_line) {
       status_line = false;
       const Fields status = fields(line);
@@ -224,7 +224,7 @@ std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size, ui
 std::optional<uint64_t> mapfile_blocks_end(std::string_view text) {
   bool status_line = true;
   uint64_t end = 0;
-  bool valid = for_each_data_line(text, [&](std::string_view line) {
+  const bool valid = for_each_data_line(text, [&](std::string_view line) {
     if (status_line) {
       status_line = false;
       return true;
