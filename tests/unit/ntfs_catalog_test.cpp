@@ -226,6 +226,77 @@ TEST(NtfsMftStream, DamagedRecordsProgressAndAClampedSize) {
   EXPECT_EQ(hs->entries.size(), 64u);
 }
 
+// A data size no volume can hold is damage: it is cut to the bytes the runs allocate (their
+// allocated clusters counted up to the volume's length), counted incomplete, and the bytes
+// before the cut are delivered as before. Sparse runs are no damage, whatever their length.
+TEST(NtfsListing, DataSizesBeyondWhatTheVolumeHoldsAreCut) {
+  auto disk = volume_image(64, 64 * 1024);
+  disk.resize(128 * 4096);
+  const uint64_t volume = disk.size();
+  auto file = [&](uint64_t r, const char16_t* name, std::vector<uint8_t> runs, uint64_t size) {
+    auto fn = test::resident_attr(kAttrFileName, test::file_name_value(5, 5, name, 1));
+    auto rec = test::file_record(1, 1, 0, {fn, test::nonresident_attr(kAttrData, runs, 0, size, size)});
+    std::copy(rec.begin(), rec.end(), disk.begin() + static_cast<std::ptrdiff_t>(4 * 4096 + r * 1024));
+  };
+  file(30, u"claims 2^63", {0x11, 70, 40}, 1ull << 63);                   // 280 KiB allocated
+  file(31, u"sparse", {0x02, 0xE8, 0x03, 0x11, 1, 110}, 1001 * 4096);      // larger than the volume
+  file(32, u"run past the end", {0x16, 0, 0, 0, 0, 0, 1, 120}, 1ull << 52);  // 2^40 clusters
+  file(33, u"sound", {0x11, 3, 111}, 10000);
+  std::fill(disk.begin() + 40 * 4096, disk.begin() + 110 * 4096, 'A');
+  auto opened = open_ntfs_volume(test::window_of(disk));
+  ASSERT_TRUE(opened);
+  for (unsigned workers : {0u, 2u}) {
+    auto scan = read_mft_entries(opened->volume, nullptr, MftReadOptions{workers, 1});
+    ASSERT_TRUE(scan);
+    VolumeListing l = build_ntfs_listing(std::move(scan->entries), kOptions);
+    EXPECT_EQ(l.incomplete, 2u);
+    std::map<uint64_t, uint64_t> sizes;
+    for (const ListingEntry& e : l.entries) sizes[e.id] = e.size;
+    EXPECT_EQ(sizes[30], 70u * 4096);
+    EXPECT_EQ(sizes[31], 1001u * 4096);
+    EXPECT_EQ(sizes[32], volume);
+    EXPECT_EQ(sizes[33], 10000u);
+    for (const ListingEntry& e : l.entries) {
+      if (e.id != 30 && e.id != 32) continue;
+      test::CollectSink sink;
+      ASSERT_TRUE(opened->volume.read_entry_data(e.data, sink));
+      ASSERT_EQ(sink.bytes.size(), e.size);
+      const auto want = e.id == 30 ? 'A' : '\0';
+      EXPECT_EQ(static_cast<uint64_t>(std::count(sink.bytes.begin(), sink.bytes.end(), want)), e.size);
+    }
+  }
+}
+
+// An $MFT run claiming 2^40 clusters is read as far as the volume goes: the records at its
+// start are listed as on the sound volume, on one thread and by worker threads.
+TEST(NtfsMftStream, AnMftRunPastTheVolumeIsReadToTheVolumesEnd) {
+  auto sound = volume_image(600, 600 * 1024);
+  auto hostile = sound;
+  for (size_t mirror : {2, 4}) {
+    // The $DATA run list of record 0, at 56 (the attribute) + 64: 0x12 with two length bytes.
+    const size_t runs = mirror * 4096 + 56 + 64;
+    ASSERT_EQ(hostile[runs], 0x12);
+    const uint8_t claim[] = {0x16, 0, 0, 0, 0, 0, 1, 4};
+    std::copy(std::begin(claim), std::end(claim), hostile.begin() + static_cast<std::ptrdiff_t>(runs));
+  }
+  auto names = [](const std::vector<uint8_t>& disk, unsigned workers) {
+    auto opened = open_ntfs_volume(test::window_of(disk));
+    EXPECT_TRUE(opened);
+    std::map<uint64_t, std::optional<std::string>> out;
+    if (!opened) return out;
+    auto scan = read_mft_entries(opened->volume, nullptr, MftReadOptions{workers, 16});
+    EXPECT_TRUE(scan);
+    if (!scan) return out;
+    EXPECT_EQ(scan->damaged, 0u);
+    for (const MftEntry& e : scan->entries) out[e.record] = e.name;
+    return out;
+  };
+  const auto want = names(sound, 0);
+  EXPECT_EQ(want.size(), 600u);
+  EXPECT_EQ(names(hostile, 0), want);
+  EXPECT_EQ(names(hostile, 2), want);
+}
+
 void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_the_end);
 
 // Records read by worker threads in batches fold into exactly the map that one thread builds:

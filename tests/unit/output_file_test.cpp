@@ -91,5 +91,25 @@ TEST(JobFiles, ReadWholeFileLimits) {
   EXPECT_EQ(f->pread_some(uint64_t{1} << 63, buf).value(), 0u) << "past the largest offset reads nothing";
 }
 
+// A file over the limit is refused by its length, before a byte of it is read: a sparse file
+// of 64 GiB would otherwise cost its first GiB in memory, and minutes of reading.
+TEST(JobFiles, ReadWholeFileRefusesAnOverlongFileByItsLength) {
+  test::TempDir dir;
+  const std::string small = dir / "small.map";
+  { std::ofstream(small) << std::string(100, 'x'); }
+  EXPECT_EQ(read_whole_file(small, 100).value(), std::string(100, 'x'));
+  auto over = read_whole_file(small, 99);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().kind, IoKind::InvalidData);
+
+  const std::string huge = dir / "huge.map";
+  { std::ofstream(huge) << "x"; }
+  std::filesystem::resize_file(huge, 64ull << 30);
+  auto refused = read_whole_file(huge, 1ull << 30);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, IoKind::InvalidData);
+  EXPECT_EQ(read_whole_file(dir / "missing.map", 100).error().kind, IoKind::NotFound);
+}
+
 }  // namespace
 }  // namespace dm::os
