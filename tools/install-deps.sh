@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ python3 unicode-data pkg-config
+  # the file manager over the session bus (GIO's D-Bus client)
+  libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev libjemalloc-dev
   # test oracles and image builders
   sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
