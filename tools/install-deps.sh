@@ -12,6 +12,8 @@ packages=(
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
   # health check: failing and slow block devices from device-mapper's error and delay targets
   dmsetup
+  # show_path against a stand-in file manager on a private session bus
+  dbus-daemon dbus-session-bus-common
   # deep search: real files of the carved families
   imagemagick webp sox ffmpeg
 )
