@@ -57,11 +57,11 @@ class InFlight {
     std::lock_guard lock(mutex_);
     open_.insert(call);
   }
+  // Notifies under the lock: once the last call is done, main may return and take this object
+  // with it the moment the lock is free.
   void done(uint64_t call) {
-    {
-      std::lock_guard lock(mutex_);
-      open_.erase(call);
-    }
+    std::lock_guard lock(mutex_);
+    open_.erase(call);
     changed_.notify_all();
   }
   void wait(uint64_t call) {
