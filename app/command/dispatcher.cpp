@@ -20,7 +20,7 @@ Dispatcher::Dispatcher(Outlet& outlet) : Dispatcher(outlet, std::make_shared<con
 Dispatcher::Dispatcher(Outlet& outlet, std::shared_ptr<const CommandEnv> env) : state_(std::make_shared<State>()) {
   CommandContext& c = state_->ctx;
   c.shared = std::make_shared<Shared>();
-  c.env = std::move(env);
+  c.env = env ? std::move(env) : std::make_shared<const CommandEnv>();
   c.outlet = &outlet;
   c.pool = BlockingPool::make();
   c.about = make_about_probe();

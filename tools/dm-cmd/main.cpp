@@ -97,7 +97,6 @@ int main() {
     uint64_t number = 0;
     while (std::getline(std::cin, line)) {
       ++number;
-      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       Json call;
       std::string bad;
       try {
