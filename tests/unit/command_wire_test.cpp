@@ -115,13 +115,12 @@ TEST(Wire, HealthReportWithAtaRecords) {
                       SmartFinding{FindingKind::PastThreshold, 0, "Spin_Up_Time"}};
   r.smart.attributes = {SmartAttribute{5, "Reallocated_Sector_Ct", 100, 100, 36, 24, true},
                         SmartAttribute{194, "Temperature_Celsius", 255, 1, std::nullopt, 0xFFFFFFFFFFFF, false}};
-  std::string want =
+  const char* want =
       R"({"verdict":"failing","probe":"healthy","tried":64,"errors":0,"slow":0,"lost":false,"cancelled":true,)"
       R"("bytes_per_sec":104857600.5,"slowest_ms":12,"size":1000204886016,)"
       R"("smart":{"unavailable":null,"kind":"ata","verdict":"bad","power_on_hours":43210,"temperature_c":-5,)"
-      R"("findings":[{"code":"reallocated","severity":")" +
-      std::string(severity_word(finding_severity(r.smart.findings[0]))) +
-      R"(","n":24,"name":""},{"code":"past-threshold","severity":"bad","n":0,"name":"Spin_Up_Time"}],)"
+      R"("findings":[{"code":"reallocated","severity":"attention","n":24,"name":""},)"
+      R"({"code":"past-threshold","severity":"bad","n":0,"name":"Spin_Up_Time"}],)"
       R"("attributes":[{"id":5,"name":"Reallocated_Sector_Ct","current":100,"worst":100,"threshold":36,"raw":24},)"
       R"({"id":194,"name":"Temperature_Celsius","current":255,"worst":1,"threshold":null,"raw":281474976710655}]}})";
   EXPECT_EQ(wire_text(health_report_value(r)), want);
