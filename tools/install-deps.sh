@@ -12,6 +12,10 @@ packages=(
   dmsetup
   # deep search: real files of the carved families
   imagemagick webp sox ffmpeg
+  # the window: GTK 3, WebKitGTK 4.1, the page stored with brotli; its tests under Xvfb with a
+  # window manager, driven through WebKitWebDriver, answered with xdotool
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev python3-brotli
+  xvfb xauth openbox webkit2gtk-driver xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

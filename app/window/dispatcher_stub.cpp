@@ -38,7 +38,7 @@ void Dispatcher::dispatch(std::string_view name, const Json& args, AnswerFn answ
     // A job: its events and its reply come from its own thread, the reply last.
     std::thread([outlet = state_->outlet, answer = std::move(answer)] {
       for (int done = 1; done <= 3; ++done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         outlet->event("health", "{\"done\":" + std::to_string(done) + ",\"total\":3}");
       }
       answer(Reply{R"({"verdict":"healthy","tried":3})"});
