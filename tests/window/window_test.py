@@ -196,6 +196,35 @@ def window_actions(screen, window, wid, width, height):
     window.run('window.__DUNMARROW_BRIDGE__.window.toggleMaximize();')
     wait_for('restored', lambda: screen.geometry(wid)[2:] == (1280, 800), 10)
     check(True, 'toggleMaximize maximises and restores')
+    # The page's drag region: a drag on the title bar moves the window, a double click
+    # maximises and restores it. Its window buttons are not part of the region.
+    x, y, w, h = screen.geometry(wid)
+    screen.x('xdotool', 'mousemove', '--sync', str(x + 700), str(y + 20), 'mousedown', '1')
+    for step in range(1, 11):
+        screen.x('xdotool', 'mousemove', '--sync', str(x + 700 + 10 * step), str(y + 20 + 5 * step))
+        time.sleep(0.05)
+    screen.x('xdotool', 'mouseup', '1')
+    # The move starts at the first step of the pointer, so the window follows the rest.
+    moved = lambda: (lambda nx, ny: 80 <= nx - x <= 100 and 40 <= ny - y <= 50)(*screen.geometry(wid)[:2])
+    check(wait_for('the drag', moved, 5), f'dragging the title bar moves the window: {screen.geometry(wid)}')
+    x, y, w, h = screen.geometry(wid)
+    screen.x('xdotool', 'mousemove', '--sync', str(x + 700), str(y + 20), 'click', '--repeat', '2', '--delay', '80', '1')
+    wait_for('maximised by a double click', lambda: screen.geometry(wid)[2:] == (width, height), 10)
+    time.sleep(0.8)  # past the double-click time, or the next two clicks count as the third and fourth
+    screen.x('xdotool', 'mousemove', '--sync', '700', '20', 'click', '--repeat', '2', '--delay', '80', '1')
+    wait_for('restored by a double click', lambda: screen.geometry(wid)[2:] == (1280, 800), 10)
+    check(True, 'a double click on the title bar maximises and restores')
+
+    # The frameless window keeps its resize edges: the bottom right corner pulls both ways.
+    x, y, w, h = screen.geometry(wid)
+    screen.x('xdotool', 'mousemove', '--sync', str(x + w - 2), str(y + h - 2), 'mousedown', '1')
+    for step in range(1, 11):
+        screen.x('xdotool', 'mousemove', '--sync', str(x + w - 2 + 6 * step), str(y + h - 2 + 4 * step))
+        time.sleep(0.05)
+    screen.x('xdotool', 'mouseup', '1')
+    grown = lambda: (lambda nw, nh: 48 <= nw - w <= 60 and 32 <= nh - h <= 40)(*screen.geometry(wid)[2:])
+    check(wait_for('the resize', grown, 5), f'the corner resizes the window: {screen.geometry(wid)}')
+
     window.run('window.__DUNMARROW_BRIDGE__.window.minimize();')
     hidden = lambda: '_NET_WM_STATE_HIDDEN' in screen.x('xprop', '-id', wid, '_NET_WM_STATE')
     check(wait_for('minimised', hidden, 10), 'minimize hides the window')
@@ -283,8 +312,11 @@ def main():
             try:
                 stored = window.run('return localStorage.getItem("theme");')
                 check(stored == 'dark', f'local storage after a restart: {stored!r}')
-                window.run('setTimeout(() => window.__DUNMARROW_BRIDGE__.window.close(), 100);')
-                check(window.exit_code() == 0, 'closing the window again exits with 0')
+                # Closed by the window manager this time, as its close key does.
+                wid = wait_for('the window', screen.window)
+                screen.x('xdotool', 'windowactivate', '--sync', wid)
+                screen.x('xdotool', 'key', '--clearmodifiers', 'alt+F4')
+                check(window.exit_code() == 0, 'closing the window from the window manager exits with 0')
             finally:
                 window.stop()
         finally:
