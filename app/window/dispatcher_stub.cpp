@@ -32,7 +32,7 @@ void Dispatcher::dispatch(std::string_view name, const Json& args, AnswerFn answ
     answer(Reply{"null"});
   } else if (name == "free_space") {
     if (!args.contains("path") || !args["path"].is_string()) return answer(missing("path", name));
-    answer(Rejection{R"({"code":"not-found","detail":"no volume holds )" + args["path"].get<std::string>() + "\"}"});
+    answer(Rejection{Json{{"code", "not-found"}, {"detail", "no volume holds " + args["path"].get<std::string>()}}.dump()});
   } else if (name == "check_health") {
     if (!args.contains("path") || !args["path"].is_string()) return answer(missing("path", name));
     // A job: its events and its reply come from its own thread, the reply last.
@@ -42,12 +42,6 @@ void Dispatcher::dispatch(std::string_view name, const Json& args, AnswerFn answ
         outlet->event("health", "{\"done\":" + std::to_string(done) + ",\"total\":3}");
       }
       answer(Reply{R"({"verdict":"healthy","tried":3})"});
-    }).detach();
-  } else if (name == "slow_job") {
-    // Runs far longer than any test: closing the window must not wait for it.
-    std::thread([answer = std::move(answer)] {
-      std::this_thread::sleep_for(std::chrono::hours(1));
-      answer(Reply{"null"});
     }).detach();
   } else {
     answer(Refusal{"Command " + std::string(name) + " not found"});

@@ -173,6 +173,7 @@ def selftest(screen, window, shots):
     check(len(results) >= 20, f'the self-test ran {len(results)} checks')
     title = window.run('return document.title;')
     check(title.endswith(', 0 failed'), f'self-test summary: {title}')
+    time.sleep(0.5)
     screen.screenshot(shots)
 
 
@@ -329,6 +330,7 @@ def main():
             try:
                 window_place(screen, 1200, 700)
                 window.run_async('const done = arguments[arguments.length - 1]; window.__selftest.then(done);')
+                time.sleep(0.5)  # the results drawn, not only written
                 screen.screenshot(os.path.join(BUILD, 'window-small-screen.png'))
             finally:
                 window.stop()
