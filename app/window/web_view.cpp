@@ -21,8 +21,13 @@ gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpoin
 void cancel_download(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
 
 // A web process that died leaves an empty view; a fresh page is better than a dead window.
+// A few times only: a process that dies at every start would otherwise keep the loop busy.
 gboolean reload_after_crash(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-  webkit_web_view_load_uri(view, std::string(kStartUri).c_str());
+  static int reloads = 0;
+  if (reloads < 3) {
+    ++reloads;
+    webkit_web_view_load_uri(view, std::string(kStartUri).c_str());
+  }
   return FALSE;
 }
 

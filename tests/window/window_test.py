@@ -160,6 +160,12 @@ class Window:
         return int(text)
 
     def stop(self):
+        # Ending the session closes a window still open; the driver alone would leave it.
+        if not os.path.exists(self.exit_file):
+            try:
+                self.call('DELETE', f'/session/{self.session}')
+            except (OSError, RuntimeError):
+                pass
         self.driver.terminate()
         self.driver.wait()
         self.log.close()
