@@ -56,6 +56,17 @@ async function run() {
   await sleep(50);
   record("unlisten", seen.length === 3, JSON.stringify(seen));
 
+  // Frames, even of the page's own origin, get no bridge: only the top document does.
+  const frame = document.createElement("iframe");
+  frame.src = "/frame.html";
+  frame.style.display = "none";
+  await new Promise((r) => { frame.onload = r; document.body.appendChild(frame); });
+  const inFrame = frame.contentDocument;
+  record("no bridge in frames", inFrame && inFrame.body && inFrame.body.textContent.trim() === "a frame of the page" &&
+         frame.contentWindow.__DUNMARROW_BRIDGE__ === undefined,
+         `${inFrame && inFrame.URL} ${inFrame && inFrame.body && inFrame.body.textContent} ${typeof frame.contentWindow.__DUNMARROW_BRIDGE__}`);
+  frame.remove();
+
   // Calls in flight at once are answered each to its own promise.
   const many = await Promise.all([1, 2, 3, 4, 5].map(() => bridge.invoke("about", {})));
   record("concurrent calls", many.every((a) => a.version === "0.1.1"));
