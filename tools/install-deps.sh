@@ -16,6 +16,10 @@ packages=(
   imagemagick webp sox ffmpeg
   # the page's browser tests: Debian's chromium, and a Japanese font for its pictures
   chromium fonts-noto-cjk
+  # the window: GTK 3, WebKitGTK 4.1, the page stored with brotli; its tests under Xvfb with a
+  # window manager, driven through WebKitWebDriver, answered with xdotool
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev python3-brotli
+  xvfb xauth openbox webkit2gtk-driver xdotool x11-utils
 )
 # The page is built with Node.js and npm; Debian's own are used only where no node is installed.
 if ! command -v node >/dev/null 2>&1; then
