@@ -151,6 +151,28 @@ _, replies = analyze(mbr)
 equal((replies[0]['has_map'], replies[0]['copied'], replies[0]['unchecked']), (False, image_size, 6), 'invalid mapfile')
 os.remove(mbr + '.map')
 
+# A FAT chain cut short after its first cluster (in both FATs): the file is partial, map or not.
+import shutil
+import struct
+short = os.path.join(w, 'short.img')
+shutil.copyfile(mbr, short)
+with open(short, 'r+b') as f:
+    vol = 2048 * 512
+    f.seek(vol)
+    bpb = f.read(512)
+    per_sector, per_cluster, reserved, nfats, root_entries = struct.unpack_from('<HBHBH', bpb, 11)
+    fat_sectors = struct.unpack_from('<H', bpb, 22)[0]
+    data_start = vol + (reserved + nfats * fat_sectors) * per_sector + root_entries * 32
+    with open(notes, 'rb') as n:
+        at = data.find(n.read())
+    cluster = (at - data_start) // (per_sector * per_cluster) + 2
+    for k in range(nfats):
+        f.seek(vol + (reserved + k * fat_sectors) * per_sector + 2 * cluster)
+        f.write(struct.pack('<H', 0xFFFF))
+_, replies = analyze(short, *then('folder', key='0/DOCS/OLD'))
+equal((replies[0]['partial'], replies[0]['unchecked']), (1, 5), 'one partial file')
+equal([(f['name'], f['state']) for f in replies[1]['files']], [('notes.txt', 'partial')], 'the short chain')
+
 # Deep search: its volume last, its extension folders under the volume key, unselected.
 events, replies = analyze(mbr, '--carved-dir', 'Found/../x', *then('folder', key='4'), *then('selection'))
 summary, carved_root, selection = replies

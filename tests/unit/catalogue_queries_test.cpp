@@ -111,6 +111,16 @@ TEST(FolderListing, SearchIsCappedAtOneThousandAndAPageIsNot) {
   EXPECT_EQ(page.files.size(), 1500u);
 }
 
+TEST(FolderListing, SearchFoldsNamesBeyondAscii) {
+  auto s = build_scan({volume_of("FAT32", {file_at({"ÜBER.jpg"}, 1), file_at({"über.txt"}, 1), file_at({"Uber.txt"}, 1),
+                                           file_at({"\xE2\x84\xAA.txt"}, 1)})})  // KELVIN SIGN lower-cases to k
+               .scan;
+  EXPECT_EQ(names(list_folder(*s, "0", std::nullopt, "ÜB", 100)), (std::vector<std::string>{"ÜBER.jpg", "über.txt"}));
+  EXPECT_EQ(names(list_folder(*s, "0", std::nullopt, "k.", 100)), std::vector<std::string>{"\xE2\x84\xAA.txt"});
+  EXPECT_TRUE(name_matches(*s, "", 0));
+  EXPECT_EQ(normalize_query("\xC2\xA0 Über \xE2\x80\xAF"), "über");
+}
+
 TEST(FolderListing, JsonKeysInOrder) {
   auto s = sample();
   Json v = folder_listing_value(list_folder(*s, "0/Users", std::nullopt, "", 1));
