@@ -118,6 +118,12 @@ equal(old['trail'], [{'key': '0', 'name': 'FAT16'}, {'key': '0/DOCS', 'name': 'D
 equal([(f['name'], f['folder'], f['size']) for f in old['files']], [('notes.txt', 'DOCS\\OLD', 5000)], 'files of a folder')
 equal((selection['files'], selection['deleted']), (5, 0), 'first selection leaves the deleted file out')
 
+# Folder names pass once through the name sanitiser, and the deleted test uses the result.
+for given, used in [('../DEL', '.._DEL'), ('', '_'), ('/abs', '_abs'), ('..', '_')]:
+    _, replies = analyze(mbr, '--deleted-dir', given, *then('folder', key='0'))
+    equal((replies[0]['deleted'], sorted(f['name'] for f in replies[1]['folders'])), (1, sorted(['DOCS', used])),
+          f'deleted folder {given!r}')
+
 # Preview of the real photos, byte for byte.
 _, replies = analyze(mbr, *then('folder', key='0', query='.', limit=100))
 ids = {f['name']: f['id'] for f in replies[1]['files']}
