@@ -41,4 +41,18 @@ void Shared::set_scan(std::shared_ptr<Scan> scan) {
 
 void Shared::clear_scan() { set_scan(nullptr); }
 
+uint64_t Shared::begin_analysis() {
+  std::shared_ptr<Scan> old;  // released after the lock
+  std::lock_guard lock(scan_lock_);
+  old.swap(scan_);
+  return ++analyses_;
+}
+
+bool Shared::store_analysis(uint64_t ticket, std::shared_ptr<Scan> scan) {
+  std::lock_guard lock(scan_lock_);
+  if (ticket != analyses_) return false;
+  scan_.swap(scan);
+  return true;
+}
+
 }  // namespace dm

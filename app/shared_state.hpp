@@ -3,6 +3,7 @@
 // held only to swap or copy a reference.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -24,12 +25,19 @@ class Shared {
   std::expected<std::shared_ptr<Scan>, CommandError> current_scan() const;
   void set_scan(std::shared_ptr<Scan> scan);
   void clear_scan();
+  // An analysis starts: the slot is emptied, and the returned ticket later lets it store its
+  // result. Analyses may overlap; only the one started last may fill the slot, so an older
+  // one that ends late never replaces the newer one's result (or its absence).
+  uint64_t begin_analysis();
+  // Stores scan when no analysis has started after the one holding ticket; false otherwise.
+  bool store_analysis(uint64_t ticket, std::shared_ptr<Scan> scan);
 
  private:
   mutable std::mutex cancel_lock_;
   std::optional<CancelFlag> cancel_;
   mutable std::mutex scan_lock_;
   std::shared_ptr<Scan> scan_;
+  uint64_t analyses_ = 0;  // analyses started; guarded by scan_lock_
 };
 
 }  // namespace dm

@@ -2,6 +2,17 @@
 
 namespace dm::fat {
 
+std::string_view fat_kind_name(FatKind kind) {
+  switch (kind) {
+    case FatKind::Fat12: return "FAT12";
+    case FatKind::Fat16: return "FAT16";
+    case FatKind::Fat32: return "FAT32";
+    case FatKind::ExFat: return "exFAT";
+    case FatKind::Invalid: break;
+  }
+  return "";
+}
+
 uint32_t end_of_chain_limit(FatKind kind) {
   switch (kind) {
     case FatKind::Fat12: return 0xFF7;

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "../bytes.hpp"
 
 namespace dm::fat {
 
 enum class FatKind : uint8_t { Fat12 = 0, Fat16 = 1, Fat32 = 2, ExFat = 3, Invalid = 255 };
+
+// "FAT12", "FAT16", "FAT32" or "exFAT": how a volume is named by the kind its boot sector
+// gives, which may differ from its partition's label ("FAT12/16"); empty for Invalid.
+std::string_view fat_kind_name(FatKind kind);
 
 // A next-cluster value must lie below this for the chain to go on.
 uint32_t end_of_chain_limit(FatKind kind);

@@ -16,12 +16,12 @@ need_shared_fixtures()
 need_tools('fls', 'icat', 'mmls')
 w = workdir()
 
-# image, fs, sector of the volume, what only we list, what only fls lists
+# image, fs (the kind the boot sector gives, not the partition label), sector of the volume, what only we list, what only fls lists
 CASES = [
-    ('fat12.raw', 'FAT12/16', 0, set(), set()),
-    ('fat16_moved.raw', 'FAT12/16', 0, set(), set()),
-    ('fat_deleted_dir_2.raw', 'FAT12/16', 0, set(), set()),
-    ('fat_unusual_label.raw', 'FAT12/16', 0, set(), set()),
+    ('fat12.raw', 'FAT12', 0, set(), set()),
+    ('fat16_moved.raw', 'FAT16', 0, set(), set()),
+    ('fat_deleted_dir_2.raw', 'FAT16', 0, set(), set()),
+    ('fat_unusual_label.raw', 'FAT12', 0, set(), set()),
     ('fat_deleted_dir.raw.gz', 'FAT32', 0, set(), set()),
     # Its long-name parts carry a checksum that is not the 8.3 name's: the 8.3 name stands.
     ('fat_lfn_test.raw.gz', 'FAT32', 0, {('r', False, 'SHORT.TXT')}, {('r', False, 'long_name_test.txt')}),

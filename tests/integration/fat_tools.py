@@ -62,7 +62,7 @@ def same_listing(a, b):
 for bits, kib, args in [(12, 8192, ['-s', '4']), (16, 32768, ['-s', '4']), (32, 40960, ['-s', '1'])]:
     img = os.path.join(w, f'fat{bits}.img')
     expected, _ = fat_images.build_fat(img, bits, kib, *args)
-    fs = 'FAT32' if bits == 32 else 'FAT12/16'
+    fs = f'FAT{bits}'  # the boot sector's kind, never the partition label FAT12/16
     check_volume(f'FAT{bits}', img, fs, expected, True)
 
     # Zeroed first FAT: every chain comes from the second copy.

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/scan/scan.hpp"
 #include "app/shared_state.hpp"
 
 namespace dm {
-struct Scan {
-  int marker = 0;
-};
-
 namespace {
 
 TEST(Shared, StopBeforeAnyJobDoesNothing) {
@@ -30,11 +27,14 @@ TEST(Shared, ScanSlotGivesNoScanUntilFilledAndOldReadersKeepTheirs) {
   auto none = s.current_scan();
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), (CommandError{codes::no_scan, ""}));
-  s.set_scan(std::make_shared<Scan>(Scan{1}));
+  auto scan = std::make_shared<Scan>();
+  scan->unsupported.push_back({"unknown", 1, 512});
+  s.set_scan(scan);
+  scan.reset();
   auto held = s.current_scan().value();
   s.clear_scan();  // a new analysis starts
   EXPECT_FALSE(s.current_scan());
-  EXPECT_EQ(held->marker, 1);
+  EXPECT_EQ(held->unsupported.size(), 1u);
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ IoResult<InspectVolume> open_carved(const std::shared_ptr<const Source>& img, co
   if (!r) return std::unexpected(r.error());
   InspectVolume v;
   v.opened = true;
+  v.fs = "carved";
   if (!r->finds.empty()) v.listing = build_carved_listing(r->finds, o.carved_dir);
   v.reader = std::make_shared<CarvedVolumeReader>(WindowSource(img, 0, img->length()));
   return v;

@@ -15,6 +15,7 @@ IoResult<InspectVolume> open_fat(const std::shared_ptr<const Source>& image, con
   if (!listing) return std::unexpected(listing.error());
   InspectVolume v;
   v.opened = true;
+  v.fs = fat::fat_kind_name(volume->geometry().kind);
   v.listing = std::move(*listing);
   v.fallbacks = std::move(opened->fallbacks);
   v.reader = std::move(volume);

@@ -150,7 +150,7 @@ int cmd_list(const Args& args) {
       continue;
     }
     const VolumeListing& l = v->listing;
-    head["fs"] = fs_kind_name(p.fs_kind);
+    head["fs"] = v->fs;
     head["entries"] = l.entries.size();
     head["folders"] = l.folders.size();
     head["orphans"] = l.orphans;

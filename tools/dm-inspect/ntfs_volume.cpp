@@ -15,6 +15,7 @@ IoResult<InspectVolume> open_ntfs(const std::shared_ptr<const Source>& image, co
   auto scan = read_mft_entries(opened->volume, nullptr);
   if (!scan) return std::unexpected(scan.error());
   v.opened = true;
+  v.fs = "NTFS";
   v.listing = build_ntfs_listing(std::move(scan->entries), o.catalogue);
   v.fallbacks = opened->fallbacks;
   v.damaged_records = scan->damaged;

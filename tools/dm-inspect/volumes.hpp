@@ -22,6 +22,9 @@ namespace dm::inspect {
 
 struct InspectVolume {
   bool opened = false;  // false: the volume cannot be read ("unsupported")
+  // The file system as its reader found it: "NTFS", or the kind a FAT boot sector gave
+  // ("FAT12", "FAT16", "FAT32", "exFAT"), never the partition's label "FAT12/16".
+  std::string fs;
   VolumeListing listing;
   std::vector<Fallback> fallbacks;
   uint64_t damaged_records = 0;

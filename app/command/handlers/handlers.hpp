@@ -19,6 +19,12 @@ void handle_stop(const CommandContext& ctx, Call& call);
 void handle_about(const CommandContext& ctx, Call& call);
 void handle_open_path(const CommandContext& ctx, Call& call);
 void handle_show_path(const CommandContext& ctx, Call& call);
+void handle_analyze(const CommandContext& ctx, Call& call);
+void handle_folder(const CommandContext& ctx, Call& call);
+void handle_preview(const CommandContext& ctx, Call& call);
+void handle_select(const CommandContext& ctx, Call& call);
+void handle_selection(const CommandContext& ctx, Call& call);
+void handle_write_report(const CommandContext& ctx, Call& call);
 
 // about's state between calls.
 std::shared_ptr<AboutProbe> make_about_probe();

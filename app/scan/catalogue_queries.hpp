@@ -1,0 +1,63 @@
+// Browsing the catalogue: one folder's child folders and one page of its files, or a search by
+// name through everything below it, optionally of one kind of file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folder_tree.hpp"
+#include "scan.hpp"
+
+namespace dm {
+
+// A search never returns more files than this, whatever the page asks for.
+inline constexpr uint64_t kSearchCap = 1000;
+
+struct FolderEntry {
+  std::string key;
+  std::string name;
+  uint32_t count = 0;
+  uint64_t bytes = 0;
+  uint32_t selected = 0;
+  bool has_folders = false;
+};
+
+struct FileEntry {
+  uint32_t id = 0;
+  std::string name;
+  std::string ext;
+  std::string folder;  // the folder names below the volume root, joined with "\"
+  uint64_t size = 0;
+  uint64_t mtime = 0;
+  FileKind kind = FileKind::Other;
+  FileState state = FileState::Unchecked;
+  bool deleted = false;
+  bool selected = false;
+};
+
+struct FolderListing {
+  std::string key;  // the row listed; empty for the root, also when the key was unknown
+  std::vector<TrailEntry> trail;
+  std::vector<FolderEntry> folders;
+  std::vector<FileEntry> files;
+  uint64_t total = 0;     // matching files before the limit
+  uint32_t selected = 0;  // selected files below the row
+  uint32_t count = 0;     // files below the row
+};
+
+// The query as searches use it: Unicode white space gone from both ends, then lower-cased.
+std::string normalize_query(std::string_view query);
+
+// True for an empty query; otherwise the file's lower-cased name holds it. The query must be
+// normalized already.
+bool name_matches(const Scan& scan, std::string_view query, uint32_t id);
+
+// kind: "photo", "video", "document" or "other" filters; anything else does not. An unknown
+// key lists the root. Holds the selection lock while it builds the reply.
+FolderListing list_folder(const Scan& scan, std::string_view key, const std::optional<std::string>& kind,
+                          std::string_view query, uint64_t limit);
+
+}  // namespace dm

@@ -1,0 +1,108 @@
+// Photo previews as data: URLs, and the report files the page writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/scan/preview.hpp"
+#include "app/scan/report_file.hpp"
+#include "scan_support.hpp"
+#include "test_support.hpp"
+
+namespace dm {
+namespace {
+
+using test::build_scan;
+using test::file_at;
+using test::volume_of;
+
+TEST(Preview, Base64) {
+  auto enc = [](std::string_view s) { return base64_encode(Bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size())); };
+  EXPECT_EQ(enc(""), "");
+  EXPECT_EQ(enc("f"), "Zg==");
+  EXPECT_EQ(enc("fo"), "Zm8=");
+  EXPECT_EQ(enc("foo"), "Zm9v");
+  EXPECT_EQ(enc("foobar"), "Zm9vYmFy");
+  const uint8_t high[] = {0xFB, 0xFF, 0xBF};
+  EXPECT_EQ(base64_encode(high), "+/+/");
+}
+
+TEST(Preview, ExactBytesPerImageTypeAndNoneForEachRefusal) {
+  const uint64_t big = kMaxPreviewBytes;
+  std::vector<uint8_t> image = test::pattern(big + 2 * 4096);
+  std::fill(image.begin() + 4096, image.begin() + 8192, uint8_t{0});
+  const std::vector<uint8_t> first(image.begin(), image.begin() + 100);
+  auto b = build_scan({volume_of("FAT32", {
+                                              file_at({"a.jpg"}, 100), file_at({"PHOTO.JPG"}, 100),
+                                              file_at({"a.jpeg"}, 100), file_at({"a.png"}, 100),
+                                              file_at({"a.gif"}, 100), file_at({"a.webp"}, 100),
+                                              file_at({"a.bmp"}, 100), file_at({"empty.jpg"}, 0),
+                                              file_at({"zeros.gif"}, 4096, 4096), file_at({"a.tif"}, 100),
+                                              file_at({"max.jpg"}, big), file_at({"over.png"}, big + 1),
+                                          })},
+                      std::nullopt, image);
+  const Scan& s = *b.scan;
+  const std::string data = base64_encode(first);
+  const char* mimes[] = {"image/jpeg", "image/jpeg", "image/jpeg", "image/png", "image/gif", "image/webp", "image/bmp"};
+  for (uint32_t id = 0; id < 7; ++id) {
+    SCOPED_TRACE(s.files[id].name);
+    EXPECT_EQ(preview_file(s, id), "data:" + std::string(mimes[id]) + ";base64," + data);
+  }
+  for (uint32_t id : {7u, 8u, 9u, 11u, 12u, 99u}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(preview_file(s, id), std::nullopt);
+  }
+  auto max = preview_file(s, 10);
+  ASSERT_TRUE(max);
+  EXPECT_EQ(max->size(), std::string("data:image/jpeg;base64,").size() + (big + 2) / 3 * 4);
+}
+
+TEST(Preview, ReadErrorGivesNone) {
+  struct FailingReader final : EntryReader {
+    IoStatus read_entry_data(const EntryData&, DataSink&) const override { return io_fail(IoKind::Other, "gone"); }
+  };
+  ScanVolume v = volume_of("FAT32", {file_at({"a.jpg"}, 10)});
+  v.reader = std::make_shared<FailingReader>();
+  auto b = build_scan({std::move(v)}, std::nullopt, std::vector<uint8_t>(4096, 1));
+  EXPECT_EQ(preview_file(*b.scan, 0), std::nullopt);
+}
+
+TEST(ReportFile, BytesAndNames) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"Lab report", "a\nb", "Lab report.txt", "\xEF\xBB\xBF" "a\r\nb"},
+      {"empty", "", "empty.txt", "\xEF\xBB\xBF"},
+      {"CON", "x\n", "_CON.txt", "\xEF\xBB\xBF" "x\r\n"},
+      {"a/b:c", "x", "a_b_c.txt", "\xEF\xBB\xBF" "x"},
+      {"", "x", "_.txt", "\xEF\xBB\xBF" "x"},
+      {"..", "x", "_.txt", "\xEF\xBB\xBF" "x"},
+      {"crlf", "a\r\nb", "crlf.txt", "\xEF\xBB\xBF" "a\r\r\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = write_report_file(dir.path(), c.name, c.text);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, dir / c.file);
+    EXPECT_EQ(test::slurp(*path), c.bytes);
+  }
+  // A file of the same name is replaced; a trailing separator is not doubled.
+  auto again = write_report_file(dir.path() + "/", "Lab report", "new");
+  EXPECT_EQ(*again, dir / "Lab report.txt");
+  EXPECT_EQ(test::slurp(*again), "\xEF\xBB\xBFnew");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
+}
+
+TEST(ReportFile, MissingFolderIsDeviceLostAndWritesNothing) {
+  test::TempDir dir;
+  auto r = write_report_file(dir / "missing", "report", "x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, codes::device_lost);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+}  // namespace
+}  // namespace dm
