@@ -236,6 +236,8 @@ class DemoBackend {
   private hasScan = false;
   private hasMap = true;
   private images = new Map<string, ExistingCopy>();
+  /** Each image's map, so a copy that was paused goes on where it stopped, as a mapfile does. */
+  private maps = new Map<string, string[]>();
 
   /** One handler per event name: a new subscription replaces the previous one. */
   on(event: string, handler: Handler): () => void {
@@ -378,7 +380,9 @@ class DemoBackend {
     const size = disk?.size ?? 64 * 1024 * 1024;
     const failing = VERDICTS[source] === "failing";
     const fullAt = image.startsWith("/media/ana/PENDRIVE/") ? Math.floor(CELLS * 0.4) : -1;
-    const cells: string[] = Array(CELLS).fill("?");
+    const saved = this.maps.get(image);
+    const cells: string[] = saved ?? Array(CELLS).fill("?");
+    this.maps.set(image, cells);
     const badCells = new Set<number>();
     if (failing) for (const start of [131, 132, 133, 377, 378, 502]) badCells.add(start);
     let errors = 0;
@@ -398,6 +402,7 @@ class DemoBackend {
     for (let i = 0; i < CELLS; i += step) {
       if (this.cancelled) return finish("cancelled", "copying");
       if (fullAt >= 0 && i >= fullAt) return finish("destination-full", "copying");
+      if (cells.slice(i, i + step).every((c) => c !== "?")) continue;
       await this.sleep();
       elapsed++;
       for (let j = i; j < i + step; j++) {
