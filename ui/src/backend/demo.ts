@@ -387,9 +387,10 @@ class DemoBackend {
     if (failing) for (const start of [131, 132, 133, 377, 378, 502]) badCells.add(start);
     let errors = 0;
     let elapsed = 0;
+    let pos = 0;
     const step = 16;
     const finish = (outcome: CopyResult["outcome"], phase: CopySnapshot["phase"]): CopyResult => {
-      const last = this.snapshot(size, cells, phase, 0, elapsed, errors);
+      const last = this.snapshot(size, cells, phase, pos, elapsed, errors);
       const prev = this.images.get(image);
       this.images.set(image, {
         finished: last.finished,
@@ -411,7 +412,8 @@ class DemoBackend {
           errors++;
         } else cells[j] = "+";
       }
-      this.emit("copy", this.snapshot(size, cells, "copying", Math.round((i + step) * (size / CELLS)), elapsed, errors));
+      pos = Math.min(size, Math.round((i + step) * (size / CELLS)));
+      this.emit("copy", this.snapshot(size, cells, "copying", pos, elapsed, errors));
     }
     if (failing) {
       for (const [phase, from, to] of [
@@ -423,7 +425,8 @@ class DemoBackend {
           await this.sleep();
           elapsed++;
           if (cells[j] === from) cells[j] = to;
-          this.emit("copy", this.snapshot(size, cells, phase, Math.round(j * (size / CELLS)), elapsed, errors));
+          pos = Math.round(j * (size / CELLS));
+          this.emit("copy", this.snapshot(size, cells, phase, pos, elapsed, errors));
         }
       }
     }

@@ -16,6 +16,11 @@ export function LabScreen({ state, go, tech }: ScreenProps) {
   const [error, setError] = useState<PageError | null>(null);
   const [busy, setBusy] = useState(false);
   const live = useRef(true);
+  const note = useRef<HTMLDivElement>(null);
+  // The confirmation sits under the steps: bring it into view once the file is written.
+  useEffect(() => {
+    if (saved !== null) note.current?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+  }, [saved]);
   useEffect(() => {
     live.current = true;
     return () => {
@@ -87,12 +92,14 @@ export function LabScreen({ state, go, tech }: ScreenProps) {
         </ul>
       </section>
       {saved !== null ? (
-        <NoteBox icon={CircleCheck} tone="ok" className="lab-saved">
-          {msg("lab-salvo")}{" "}
-          <button type="button" className="link mono ltr path-link" onClick={() => void backendApi.showPath(saved).catch(() => undefined)}>
-            {saved}
-          </button>
-        </NoteBox>
+        <div ref={note}>
+          <NoteBox icon={CircleCheck} tone="ok" className="lab-saved">
+            {msg("lab-salvo")}{" "}
+            <button type="button" className="link mono ltr path-link" onClick={() => void backendApi.showPath(saved).catch(() => undefined)}>
+              {saved}
+            </button>
+          </NoteBox>
+        </div>
       ) : null}
       <ErrorBox error={error} tech={tech} />
     </Screen>
