@@ -2,6 +2,7 @@
 // policy, Debian's chromium, and a tally of checks. Exits 77 (skipped) without chromium.
 import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
+import { createRequire } from "node:module";
 import { extname, join, normalize, resolve } from "node:path";
 import { chromium } from "playwright-core";
 
@@ -103,6 +104,20 @@ export async function startHarness(argv) {
     await page.screenshot({ path: join(out, name + ".png") });
   }
 
+  const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+  /** An accessibility pass: serious and critical findings fail. */
+  async function axe(page, label) {
+    await page.evaluate(axeSource);
+    const result = await page.evaluate(async () => {
+      // eslint-disable-next-line no-undef
+      const r = await axe.run(document, { resultTypes: ["violations"] });
+      return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")).slice(0, 4) }));
+    });
+    const bad = result.filter((v) => v.impact === "serious" || v.impact === "critical");
+    for (const v of bad) console.error(`  axe ${label}: ${v.impact} ${v.id} at ${v.nodes.join(", ")}`);
+    check(bad.length === 0, `${label}: no serious or critical accessibility finding`);
+  }
+
   async function finish() {
     await browser.close();
     server.close();
@@ -111,5 +126,5 @@ export async function startHarness(argv) {
     process.exit(failures > 0 ? 1 : 0);
   }
 
-  return { out, check, openPage, becomes, shot, finish };
+  return { out, check, openPage, becomes, shot, axe, finish };
 }

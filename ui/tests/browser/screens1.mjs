@@ -4,7 +4,7 @@
 // picture of every screen. Usage: node tests/browser/screens1.mjs <dist> <screenshots>
 import { startHarness } from "./harness.mjs";
 
-const { check, openPage, becomes, shot, finish } = await startHarness(process.argv);
+const { check, openPage, becomes, shot, axe, finish } = await startHarness(process.argv);
 
 const text = (page, sel) => page.evaluate((s) => document.querySelector(s)?.textContent ?? null, sel);
 const onScreen = (page, sel, timeout = 20_000) => page.waitForSelector(sel, { timeout }).then(() => true, () => false);
@@ -50,6 +50,7 @@ function monotonic(seen) {
   check((await page.textContent('.disk-card[data-path="/dev/mmcblk0"] .dc-cap')).includes("not mounted"), "a disk without volumes says it is not mounted");
   check(await page.$eval(".screen-footer .btn-primary", (b) => b.disabled), "Check the disk is disabled without a choice");
   await shot(page, "s1-disk-light-en");
+  await axe(page, "disk");
   await chooseDisk(page, "/dev/sdb");
   check(await onScreen(page, ".health-progress"), "the check runs with its progress");
   check(await becomes(page, () => /[1-9]\d* of 48/.test(document.querySelector(".health-progress p").textContent.replace(/[\u2066-\u2069]/g, ""))), "points read count up");
@@ -57,6 +58,7 @@ function monotonic(seen) {
   check(await onScreen(page, ".verdict-card"), "a verdict arrives");
   check((await page.getAttribute(".semaforo", "aria-label")).startsWith("Green light"), "healthy lights green");
   await shot(page, "s1-health-healthy-light-en");
+  await axe(page, "health");
   await page.click(".screen-footer .btn-primary");
   check(await onScreen(page, ".dest"), "the destinations load");
   const rows = await page.$$eval(".dest", (r) => r.map((x) => [x.getAttribute("aria-checked"), x.getAttribute("aria-disabled")]));
@@ -68,6 +70,7 @@ function monotonic(seen) {
   check(await becomes(page, () => document.querySelector(".screen-content .erro-box")?.textContent.includes("cannot write to the disk we are rescuing")), "a folder on the source is refused with its message");
   check((await page.$$eval(".dest", (r) => r.length)) === 3, "the refused folder is not added");
   await shot(page, "s1-dest-refused-light-en");
+  await axe(page, "dest");
   await page.click(".screen-footer .btn-primary");
   check(await onScreen(page, ".copy-screen #map"), "the copy starts with its map");
   await watchCopy(page);
@@ -79,6 +82,7 @@ function monotonic(seen) {
   await page.mouse.move(box.x + 12 * 2 + 5, box.y + 5);
   check(await becomes(page, () => /^Block 3 · /.test(document.querySelector(".map-hover").textContent.replace(/[\u2066-\u2069]/g, ""))), `hover names the third block (${await text(page, ".map-hover")})`);
   await shot(page, "s1-copy-paused-light-en");
+  await axe(page, "copy");
   const pausedAt = parseInt(await text(page, ".copy-pct"));
   await page.click(".screen-footer .btn-primary");
   check(await becomes(page, () => document.querySelector(".screen-footer .btn-outline") !== null), "Continue runs again");
@@ -102,6 +106,7 @@ function monotonic(seen) {
   check((await page.$$eval(".smart-table tbody tr", (r) => r.map((x) => x.children[4].textContent))).includes("—"), "an attribute without a threshold shows a dash");
   check((await page.$$(".metric.bad")).length === 1, "slow reads marked, no errors");
   await shot(page, "s1-health-slow-dark-pt");
+  await axe(page, "health, technical, dark");
   await page.click(".screen-footer .btn-primary");
   await page.waitForSelector(".dest");
   await page.waitForSelector(".route");
@@ -143,6 +148,7 @@ for (const look of [
   check((await page.$$(".alert-body p")).length === 2, `${n}: errors sentence and the risk`);
   check(await page.$eval(".choice-card .btn-outline", (b) => b.disabled), `${n}: fragile copy needs the consent`);
   await shot(page, `s1-alert-${n}`);
+  if (n === "light-en") await axe(page, "alert");
   await page.click(".choice-card.recommended .btn-primary");
   await page.waitForSelector(".lab-steps");
   await page.click(".screen-footer .btn-primary");
@@ -150,6 +156,7 @@ for (const look of [
   const saved = await text(page, ".lab-saved .path-link");
   check(/^\/media\/ana\/Backup\/Lab\/.+ - SD SC64G \d{4}-\d\d-\d\d\.txt$/.test(saved), `${n}: report name (${saved})`);
   await shot(page, `s1-lab-${n}`);
+  if (n === "light-en") await axe(page, "lab");
   await page.click(".screen-footer .footer-start .btn");
   await page.waitForSelector(".consent");
   await page.focus(".consent");
