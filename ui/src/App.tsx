@@ -5,7 +5,13 @@ import { StepsRail } from "./frame/StepsRail";
 import { TitleBar } from "./frame/TitleBar";
 import { useLanguage } from "./i18n";
 import { SCREENS } from "./screens";
-import { mergeRecovery, newRecoveryState, type RecoveryPatch, type RecoveryState } from "./state/recovery";
+import {
+  mergeRecovery,
+  newRecoveryState,
+  type RecordTag,
+  type RecoveryPatch,
+  type RecoveryState,
+} from "./state/recovery";
 import { canSwitch, type ScreenId } from "./state/screens";
 import {
   applyTheme,
@@ -74,7 +80,10 @@ export function App() {
     };
   }, []);
 
-  const merge = useCallback((patch: RecoveryPatch) => setState((s) => mergeRecovery(s, patch)), []);
+  const merge = useCallback(
+    (patch: RecoveryPatch, record?: RecordTag) => setState((s) => mergeRecovery(s, patch, record)),
+    [],
+  );
 
   const restart = useCallback(() => {
     setState(newRecoveryState());

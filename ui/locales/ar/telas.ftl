@@ -165,7 +165,7 @@ saude-texto-smart-bad = قُرئت نقاط الفحص، لكن القرص نف�
 
 ## 2أ. سجل الصحة الذي يحتفظ به القرص نفسه (S.M.A.R.T.)
 
-smart-titulo = سجل صحة القرص (S.M.A.R.T.)
+smart-titulo = سجل صحة القرص ({"\u2066"}S.M.A.R.T.{"\u2069"})
 smart-chip-good = لا تحذيرات
 smart-chip-attention = انتباه
 smart-chip-bad = أضرار مسجّلة

@@ -236,6 +236,8 @@ class DemoBackend {
   private hasScan = false;
   private hasMap = true;
   private images = new Map<string, ExistingCopy>();
+  /** Each image's map, so a copy that was paused goes on where it stopped, as a mapfile does. */
+  private maps = new Map<string, string[]>();
 
   /** One handler per event name: a new subscription replaces the previous one. */
   on(event: string, handler: Handler): () => void {
@@ -378,14 +380,17 @@ class DemoBackend {
     const size = disk?.size ?? 64 * 1024 * 1024;
     const failing = VERDICTS[source] === "failing";
     const fullAt = image.startsWith("/media/ana/PENDRIVE/") ? Math.floor(CELLS * 0.4) : -1;
-    const cells: string[] = Array(CELLS).fill("?");
+    const saved = this.maps.get(image);
+    const cells: string[] = saved ?? Array(CELLS).fill("?");
+    this.maps.set(image, cells);
     const badCells = new Set<number>();
     if (failing) for (const start of [131, 132, 133, 377, 378, 502]) badCells.add(start);
     let errors = 0;
     let elapsed = 0;
+    let pos = 0;
     const step = 16;
     const finish = (outcome: CopyResult["outcome"], phase: CopySnapshot["phase"]): CopyResult => {
-      const last = this.snapshot(size, cells, phase, 0, elapsed, errors);
+      const last = this.snapshot(size, cells, phase, pos, elapsed, errors);
       const prev = this.images.get(image);
       this.images.set(image, {
         finished: last.finished,
@@ -398,6 +403,7 @@ class DemoBackend {
     for (let i = 0; i < CELLS; i += step) {
       if (this.cancelled) return finish("cancelled", "copying");
       if (fullAt >= 0 && i >= fullAt) return finish("destination-full", "copying");
+      if (cells.slice(i, i + step).every((c) => c !== "?")) continue;
       await this.sleep();
       elapsed++;
       for (let j = i; j < i + step; j++) {
@@ -406,7 +412,8 @@ class DemoBackend {
           errors++;
         } else cells[j] = "+";
       }
-      this.emit("copy", this.snapshot(size, cells, "copying", Math.round((i + step) * (size / CELLS)), elapsed, errors));
+      pos = Math.min(size, Math.round((i + step) * (size / CELLS)));
+      this.emit("copy", this.snapshot(size, cells, "copying", pos, elapsed, errors));
     }
     if (failing) {
       for (const [phase, from, to] of [
@@ -418,7 +425,8 @@ class DemoBackend {
           await this.sleep();
           elapsed++;
           if (cells[j] === from) cells[j] = to;
-          this.emit("copy", this.snapshot(size, cells, phase, Math.round(j * (size / CELLS)), elapsed, errors));
+          pos = Math.round(j * (size / CELLS));
+          this.emit("copy", this.snapshot(size, cells, phase, pos, elapsed, errors));
         }
       }
     }

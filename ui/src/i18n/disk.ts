@@ -22,10 +22,25 @@ function busLabel(bus: string): string {
   return bus === 'virtual' ? msg('bus-virtual') : '';
 }
 
-/** "USB flash drive · USB · /media/ana/FOTOS": the kind, the bus and where the disk is mounted. */
+/** Keeps a part whole in either direction: a Latin bus name or a path inside Arabic text. */
+function firstStrong(text: string): string {
+  return `\u2068${text}\u2069`;
+}
+
+/**
+ * "External drive · USB · /media/ana/FOTOS": the kind, the bus and where the disk is mounted.
+ * Each part is isolated so right-to-left text cannot reorder a path or a bus name into its
+ * neighbours; a bus the kind already names ("USB flash drive") is not said twice.
+ */
 export function diskKind(disk: DiskKindFields): string {
-  const letters = (disk.letters ?? []).join(' ');
-  return [typeText(disk), busLabel(disk.bus), letters].filter((part) => part !== '').join(' · ');
+  const kind = typeText(disk);
+  let bus = busLabel(disk.bus);
+  if (bus !== '' && kind.toLowerCase().includes(bus.toLowerCase())) bus = '';
+  const letters = (disk.letters ?? []).map(firstStrong).join(' ');
+  return [kind, bus, letters]
+    .filter((part) => part !== '')
+    .map((part, i) => (i === 0 ? part : firstStrong(part)))
+    .join(' · ');
 }
 
 export type DiskIcon = 'hard-drive' | 'monitor' | 'memory-card' | 'usb';

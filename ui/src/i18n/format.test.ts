@@ -173,15 +173,23 @@ describe('disks', () => {
     setLanguage('en', false);
     const KINDS: [ReturnType<typeof disk>, string][] = [
       [disk('sd', true), 'Memory card · SD'],
-      [disk('usb', true, ['/media/ana/FOTOS']), 'USB flash drive · USB · /media/ana/FOTOS'],
+      [disk('usb', true, ['/media/ana/FOTOS']), 'USB flash drive · /media/ana/FOTOS'],
       [disk('usb', false, ['/mnt/a', '/mnt/b']), 'External drive · USB · /mnt/a /mnt/b'],
       [disk('nvme', false), 'Internal SSD · NVMe'], [disk('sata', false), 'Internal disk · SATA'],
       [disk('scsi', false), 'Internal disk · SCSI'], [disk('virtual', false), 'Internal disk · virtual'],
       [disk('other', false), 'Internal disk'], [disk('constructor', false), 'Internal disk'],
     ];
-    for (const [d, text] of KINDS) expect(diskKind(d)).toBe(text);
+    const plain = (t: string) => t.replace(/[\u2066-\u2069]/g, '');
+    for (const [d, text] of KINDS) expect(plain(diskKind(d))).toBe(text);
     setLanguage('pt-BR', false);
-    expect(diskKind(disk('sd', true))).toBe('Cartão de memória · SD');
+    expect(plain(diskKind(disk('sd', true)))).toBe('Cartão de memória · SD');
+    // A kind that names its bus does not repeat it; pt-BR's "Pen drive" does not name it.
+    expect(plain(diskKind(disk('usb', true)))).toBe('Pen drive · USB');
+    setLanguage('ar', false);
+    const ar = diskKind(disk('usb', true, ['/media/ana/FOTOS']));
+    expect(ar).toBe('ذاكرة فلاش USB · \u2068\u2068/media/ana/FOTOS\u2069\u2069');
+    expect(diskKind(disk('sata', false))).toBe(`${msg('tipo-interno')} · \u2068SATA\u2069`);
+    setLanguage('pt-BR', false);
   });
 
   it('pick their icon', () => {

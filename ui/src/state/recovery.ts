@@ -22,7 +22,18 @@ export interface RecoveryState {
 }
 
 export type RecoveryPatch = Partial<RecoveryState>;
-export type MergeRecovery = (patch: RecoveryPatch) => void;
+
+/**
+ * Names one recovery record. Every record starts with its own `startedAt` object, so that
+ * object tells a record from the one that replaced it, even within the same millisecond.
+ */
+export type RecordTag = RecoveryState["startedAt"];
+
+/**
+ * Merges a patch into the record. With a tag, the patch belongs to that record only: when
+ * another disk or image has replaced it meanwhile (a late reply), the patch is dropped.
+ */
+export type MergeRecovery = (patch: RecoveryPatch, record?: RecordTag) => void;
 
 export function newRecoveryState(now: Date = new Date()): RecoveryState {
   return {
@@ -41,7 +52,8 @@ export function newRecoveryState(now: Date = new Date()): RecoveryState {
 }
 
 /** A shallow merge of the keys given; keys that are absent keep their value. */
-export function mergeRecovery(state: RecoveryState, patch: RecoveryPatch): RecoveryState {
+export function mergeRecovery(state: RecoveryState, patch: RecoveryPatch, record?: RecordTag): RecoveryState {
+  if (record !== undefined && record !== state.startedAt) return state;
   const next = { ...state };
   for (const key of Object.keys(patch) as (keyof RecoveryState)[]) {
     if (patch[key] !== undefined) (next as Record<string, unknown>)[key] = patch[key];

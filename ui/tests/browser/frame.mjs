@@ -108,7 +108,7 @@ async function becomes(page, fn, arg) {
 }
 
 async function settle(page) {
-  await page.waitForSelector(".choice:not(.skeleton)", { timeout: 10_000 }).catch(() => undefined);
+  await page.waitForSelector(".disk-card, .screen-content .erro-box", { timeout: 10_000 }).catch(() => undefined);
   await page.evaluate(() => document.fonts.ready);
   // Let the entry animations end before a picture is taken.
   await page.waitForTimeout(450);
@@ -205,7 +205,6 @@ for (const c of cases) {
   // Technical mode.
   await page.click(".mode-switch button:nth-child(2)");
   check(await becomes(page, () => document.body.classList.contains("tech")), "technical mode sets body.tech");
-  check(await becomes(page, () => document.querySelector(".choice-tech")?.textContent?.includes("/dev/")), "technical mode shows device paths");
   await page.click(".mode-switch button:nth-child(1)");
   check(await becomes(page, () => !document.body.classList.contains("tech")), "guided mode clears body.tech");
 
@@ -213,17 +212,17 @@ for (const c of cases) {
   check(await becomes(page, () => document.querySelector(".version").textContent.includes("0.1.0")), "rail shows the version of about");
 
   // The keyboard reaches the disks and the primary button.
-  await page.focus(".choice input");
+  await page.focus(".disk-card");
   await page.keyboard.press("ArrowDown");
-  check(await becomes(page, () => document.querySelector(".choice.checked input")?.value === "/dev/sdc"), "arrow keys move the disk choice");
+  check(await becomes(page, () => document.querySelector('.disk-card[aria-checked="true"]')?.dataset.path === "/dev/sdc"), "arrow keys move the disk choice");
 
   // qz-disk adds a test disk.
   await page.evaluate(() => window.dispatchEvent(new CustomEvent("qz-disk", { detail: "/dev/loop7" })));
-  await page.waitForSelector('.choice input[value="/dev/loop7"]');
-  check((await page.textContent('.choice:has(input[value="/dev/loop7"]) .choice-name')) === "loop7", "qz-disk adds the test disk named by its last component");
+  await page.waitForSelector('.disk-card[data-path="/dev/loop7"]');
+  check((await page.textContent('.disk-card[data-path="/dev/loop7"] .dc-name')) === "loop7", "qz-disk adds the test disk named by its last component");
 
   // Choose the failing disk and walk to the health check: the rail marks the fault.
-  await page.click('.choice:has(input[value="/dev/mmcblk0"])');
+  await page.click('.disk-card[data-path="/dev/mmcblk0"]');
   await page.click(".btn-primary");
   await page.waitForSelector(".step.current .step-note.danger", { timeout: 15_000 });
   check((await page.textContent(".sb-name")) === "SD SC64G", "source badge names the chosen disk");
@@ -242,7 +241,7 @@ for (const c of cases) {
     },
   });
   await settle(page);
-  await page.click(".footer-start .btn");
+  await page.click(".disk-help .link:last-child");
   await page.waitForSelector(".sb-name");
   check((await page.textContent(".sb-name")) === "old-card.img", "image badge shows the file name");
   check((await page.textContent(".sb-line")) === "read-only", "image badge line is read-only alone");
@@ -265,7 +264,8 @@ for (const c of cases) {
         invoke(cmd, args) {
           calls.push(["invoke", cmd, JSON.stringify(args)]);
           if (cmd === "about") return Promise.resolve({ version: "9.9.9", admin: false });
-          if (cmd === "disks") return Promise.reject("invalid args `x` for command `disks`: refused");
+          if (cmd === "disks") return Promise.resolve([{ path: "/dev/sdz", name: "Bridge disk", size: 8e9, bus: "usb", removable: true, system: false, serial: "", letters: [], fs: [], used: null }]);
+          if (cmd === "check_health") return Promise.reject("invalid args `x` for command `check_health`: refused");
           return Promise.reject({ code: "device-lost", detail: "" });
         },
         listen(event) {
@@ -282,16 +282,19 @@ for (const c of cases) {
       };
     },
   });
+  await page.click(".disk-card");
+  await page.click(".btn-primary");
   await page.waitForSelector(".erro-box");
   const text = await page.textContent(".erro-box");
   check(text === "Something went wrong while reading or writing.", `a plain-text refusal shows the io message (${text})`);
   await page.click(".mode-switch button:nth-child(2)");
-  check(await becomes(page, () => document.querySelector(".erro-box").textContent.endsWith("(invalid args `x` for command `disks`: refused)")), "technical mode adds the refusal as detail");
+  check(await becomes(page, () => document.querySelector(".erro-box").textContent.endsWith("(invalid args `x` for command `check_health`: refused)")), "technical mode adds the refusal as detail");
   check(await becomes(page, () => document.querySelector(".version").textContent.includes("9.9.9")), "the version comes from the bridge");
   await page.click(".win-btn:nth-child(1)");
   await page.click(".win-btn:nth-child(2)");
   await page.click(".win-btn:nth-child(3)");
   await page.click(".footer-start .btn");
+  await page.click(".disk-help .link:last-child");
   await becomes(page, () => window.__calls.some((c) => c[0] === "dialog") && window.__calls.some((c) => c[0] === "close"));
   const calls = await page.evaluate(() => window.__calls);
   const acts = calls.filter((c) => ["minimize", "toggleMaximize", "close"].includes(c[0])).map((c) => c[0]);
@@ -305,6 +308,7 @@ for (const c of cases) {
     `the image picker asks the bridge with its two filters (${dialog?.[1]})`,
   );
   check(calls.some((c) => c[0] === "invoke" && c[1] === "disks" && c[2] === "{}"), "a command without arguments sends an empty object");
+  check(calls.some((c) => c[0] === "invoke" && c[1] === "check_health" && c[2] === '{"path":"/dev/sdz"}'), "the health check names the chosen disk");
   const drag = await page.evaluate(() => [".titlebar", ".lockup", ".tb-actions"].every((s) => document.querySelector(s).hasAttribute("data-drag-region")) && !document.querySelector(".win-buttons [data-drag-region]") && !document.querySelector(".win-btn").hasAttribute("data-drag-region"));
   check(drag, "title bar, lockup and actions are drag regions; the window buttons are not");
   await context.close();

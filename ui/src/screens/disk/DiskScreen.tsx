@@ -1,33 +1,92 @@
-import { FolderOpen, RefreshCw } from "lucide-react";
+import { Check, Eye, FileImage, Info, Lock, RefreshCw, ShieldCheck, TriangleAlert, Unplug } from "lucide-react";
 import { useEffect, useState } from "react";
-import { backendApi, toError } from "../../backend/api";
+import { backendApi } from "../../backend/api";
 import { onTestDisk } from "../../backend/devHooks";
-import type { DiskEntry, PageError } from "../../backend/types";
-import { ErrorBox } from "../../chrome/ErrorBox";
-import { PrimaryButton, QuietButton } from "../../chrome/Buttons";
+import type { DiskEntry } from "../../backend/types";
+import { PrimaryButton } from "../../chrome/Buttons";
 import { Screen } from "../../chrome/Screen";
-import { diskKind, formatSize, msg } from "../../i18n";
+import { FooterNote, NoteBox } from "../../components/NoteBox";
+import { radioKeys, tabStop } from "../../components/radioKeys";
 import { diskIcon } from "../../frame/diskIcon";
+import { diskKind, formatSize, msg } from "../../i18n";
 import { newRecoveryState } from "../../state/recovery";
 import type { ScreenProps } from "../types";
+import "./disk.css";
 
-export function DiskScreen({ state, merge, go, tech }: ScreenProps) {
+/** How full the capacity bar is: the used share of the disk, empty when its use is unknown. */
+export function usedShare(d: Pick<DiskEntry, "used" | "size">): number {
+  if (d.used === null || d.size <= 0) return 0;
+  return Math.min(100, (100 * d.used) / d.size);
+}
+
+function DiskCard({
+  disk,
+  selected,
+  focusable,
+  onSelect,
+}: {
+  disk: DiskEntry;
+  selected: boolean;
+  focusable: boolean;
+  onSelect: () => void;
+}) {
+  const Icon = diskIcon(disk);
+  return (
+    <button
+      type="button"
+      role="radio"
+      aria-checked={selected}
+      tabIndex={focusable ? 0 : -1}
+      className={"disk-card" + (selected ? " selected" : "")}
+      data-path={disk.path}
+      onClick={onSelect}
+    >
+      <span className="dc-top">
+        <span className="dc-icon">
+          <Icon size={22} strokeWidth={2} aria-hidden="true" />
+        </span>
+        <span className="dc-check" aria-hidden="true">
+          <Check size={12} strokeWidth={3} />
+        </span>
+      </span>
+      <span className="dc-name">
+        <bdi>{disk.name}</bdi>
+      </span>
+      <span className="dc-kind">{diskKind(disk)}</span>
+      <span className="dc-bar" aria-hidden="true">
+        <span style={{ width: `${usedShare(disk)}%` }} />
+      </span>
+      <span className="dc-cap num">
+        <span>{formatSize(disk.size)}</span>
+        <span>{disk.used === null ? msg("disco-sem-letra") : msg("disco-usados", { tamanho: formatSize(disk.used) })}</span>
+      </span>
+      {disk.fs.length > 0 || disk.system ? (
+        <span className="dc-chips">
+          {disk.fs.map((f, i) => (
+            <span key={i} className="chip chip-small">
+              {f}
+            </span>
+          ))}
+          {disk.system ? <span className="chip chip-small chip-brand">{msg("disco-sistema")}</span> : null}
+        </span>
+      ) : null}
+    </button>
+  );
+}
+
+export function DiskScreen({ state, merge, go, about }: ScreenProps) {
   const [disks, setDisks] = useState<DiskEntry[] | null>(null);
   const [extra, setExtra] = useState<DiskEntry[]>([]);
   const [chosen, setChosen] = useState<string | null>(state.disk?.path ?? null);
-  const [error, setError] = useState<PageError | null>(null);
   const [round, setRound] = useState(0);
 
   useEffect(() => {
     let live = true;
-    setError(null);
+    setDisks(null);
     backendApi.disks().then(
-      (d) => live && setDisks(d),
-      (e) => {
-        if (!live) return;
-        setDisks([]);
-        setError(toError(e));
-      },
+      (d) => live && setDisks(Array.isArray(d) ? d : []),
+      // Without an answer there is nothing to choose from: the empty-list box says what to do.
+      () => live && setDisks([]),
     );
     return () => {
       live = false;
@@ -36,8 +95,9 @@ export function DiskScreen({ state, merge, go, tech }: ScreenProps) {
 
   useEffect(() => onTestDisk((d) => setExtra((x) => [...x.filter((y) => y.path !== d.path), d])), []);
 
-  const list = [...(disks ?? []), ...extra];
+  const list = disks === null ? [] : [...disks.filter((d) => !extra.some((x) => x.path === d.path)), ...extra];
   const disk = list.find((d) => d.path === chosen) ?? null;
+  const stop = tabStop(list, (d) => d.path === chosen);
 
   const next = () => {
     if (disk === null) return;
@@ -57,11 +117,15 @@ export function DiskScreen({ state, merge, go, tech }: ScreenProps) {
       step={0}
       title={msg("disco-titulo")}
       lead={msg("disco-lead")}
+      className="disk-screen"
       back={
-        <QuietButton onClick={() => void pickImage()}>
-          <FolderOpen size={16} strokeWidth={2} aria-hidden="true" />
-          {msg("disco-ja-tenho-imagem")}
-        </QuietButton>
+        disk !== null ? (
+          <FooterNote icon={ShieldCheck} ok>
+            {msg("disco-so-leitura")}
+          </FooterNote>
+        ) : (
+          <FooterNote icon={Info}>{msg("disco-selecione")}</FooterNote>
+        )
       }
       actions={
         <PrimaryButton disabled={disk === null} onClick={next}>
@@ -69,49 +133,76 @@ export function DiskScreen({ state, merge, go, tech }: ScreenProps) {
         </PrimaryButton>
       }
     >
-      <div className="list-head">
-        <h2 className="section-label">{msg("disco-lista")}</h2>
-        <QuietButton className="btn-small" onClick={() => setRound((r) => r + 1)}>
-          <RefreshCw size={14} strokeWidth={2} aria-hidden="true" />
+      <div className="disk-glow" aria-hidden="true" />
+      {about !== null && !about.admin ? (
+        <div className="erro-box" role="alert">
+          <Lock size={16} strokeWidth={2} aria-hidden="true" className="erro-icon" />
+          <p>{msg("disco-sem-admin")}</p>
+        </div>
+      ) : null}
+      {disks === null ? (
+        <p className="muted searching" role="status">
+          {msg("disco-procurando")}
+        </p>
+      ) : list.length === 0 ? (
+        <div className="erro-box" role="alert">
+          <Unplug size={16} strokeWidth={2} aria-hidden="true" className="erro-icon" />
+          <p>{msg("disco-nenhum")}</p>
+        </div>
+      ) : (
+        <div className="disk-grid" role="radiogroup" aria-label={msg("disco-lista")} onKeyDown={radioKeys}>
+          {list.map((d) => (
+            <DiskCard
+              key={d.path}
+              disk={d}
+              selected={d.path === chosen}
+              focusable={d === stop}
+              onSelect={() => setChosen(d.path)}
+            />
+          ))}
+        </div>
+      )}
+      <p className="disk-help muted">
+        <Info size={14} strokeWidth={2} aria-hidden="true" />
+        <span>{msg("disco-nao-achou")}</span>
+        <button type="button" className="link" onClick={() => setRound((r) => r + 1)}>
+          <RefreshCw size={13} strokeWidth={2} aria-hidden="true" />
           {msg("disco-atualizar")}
-        </QuietButton>
-      </div>
-      <ErrorBox error={error} tech={tech} />
-      <div className="choice-list" role="radiogroup" aria-label={msg("disco-lista")} aria-busy={disks === null}>
-        {disks === null
-          ? [0, 1, 2].map((i) => <div key={i} className="choice skeleton" aria-hidden="true" />)
-          : list.map((d) => {
-              const Icon = diskIcon(d);
-              return (
-                <label key={d.path} className={"choice" + (chosen === d.path ? " checked" : "")}>
-                  <input
-                    type="radio"
-                    name="disk"
-                    value={d.path}
-                    checked={chosen === d.path}
-                    onChange={() => setChosen(d.path)}
-                  />
-                  <span className="choice-icon">
-                    <Icon size={20} strokeWidth={2} aria-hidden="true" />
-                  </span>
-                  <span className="choice-text">
-                    <span className="choice-name">
-                      <bdi>{d.name}</bdi>
-                    </span>
-                    <span className="choice-sub">{diskKind(d)}</span>
-                    {tech ? (
-                      <span className="choice-tech mono ltr">
-                        {d.path}
-                        {d.serial !== "" ? " · " + d.serial : ""}
-                      </span>
-                    ) : null}
-                  </span>
-                  <span className="choice-size num">{formatSize(d.size)}</span>
-                  <span className="radio-mark" aria-hidden="true" />
-                </label>
-              );
-            })}
-      </div>
+        </button>
+        <span aria-hidden="true">·</span>
+        <button type="button" className="link" onClick={() => void pickImage()}>
+          <FileImage size={13} strokeWidth={2} aria-hidden="true" />
+          {msg("disco-ja-tenho-imagem")}
+        </button>
+      </p>
+      {disk?.system ? (
+        <NoteBox icon={TriangleAlert} tone="warn">
+          {msg("disco-sistema-aviso")}
+        </NoteBox>
+      ) : null}
+      <ul className="promises">
+        <li>
+          <ShieldCheck size={18} strokeWidth={2} aria-hidden="true" />
+          <span>
+            <b>{msg("promessa-leitura")}</b>
+            <span>{msg("promessa-leitura-d")}</span>
+          </span>
+        </li>
+        <li>
+          <Eye size={18} strokeWidth={2} aria-hidden="true" />
+          <span>
+            <b>{msg("promessa-ver")}</b>
+            <span>{msg("promessa-ver-d")}</span>
+          </span>
+        </li>
+        <li>
+          <RefreshCw size={18} strokeWidth={2} aria-hidden="true" />
+          <span>
+            <b>{msg("promessa-pausar")}</b>
+            <span>{msg("promessa-pausar-d")}</span>
+          </span>
+        </li>
+      </ul>
     </Screen>
   );
 }
