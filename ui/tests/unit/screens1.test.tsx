@@ -413,7 +413,7 @@ describe("diagnosis report", () => {
       "    5 Reallocated_Sector_Ct      100 100 36 1234567",
       "  194 Temperature_Celsius        41 55 - 41",
       "",
-      "Dunmarrow · https://dunmarrow.app",
+      "Dunmarrow · https://dunmarrow.example",
     ]);
   });
 
@@ -424,7 +424,7 @@ describe("diagnosis report", () => {
     expect(lines[4]).toBe("Serial number: —");
     expect(lines[9]).toBe("Read speed: —");
     expect(lines[11]).toBe("S.M.A.R.T. record: " + msg("smart-indisponivel-not-supported"));
-    expect(lines.slice(12)).toEqual(["", "Dunmarrow · https://dunmarrow.app"]);
+    expect(lines.slice(12)).toEqual(["", "Dunmarrow · https://dunmarrow.example"]);
     expect(smartSummary({ ...smart, power_on_hours: null, temperature_c: null, findings: [] })).toBe("Damage recorded");
   });
 });
