@@ -74,7 +74,11 @@ export function App() {
     };
   }, []);
 
-  const merge = useCallback((patch: RecoveryPatch) => setState((s) => mergeRecovery(s, patch)), []);
+  const merge = useCallback(
+    (patch: RecoveryPatch, when?: (s: RecoveryState) => boolean) =>
+      setState((s) => (when && !when(s) ? s : mergeRecovery(s, patch))),
+    [],
+  );
 
   const restart = useCallback(() => {
     setState(newRecoveryState());

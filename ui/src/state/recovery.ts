@@ -22,7 +22,17 @@ export interface RecoveryState {
 }
 
 export type RecoveryPatch = Partial<RecoveryState>;
-export type MergeRecovery = (patch: RecoveryPatch) => void;
+/**
+ * Merges a patch into the record. With `when`, the patch applies only while the record still
+ * passes it, so a late reply cannot land in a record that was replaced meanwhile.
+ */
+export type MergeRecovery = (patch: RecoveryPatch, when?: (state: RecoveryState) => boolean) => void;
+
+/** Holds while the record is the one that was current when a job started. */
+export function sameRecord(state: RecoveryState): (current: RecoveryState) => boolean {
+  const startedAt = state.startedAt;
+  return (current) => current.startedAt === startedAt;
+}
 
 export function newRecoveryState(now: Date = new Date()): RecoveryState {
   return {
