@@ -246,6 +246,8 @@ class DemoBackend {
   private hasScan = false;
   private hasMap = true;
   private images = new Map<string, ExistingCopy>();
+  /** Files each destination already holds, so a continued save skips them. */
+  private savedTo = new Map<string, Set<number>>();
 
   /** One handler per event name: a new subscription replaces the previous one. */
   on(event: string, handler: Handler): () => void {
@@ -585,14 +587,17 @@ class DemoBackend {
     const bytesTotal = sel.reduce((a, f) => a + f.size, 0);
     const fullAfter = dest.startsWith("/media/ana/PENDRIVE") ? Math.ceil(sel.length / 2) : -1;
     const failed: string[] = [];
+    const done = this.savedTo.get(dest) ?? new Set<number>();
+    this.savedTo.set(dest, done);
     let copied = 0;
+    let skipped = 0;
     let copiedBytes = 0;
     let bytesDone = 0;
     let i = 0;
     const result = (extra: Partial<SaveResult>): SaveResult => ({
       copied,
       copied_bytes: copiedBytes,
-      skipped: 0,
+      skipped,
       errors: failed.length,
       failed,
       disk_full: false,
@@ -605,6 +610,11 @@ class DemoBackend {
       if (this.cancelled) return result({ cancelled: true });
       if (i === fullAfter) return result({ disk_full: true });
       const f = sel[i]!;
+      if (done.has(f.id)) {
+        skipped++;
+        bytesDone += f.size;
+        continue;
+      }
       for (let part = 0; part < 4; part++) {
         await this.sleep();
         this.emit("save", {
@@ -620,6 +630,7 @@ class DemoBackend {
       else {
         copied++;
         copiedBytes += f.size;
+        done.add(f.id);
       }
     }
     this.emit("save", { files_done: sel.length, files_total: sel.length, bytes_done: bytesTotal, bytes_total: bytesTotal, current: "" });

@@ -165,21 +165,22 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   await page.click(".trail-end .link");
   check(await becomes(page, () => document.querySelector(".fs-selection b")?.textContent === "2"), `${L}: select all selects the folder`);
   await shot(page, `${L}-files-photos`);
-  // Search, in the list.
+  // Search from the first root, in the list.
+  await page.click(".tree-row[aria-level='1']");
+  await page.waitForSelector(".folder-tile");
   await page.fill(".search-box input", "o");
-  check(await becomes(page, () => document.querySelector(".fs-scroll.list, .fs-scroll") && document.querySelector(".trail-end .muted")?.textContent.match(/\d/)), `${L}: search shows results`);
+  check(await becomes(page, () => /^\u2068?[1-9]/.test(document.querySelector(".trail-end .muted")?.textContent ?? "")), `${L}: search shows results`);
   await page.click(".view-btn:nth-child(2)");
-  await page.waitForSelector(".list-row.with-folder");
+  await page.waitForSelector(".list-row.with-folder .c-folder");
   await shot(page, `${L}-files-search-list`);
   await page.fill(".search-box input", "");
-  await page.click(".tree-row[aria-level='1']");
   await page.waitForSelector(".folder-row");
-  // The first root's folder check box selects the rest.
-  await page.click(".folder-row .c-check [role=checkbox]");
+  // A folder's check box selects the files below it.
+  await page.click('.folder-row:has-text("Documentos") .c-check [role=checkbox]');
+  check(await becomes(page, () => Number(document.querySelector(".fs-selection b")?.textContent) === 4), `${L}: a folder's check box selects its files`);
   await page.click(".kind-chip:nth-child(3)");
   await shot(page, `${L}-files-list`);
   await page.click(".kind-chip:nth-child(1)");
-  check(await becomes(page, () => Number(document.querySelector(".fs-selection b")?.textContent) >= 3), `${L}: a folder's check box selects its files`);
 
   // Where to save: the default is the first volume with room.
   await page.click(".footer-end .btn-primary");
@@ -248,7 +249,10 @@ if (!only || only === "big") {
   check(tiles < 200, `big folder: only the tiles near the view exist (${tiles}, space ${total})`);
   await page.evaluate(() => {
     window.__long = [];
-    new PerformanceObserver((l) => window.__long.push(...l.getEntries().map((e) => e.duration))).observe({ type: "longtask", buffered: false });
+    window.__phase = "grid";
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) if (window.__phase !== "switch") window.__long.push([window.__phase, Math.round(e.duration)]);
+    }).observe({ type: "longtask", buffered: false });
   });
   const box = await page.locator(".fs-scroll").boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -256,16 +260,21 @@ if (!only || only === "big") {
     await page.mouse.wheel(0, 900);
     await page.waitForTimeout(16);
   }
+  await page.waitForTimeout(300);
+  // Changing the view renders a new screenful at once; only the scrolling is measured.
+  await page.evaluate(() => (window.__phase = "switch"));
   await page.click(".view-btn:nth-child(2)");
   await page.waitForSelector(".list-space .list-row");
+  await page.waitForTimeout(300);
+  await page.evaluate(() => (window.__phase = "list"));
   for (let i = 0; i < 60; i++) {
     await page.mouse.wheel(0, 1200);
     await page.waitForTimeout(16);
   }
   await page.waitForTimeout(300);
   const long = await page.evaluate(() => window.__long);
-  check(long.every((d) => d <= 50), `big folder: no long task over 50 ms while scrolling (${long.map((d) => Math.round(d)).join(",")})`);
-  console.log(`  big folder: ${long.length} long tasks while scrolling, longest ${Math.round(Math.max(0, ...long))} ms`);
+  check(long.every(([, d]) => d <= 50), `big folder: no long task over 50 ms while scrolling (${long.map((x) => x.join(" ")).join(", ")})`);
+  console.log(`  big folder: ${long.length} long tasks while scrolling${long.length ? ", longest " + Math.max(...long.map((x) => x[1])) + " ms" : ""}`);
   await shot(page, "big-folder-list");
   await context.close();
 }

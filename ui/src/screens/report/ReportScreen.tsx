@@ -4,7 +4,7 @@ import { backendApi } from "../../backend/api";
 import type { SelectionSummary } from "../../backend/types";
 import { PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { Screen } from "../../chrome/Screen";
-import { formatCount, formatDuration, formatPercent, formatSize, msg } from "../../i18n";
+import { formatCount, formatDuration, formatPercent, formatSize, isolate, msg } from "../../i18n";
 import { DangerBox, Note } from "../notes";
 import "../notes.css";
 import type { ScreenProps } from "../types";
@@ -55,7 +55,7 @@ export function ReportScreen({ state, restart }: ScreenProps) {
           <p className="rp-hero-title" aria-hidden="true">
             {msg("rel-pronto")}
           </p>
-          <p className="rp-hero-where">{msg("rel-onde", { n, pasta: dest })}</p>
+          <p className="rp-hero-where">{msg("rel-onde", { n, pasta: isolate(dest) })}</p>
         </div>
       </div>
       <div className="rp-metrics">
@@ -137,7 +137,7 @@ export function ReportScreen({ state, restart }: ScreenProps) {
       ) : null}
       {saved !== null && saved.errors > 0 ? <DangerBox>{msg("rel-falharam", { n: saved.errors })}</DangerBox> : null}
       <Note icon={Lock} tone="brand">
-        {msg("rel-imagem-guardada", { caminho: state.image ?? "" })}
+        {msg("rel-imagem-guardada", { caminho: isolate(state.image ?? "") })}
       </Note>
     </Screen>
   );

@@ -133,7 +133,7 @@ export function SavingScreen({ state, merge, go, tech }: ScreenProps) {
             <Bar pct={bytesPct} label={msg("salvando-dados")} />
           </div>
         </div>
-        <ul className="sv-recent" aria-live="off">
+        <ul className={"sv-recent" + (recent.length > 4 ? " long" : "")}>
           {recent.map((name, i) => (
             <li key={recent.length - i + ":" + name}>
               <CircleCheck size={14} strokeWidth={2} aria-hidden="true" />
