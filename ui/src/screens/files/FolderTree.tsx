@@ -23,7 +23,11 @@ export function FolderTree({ roots, current, expanded, children, onOpen, onToggl
   const deleted = msg("pasta-apagados");
   const rows: ReactElement[] = [];
 
+  const seen = new Set<string>();
   const add = (key: string, name: string, count: number, depth: number, hasFolders: boolean) => {
+    // Each folder appears once, whatever the replies say about their children.
+    if (seen.has(key)) return;
+    seen.add(key);
     const open = expanded.has(key);
     const kids = children.get(key);
     const twisty = hasFolders && (kids === undefined || kids.length > 0);
