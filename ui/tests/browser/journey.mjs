@@ -7,11 +7,14 @@
 // Exits 77 (skipped) when chromium is not installed.
 import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
+import { createRequire } from "node:module";
 import { extname, join, normalize, resolve } from "node:path";
 import { chromium } from "playwright-core";
 
 const dist = resolve(process.argv[2] ?? "dist");
 const out = resolve(process.argv[3] ?? "test-output");
+const require = createRequire(import.meta.url);
+const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const only = process.env.JOURNEY_ONLY ?? "";
 
@@ -114,7 +117,17 @@ async function fits(page, label, width, height) {
   check(m.scrollW <= width && m.overflowX === 0, `${label}: nothing sticks out sideways (${m.overflowX})`);
 }
 
-const title = (page) => page.textContent("#screen-title");
+async function axe(page, label) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const r = await axe.run(document, { resultTypes: ["violations"] });
+    return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")).slice(0, 4) }));
+  });
+  const bad = result.filter((v) => v.impact === "serious" || v.impact === "critical");
+  for (const v of bad) console.error(`  axe ${label}: ${v.impact} ${v.id} at ${v.nodes.join(", ")}`);
+  check(bad.length === 0, `${label}: no serious or critical accessibility finding`);
+}
 
 async function journey({ name, lang, theme, width = 1280, height = 800, full = true }) {
   const { context, page } = await openPage({ lang, theme, width, height, pick: "/media/ana/Backup/cartao.img" });
@@ -126,6 +139,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   await page.waitForSelector(".an-offer", { timeout: 15_000 });
   await fits(page, `${L} analysis`, width, height);
   await shot(page, `${L}-analysis-done`);
+  if (name === "light" || name === "dark") await axe(page, `${L} analysis`);
 
   // The deep search: its bar never moves back; stopping keeps what was found.
   await page.evaluate(() => {
@@ -165,6 +179,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   await page.click(".trail-end .link");
   check(await becomes(page, () => document.querySelector(".fs-selection b")?.textContent === "2"), `${L}: select all selects the folder`);
   await shot(page, `${L}-files-photos`);
+  if (name === "light" || name === "dark") await axe(page, `${L} files`);
   // Search from the first root, in the list.
   await page.click(".tree-row[aria-level='1']");
   await page.waitForSelector(".folder-tile");
@@ -180,6 +195,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   check(await becomes(page, () => Number(document.querySelector(".fs-selection b")?.textContent) === 4), `${L}: a folder's check box selects its files`);
   await page.click(".kind-chip:nth-child(3)");
   await shot(page, `${L}-files-list`);
+  if (name === "light") await axe(page, `${L} files list`);
   await page.click(".kind-chip:nth-child(1)");
 
   // Where to save: the default is the first volume with room.
@@ -189,6 +205,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   const path = await page.textContent(".path-value");
   check(/^\/(Recovered by Dunmarrow|Recuperados|[^/]+)\/.+ \d{4}-\d{2}-\d{2}$/.test(path ?? ""), `${L}: a dated folder under the product's folder (${path})`);
   await shot(page, `${L}-savedest`);
+  if (name === "light") await axe(page, `${L} save destination`);
   await fits(page, `${L} save destination`, width, height);
 
   if (full) {
@@ -208,9 +225,11 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   await page.click(".footer-end .btn-outline");
   await page.waitForSelector(".footer-end .btn-primary", { timeout: 10_000 });
   await shot(page, `${L}-saving-paused`);
+  if (name === "light") await axe(page, `${L} saving`);
   await page.click(".footer-end .btn-primary");
   await page.waitForSelector(".rp-hero", { timeout: 30_000 });
   await shot(page, `${L}-report`);
+  if (name === "light" || name === "dark") await axe(page, `${L} report`);
   await fits(page, `${L} report`, width, height);
   check((await page.textContent(".rp-item:last-child .link")) !== null, `${L}: the report links the written report`);
   // A new recovery starts at the disk screen with an empty record.

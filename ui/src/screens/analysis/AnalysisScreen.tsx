@@ -170,7 +170,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
                 <Icon size={16} strokeWidth={2} aria-hidden="true" />
                 {msg("tipo-" + kind)}
               </dt>
-              <dd className="num">{summary !== null ? formatCount(summary[kind]) : "…"}</dd>
+              <dd className={"num" + (summary === null ? " muted" : "")}>{summary !== null ? formatCount(summary[kind]) : "…"}</dd>
             </div>
           ))}
         </dl>
