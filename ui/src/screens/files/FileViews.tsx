@@ -2,6 +2,7 @@
 import { Folder, Trash2 } from "lucide-react";
 import { memo, useRef, type KeyboardEvent, type ReactNode } from "react";
 import type { FileEntry, FolderEntry } from "../../backend/types";
+import { PreviewImage } from "../../chrome/PreviewImage";
 import { fileTimeToDate, formatSize, msg } from "../../i18n";
 import { checkedOf, fileTooltip } from "./logic";
 import { CheckMark, KindIcon, StatusBadge } from "./parts";
@@ -158,7 +159,7 @@ const FileTile = memo(function FileTile({ file, index, onToggle }: { file: FileE
     >
       <span className="tile-pic" ref={pic}>
         {thumb !== null ? (
-          <img src={thumb} alt="" draggable={false} decoding="async" />
+          <PreviewImage preview={thumb} />
         ) : (
           <span className="tile-kind">
             <KindIcon kind={file.kind} size={30} />
