@@ -156,7 +156,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   await page.click(".footer-end .btn-outline");
   await page.waitForSelector(".footer-end .btn-primary", { timeout: 10_000 });
   const bar = await page.evaluate(() => (clearInterval(window.__barTimer), window.__bar));
-  check(bar.length > 5 && bar.every((v, i) => i === 0 || v >= bar[i - 1] || bar[i - 1] === 100), `${L}: the deep search's bar never moves back (${bar.join(",")})`);
+  check(bar.length > 5 && bar.some((v) => v < 100) && bar.every((v, i) => i === 0 || v >= bar[i - 1] || bar[i - 1] === 100), `${L}: the deep search's bar never moves back (${bar.join(",")})`);
   await shot(page, `${L}-analysis-stopped`);
 
   // The browser: roots, then the photos with their previews.

@@ -227,6 +227,30 @@ describe("analysis", () => {
     expect(stop).toHaveBeenCalled();
   });
 
+  it("the deep search's bar and task list never step back when the backend checks again after it", async () => {
+    let emit: (p: { stage: string; done: number; total: number; found: number }) => void = () => undefined;
+    vi.spyOn(backendApi, "onAnalyze").mockImplementation(async (h) => {
+      emit = h;
+      return () => undefined;
+    });
+    vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise(() => undefined));
+    const p = props({ image: "/a.img", summary: SUMMARY });
+    const { rerender } = render(<AnalysisScreen {...p} />);
+    await act(async () => undefined);
+    fireEvent.click(screen.getAllByRole("button", { name: msg("analise-profunda-botao") })[0]!);
+    rerender(<AnalysisScreen {...p} state={{ ...p.state, summary: null }} />);
+    const bar = () => Number(document.querySelector(".an-bar")!.getAttribute("aria-valuenow"));
+    const running = () => [...document.querySelectorAll(".an-task")].findIndex((t) => t.classList.contains("running"));
+    await act(async () => emit({ stage: "files", done: 1, total: 2, found: 0 }));
+    expect(bar()).toBe(0); // (1 + 0.5) / 4 of the first 2 %
+    await act(async () => emit({ stage: "carve", done: 3, total: 4, found: 2 }));
+    expect([bar(), running()]).toEqual([75, 3]);
+    await act(async () => emit({ stage: "check", done: 0, total: 1, found: 0 }));
+    expect([bar(), running()]).toEqual([75, 3]);
+    await act(async () => emit({ stage: "carve", done: 4, total: 4, found: 2 }));
+    expect(bar()).toBe(100);
+  });
+
   it("notes of a stopped deep search and its finds", () => {
     vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
     const s = { ...SUMMARY, carved: 3, deleted: 2, damaged: 1, partial: 1, unsupported: [[2, "unknown", 1]] as [number, string, number][], deep: { scanned: 25, found: 3, cancelled: true } };

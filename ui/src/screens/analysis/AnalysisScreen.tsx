@@ -38,6 +38,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
   const [deep, setDeep] = useState(false);
   // The bar only moves forward within a run, whatever order the stages arrive in.
   const peak = useRef(0);
+  const peakTask = useRef(-1);
   const live = useRef(true);
 
   const run = (deepSearch: boolean) => {
@@ -50,6 +51,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
     setDeep(deepSearch);
     setProgress(FIRST_PROGRESS);
     peak.current = 0;
+    peakTask.current = -1;
     resetThumbnails();
     merge({ summary: null });
     backendApi
@@ -77,9 +79,12 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
 
   const deepRunning = summary === null && error === null && deep;
   const listed = listedTasks(deep, summary);
-  const current = currentTaskIndex(progress, summary, listed);
+  // The backend checks the files once more after the deep search; the list does not step back for it.
+  const current = Math.max(peakTask.current, currentTaskIndex(progress, summary, listed));
+  peakTask.current = summary !== null ? -1 : current;
+  // A summary fills the bar without raising the mark the next run starts from.
   const fraction = summary !== null ? 1 : error !== null ? peak.current : Math.max(peak.current, barFraction(progress, summary, deep));
-  peak.current = fraction;
+  if (summary === null) peak.current = fraction;
 
   let title: string;
   if (error !== null) title = msg("analise-erro-titulo");

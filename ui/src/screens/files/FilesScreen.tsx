@@ -38,6 +38,8 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   const [reload, setReload] = useState(0);
   const live = useRef(true);
   const loading = useRef(new Set<string>());
+  const childrenRef = useRef(children);
+  childrenRef.current = children;
   const listSeq = useRef(0);
   const selSeq = useRef(0);
   const listingRef = useRef<FolderListing | null>(null);
@@ -107,9 +109,9 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
       setExhausted(false);
       setView((v) => ({ ...v, key, query: "", limit: PAGE }));
       setExpanded((s) => new Set(s).add(key));
-      if (!children.has(key)) loadChildren(key);
+      if (!childrenRef.current.has(key)) loadChildren(key);
     },
-    [children, loadChildren],
+    [loadChildren],
   );
 
   const toggle = useCallback(
@@ -120,9 +122,9 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
         else n.add(key);
         return n;
       });
-      if (!children.has(key)) loadChildren(key);
+      if (!childrenRef.current.has(key)) loadChildren(key);
     },
-    [children, loadChildren],
+    [loadChildren],
   );
 
   const select = useCallback((folder: string | null, ids: number[], on: boolean) => {
