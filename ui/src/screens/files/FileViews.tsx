@@ -69,7 +69,7 @@ export function GridView(props: ViewProps) {
   const cols = (w: number) => gridColumns(w || 800);
   const rowsOf = (w: number) => Math.ceil(items / cols(w));
   const lastWidth = useRef(0);
-  const win = useVirtual(ref, rowsOf(lastWidth.current), gridRowHeight, PAD_TOP);
+  const win = useVirtual(ref, rowsOf(lastWidth.current), gridRowHeight, PAD_TOP, 2);
   lastWidth.current = win.width;
   const c = cols(win.width);
   const rows = Math.ceil(items / c);
@@ -93,7 +93,7 @@ export function GridView(props: ViewProps) {
     );
   }
   return (
-    <div className="fs-scroll" ref={ref} key={props.viewKey} onKeyDown={(e) => moveFocus(e, c)}>
+    <div className="fs-scroll" ref={ref} onKeyDown={(e) => moveFocus(e, c)}>
       <div className="grid-space" style={{ height: rows * rowH }}>
         {out}
       </div>
@@ -190,86 +190,16 @@ export function ListView(props: ViewProps) {
   const cls = "list-row" + (props.query ? " with-folder" : "");
   const out: ReactNode[] = [];
   for (let i = win.first; i < Math.min(win.last, items); i++) {
-    const style = { transform: `translateY(${i * ROW_H}px)` };
     if (i < props.folders.length) {
       const f = props.folders[i]!;
-      const checked = checkedOf(f.selected, f.count);
-      const Icon = f.name === msg("pasta-apagados") ? Trash2 : Folder;
-      out.push(
-        <div key={"d" + f.key} role="row" className={cls + " folder-row"} style={style} data-index={i} onClick={() => props.onOpen(f.key)}>
-          <span role="cell" className="c-check">
-            <span
-              role="checkbox"
-              tabIndex={0}
-              aria-checked={checked}
-              aria-label={msg("arquivos-marcar-pasta", { nome: f.name })}
-              data-focus
-              onClick={(e) => {
-                e.stopPropagation();
-                props.onFolderCheck(f);
-              }}
-              onKeyDown={(e) => onActivate(e, () => props.onFolderCheck(f))}
-            >
-              <CheckMark checked={checked} />
-            </span>
-          </span>
-          <span role="cell" className="c-name">
-            <Icon size={16} strokeWidth={2} aria-hidden="true" className="row-icon folder" />
-            <bdi>{f.name}</bdi>
-          </span>
-          {props.query ? <span role="cell" className="c-folder" /> : null}
-          <span role="cell" className="c-size num">{formatSize(f.bytes)}</span>
-          <span role="cell" className="c-state muted">{msg("arquivos-n", { n: f.count })}</span>
-          <span role="cell" className="c-date" />
-        </div>,
-      );
+      out.push(<FolderRow key={"d" + f.key} folder={f} index={i} query={props.query} onOpen={props.onOpen} onCheck={props.onFolderCheck} />);
     } else {
       const f = props.files[i - props.folders.length]!;
-      out.push(
-        <div
-          key={"f" + f.id}
-          role="row"
-          aria-selected={f.selected}
-          className={cls + (f.selected ? " selected" : "")}
-          style={style}
-          data-index={i}
-          title={fileTooltip(f.folder, f.name)}
-          onClick={() => props.onFile(f)}
-        >
-          <span role="cell" className="c-check">
-            <span
-              role="checkbox"
-              tabIndex={0}
-              aria-checked={f.selected}
-              aria-label={f.name}
-              data-focus
-              onKeyDown={(e) => onActivate(e, () => props.onFile(f))}
-            >
-              <CheckMark checked={f.selected ? "true" : "false"} />
-            </span>
-          </span>
-          <span role="cell" className="c-name">
-            <span className="row-icon">
-              <KindIcon kind={f.kind} />
-            </span>
-            <bdi>{f.name}</bdi>
-          </span>
-          {props.query ? (
-            <span role="cell" className="c-folder muted">
-              <bdi>{f.folder}</bdi>
-            </span>
-          ) : null}
-          <span role="cell" className="c-size num">{formatSize(f.size)}</span>
-          <span role="cell" className="c-state">
-            <StatusBadge state={f.state} />
-          </span>
-          <span role="cell" className="c-date muted num">{fileTimeToDate(f.mtime)}</span>
-        </div>,
-      );
+      out.push(<FileRow key={"f" + f.id} file={f} index={i} query={props.query} onToggle={props.onFile} />);
     }
   }
   return (
-    <div className="fs-scroll list" ref={ref} key={props.viewKey} role="table" aria-rowcount={items + 1} onKeyDown={(e) => moveFocus(e, 1)}>
+    <div className="fs-scroll list" ref={ref} role="table" aria-rowcount={items + 1} onKeyDown={(e) => moveFocus(e, 1)}>
       <div role="row" className={cls + " list-head-row"}>
         <span role="columnheader" className="c-check">
           <span className="sr-only">✓</span>
@@ -287,3 +217,84 @@ export function ListView(props: ViewProps) {
     </div>
   );
 }
+
+const FolderRow = memo(function FolderRow({
+  folder: f,
+  index: i,
+  query,
+  onOpen,
+  onCheck,
+}: {
+  folder: FolderEntry;
+  index: number;
+  query: boolean;
+  onOpen: (key: string) => void;
+  onCheck: (f: FolderEntry) => void;
+}) {
+  const checked = checkedOf(f.selected, f.count);
+  const Icon = f.name === msg("pasta-apagados") ? Trash2 : Folder;
+  return (
+    <div role="row" className={"list-row folder-row" + (query ? " with-folder" : "")} style={{ transform: `translateY(${i * ROW_H}px)` }} data-index={i} onClick={() => onOpen(f.key)}>
+      <span role="cell" className="c-check">
+        <span
+          role="checkbox"
+          tabIndex={0}
+          aria-checked={checked}
+          aria-label={msg("arquivos-marcar-pasta", { nome: f.name })}
+          data-focus
+          onClick={(e) => {
+            e.stopPropagation();
+            onCheck(f);
+          }}
+          onKeyDown={(e) => onActivate(e, () => onCheck(f))}
+        >
+          <CheckMark checked={checked} />
+        </span>
+      </span>
+      <span role="cell" className="c-name">
+        <Icon size={16} strokeWidth={2} aria-hidden="true" className="row-icon folder" />
+        <bdi>{f.name}</bdi>
+      </span>
+      {query ? <span role="cell" className="c-folder" /> : null}
+      <span role="cell" className="c-size num">{formatSize(f.bytes)}</span>
+      <span role="cell" className="c-state muted">{msg("arquivos-n", { n: f.count })}</span>
+      <span role="cell" className="c-date" />
+    </div>
+  );
+});
+
+const FileRow = memo(function FileRow({ file: f, index: i, query, onToggle }: { file: FileEntry; index: number; query: boolean; onToggle: (f: FileEntry) => void }) {
+  return (
+    <div
+      role="row"
+      aria-selected={f.selected}
+      className={"list-row" + (query ? " with-folder" : "") + (f.selected ? " selected" : "")}
+      style={{ transform: `translateY(${i * ROW_H}px)` }}
+      data-index={i}
+      title={fileTooltip(f.folder, f.name)}
+      onClick={() => onToggle(f)}
+    >
+      <span role="cell" className="c-check">
+        <span role="checkbox" tabIndex={0} aria-checked={f.selected} aria-label={f.name} data-focus onKeyDown={(e) => onActivate(e, () => onToggle(f))}>
+          <CheckMark checked={f.selected ? "true" : "false"} />
+        </span>
+      </span>
+      <span role="cell" className="c-name">
+        <span className="row-icon">
+          <KindIcon kind={f.kind} />
+        </span>
+        <bdi>{f.name}</bdi>
+      </span>
+      {query ? (
+        <span role="cell" className="c-folder muted">
+          <bdi>{f.folder}</bdi>
+        </span>
+      ) : null}
+      <span role="cell" className="c-size num">{formatSize(f.size)}</span>
+      <span role="cell" className="c-state">
+        <StatusBadge state={f.state} />
+      </span>
+      <span role="cell" className="c-date muted num">{fileTimeToDate(f.mtime)}</span>
+    </div>
+  );
+});

@@ -127,6 +127,30 @@ export function requestThumbnail(id: number, listener: Listener): () => void {
   };
 }
 
+// One observer for every tile: a tile scrolled into reach is told once and forgotten.
+let observer: IntersectionObserver | null = null;
+const nearView = new Map<Element, () => void>();
+
+function watchNearView(el: Element, onNear: () => void): () => void {
+  observer ??= new IntersectionObserver(
+    (entries) => {
+      for (const e of entries) {
+        if (!e.isIntersecting) continue;
+        const cb = nearView.get(e.target);
+        nearView.delete(e.target);
+        observer?.unobserve(e.target);
+        cb?.();
+      }
+    },
+    { rootMargin: "200px" },
+  );
+  nearView.set(el, onNear);
+  observer.observe(el);
+  return () => {
+    if (nearView.delete(el)) observer?.unobserve(el);
+  };
+}
+
 /**
  * The thumbnail of a photo tile: asked for once the tile comes within 200 px of the view,
  * withdrawn when the tile goes before its turn came.
@@ -150,18 +174,9 @@ export function useThumbnail(id: number, photo: boolean, ref: RefObject<Element 
       start();
       return () => withdraw?.();
     }
-    const io = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((e) => e.isIntersecting)) {
-          io.disconnect();
-          start();
-        }
-      },
-      { rootMargin: "200px" },
-    );
-    io.observe(el);
+    const stopWatching = watchNearView(el, start);
     return () => {
-      io.disconnect();
+      stopWatching();
       withdraw?.();
     };
   }, [id, photo]);

@@ -18,7 +18,9 @@ export function visibleRows(scrollTop: number, viewHeight: number, rowHeight: nu
 
 /**
  * Follows a scrolling element's size and position and re-renders only when the set of rows
- * in view changes. rowHeight may depend on the width, so it is a function of it.
+ * in view changes. rowHeight may depend on the width, so it is a function of it. Sizes are
+ * read only when the element is resized and the position only when it scrolls: reading them
+ * after every render would force the browser to lay the page out again each time.
  */
 export function useVirtual(
   ref: RefObject<HTMLElement | null>,
@@ -31,26 +33,26 @@ export function useVirtual(
   heightOf.current = rowHeight;
   const rowsRef = useRef(rows);
   rowsRef.current = rows;
+  const box = useRef({ top: 0, width: 0, height: 0 });
   const [win, setWin] = useState<VirtualWindow>({ first: 0, last: Math.min(rows, 30), width: 0 });
 
   const update = useRef(() => undefined as void);
   update.current = () => {
-    const el = ref.current;
-    if (!el) return;
-    const width = el.clientWidth;
-    const [first, last] = visibleRows(
-      Math.max(0, el.scrollTop - offset),
-      el.clientHeight || 800,
-      heightOf.current(width),
-      rowsRef.current,
-      spare,
-    );
+    const { top, width, height } = box.current;
+    const [first, last] = visibleRows(Math.max(0, top - offset), height || 800, heightOf.current(width), rowsRef.current, spare);
     setWin((w) => (w.first === first && w.last === last && w.width === width ? w : { first, last, width }));
   };
 
   useLayoutEffect(() => {
+    const el = ref.current;
+    if (el) box.current = { top: el.scrollTop, width: el.clientWidth, height: el.clientHeight };
     update.current();
-  });
+  }, [ref]);
+
+  // The number of rows changed: the same view, another range.
+  useLayoutEffect(() => {
+    update.current();
+  }, [rows]);
 
   useEffect(() => {
     const el = ref.current;
@@ -60,11 +62,18 @@ export function useVirtual(
       if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
+        box.current = { ...box.current, top: el.scrollTop };
         update.current();
       });
     };
     el.addEventListener("scroll", onScroll, { passive: true });
-    const ro = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => update.current());
+    const ro =
+      typeof ResizeObserver === "undefined"
+        ? null
+        : new ResizeObserver(() => {
+            box.current = { top: el.scrollTop, width: el.clientWidth, height: el.clientHeight };
+            update.current();
+          });
     ro?.observe(el);
     return () => {
       el.removeEventListener("scroll", onScroll);
