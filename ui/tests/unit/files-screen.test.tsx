@@ -223,3 +223,28 @@ describe("status badges", () => {
     expect(badge.querySelector("svg")).not.toBeNull();
   });
 });
+
+describe("folder tree", () => {
+  it("rows open on a click, twisties fold without opening, and a folded-away current row leaves the first one reachable", async () => {
+    const { FolderTree } = await import("../../src/screens/files/FolderTree");
+    const onOpen = vi.fn();
+    const onToggle = vi.fn();
+    const kids = new Map([["r", [{ key: "r/a", name: "Deleted", count: 2, bytes: 1, selected: 0, has_folders: true }]]]);
+    const { rerender } = render(
+      <FolderTree roots={[{ key: "r", name: "Disk image · NTFS", count: 1234, }]} current="r/a" expanded={new Set(["r"])} children={kids} onOpen={onOpen} onToggle={onToggle} />,
+    );
+    const rows = screen.getAllByRole("treeitem");
+    expect(rows.map((r) => [r.getAttribute("aria-level"), r.textContent, r.tabIndex])).toEqual([
+      ["1", "Disk image · NTFS1,234", -1],
+      ["2", "Deleted2", 0],
+    ]);
+    expect(rows[1]!.querySelector(".lucide-trash-2, .lucide-trash2")).not.toBeNull();
+    fireEvent.click(rows[1]!.querySelector(".twisty")!);
+    expect(onToggle).toHaveBeenCalledWith("r/a");
+    expect(onOpen).not.toHaveBeenCalled();
+    fireEvent.click(rows[0]!);
+    expect(onOpen).toHaveBeenCalledWith("r");
+    rerender(<FolderTree roots={[{ key: "r", name: "Disk image · NTFS", count: 1234 }]} current="r/a" expanded={new Set()} children={kids} onOpen={onOpen} onToggle={onToggle} />);
+    expect(screen.getAllByRole("treeitem").map((r) => r.tabIndex)).toEqual([0]);
+  });
+});

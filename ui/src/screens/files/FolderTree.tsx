@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronRight, Folder, FolderOpen, HardDrive, Trash2 } from "lucide-react";
-import type { KeyboardEvent, ReactElement } from "react";
+import { cloneElement, type KeyboardEvent, type ReactElement } from "react";
 import type { FolderEntry } from "../../backend/types";
 import { formatCount, msg } from "../../i18n";
 
@@ -21,7 +21,7 @@ interface Props {
 /** The folders as a tree: a row per folder, the children of an expanded row below it. */
 export function FolderTree({ roots, current, expanded, children, onOpen, onToggle }: Props) {
   const deleted = msg("pasta-apagados");
-  const rows: ReactElement[] = [];
+  const rows: ReactElement<{ tabIndex?: number }>[] = [];
 
   const seen = new Set<string>();
   const add = (key: string, name: string, count: number, depth: number, hasFolders: boolean) => {
@@ -81,6 +81,8 @@ export function FolderTree({ roots, current, expanded, children, onOpen, onToggl
   };
 
   for (const r of roots) add(r.key, r.name, r.count, 0, true);
+  // The tree stays reachable with the keyboard when the current folder's row is folded away.
+  if (!seen.has(current) && rows[0]) rows[0] = cloneElement(rows[0], { tabIndex: 0 });
 
   return (
     <div className="tree" role="tree" aria-label={msg("arquivos-pastas")}>
