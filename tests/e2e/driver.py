@@ -4,6 +4,7 @@ development hooks for the test disks (`qz-disk`) and the pickers (`__qzPick`), a
 of every screen it passes through."""
 import base64
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -91,7 +92,7 @@ class App:
         try:
             return wt.wait_for(what, lambda: self.js(f'return ({condition}) || null;'), timeout)
         except RuntimeError:
-            self.shot(f'timeout-{what.replace(" ", "-")[:40]}')
+            self.shot('timeout-' + re.sub(r'[^a-z0-9]+', '-', what.lower())[:40])
             raise RuntimeError(f'{self.journey}: timed out waiting for {what}: the screen says '
                                f'{self.text(".screen-content, .app")[:300]!r}')
 
@@ -109,6 +110,12 @@ class App:
         w = self.window
         found = w.call('POST', f'/session/{w.session}/element', {'using': 'css selector', 'value': css})
         w.call('POST', f'/session/{w.session}/element/{next(iter(found.values()))}/click', {})
+
+    def click_nth(self, css, n):
+        """A click on the n-th (from 0) element that css matches."""
+        w = self.window
+        found = w.call('POST', f'/session/{w.session}/elements', {'using': 'css selector', 'value': css})
+        w.call('POST', f'/session/{w.session}/element/{next(iter(found[n].values()))}/click', {})
 
     def pick(self, path):
         """The answer the next picker gives."""

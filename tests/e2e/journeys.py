@@ -9,6 +9,7 @@ WebKitWebDriver; under CI a missing one is a failure.
 import hashlib
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -63,6 +64,53 @@ def copy_done(app, timeout=120):
     app.shot('after-copy')
 
 
+class mounted:
+    def __init__(self, dev, where):
+        self.dev, self.where = dev, where
+
+    def __enter__(self):
+        common.run('mount', self.dev, self.where)
+        return self.where
+
+    def __exit__(self, *exc):
+        common.run('umount', self.where, check=False)
+        return False
+
+
+def analysis(app):
+    """The analysis after the copy, to its offer of a deep search."""
+    app.wait('the analysis', '!!document.querySelector(".an-offer")', 120)
+    app.shot('analysis')
+    app.click('.footer-end .btn-primary')
+    app.wait('the file browser', '!!document.querySelector(".tree-row")')
+    app.shot('files')
+
+
+def select_everything(app, count):
+    """Every file of every volume, the deleted ones too: "select all" at the top of each root."""
+    roots = app.js('return [...document.querySelectorAll(\'.tree-row[aria-level="1"]\')].length;')
+    for i in range(1, roots + 1):
+        app.click_nth('.tree-row[aria-level="1"]', i - 1)
+        app.wait('the root\'s files', f'document.querySelectorAll(\'.tree-row[aria-level="1"]\')[{i - 1}]'
+                 '.getAttribute("aria-selected") === "true" && !!document.querySelector(".trail-end .muted")')
+        if app.text('.trail-end .link') == 'Select all':
+            app.click('.trail-end .link')
+            app.wait('the root selected', 'document.querySelector(".trail-end .link")?.textContent !== "Select all"')
+    app.wait('everything selected', f'document.querySelector(".fs-selection b")?.textContent === "{count}"', 10)
+    app.shot('files-selected')
+
+
+def save_to(app, folder):
+    app.click('.footer-end .btn-primary')
+    app.wait('the save destinations', '!!document.querySelector(".add-folder")')
+    app.pick(folder)
+    app.click('.add-folder')
+    app.wait('the folder as the save destination',
+             f'(document.querySelector(".path-value")?.textContent ?? "").startsWith({(folder + "/")!r})')
+    app.shot('save-dest')
+    return app.text('.path-value')
+
+
 def map_blocks(image, size):
     return common.mapfile_blocks(image + '.map', size)
 
@@ -71,11 +119,17 @@ def healthy():
     """A healthy loop device with the multi-volume disk, copied to an image beside it."""
     w = common.workdir()
     src = os.path.join(w, 'multi.img')
-    multi_volume.build(src, w)
+    files = multi_volume.build(src, w)
+    # The save goes to another disk: an ext4 loop device mounted in the work folder.
+    target_img = os.path.join(w, 'target.img')
+    common.run('truncate', '-s', '64M', target_img)
+    common.run('mkfs.ext4', '-q', '-F', '-L', 'RESCUE', target_img)
+    target = os.path.join(w, 'target')
+    os.mkdir(target)
     size = os.path.getsize(src)
     want = sha256(src)
     # Read-write, so that a write to it would land: the check below would see it.
-    with common.loop_device(src) as dev:
+    with common.loop_device(src) as dev, common.loop_device(target_img) as target_dev, mounted(target_dev, target):
         before = common.device_writes(dev)
         with App('1-healthy') as app:
             choose_disk(app, dev)
@@ -91,6 +145,9 @@ def healthy():
             copy_done(app)
             check(app.text('.sb-line').rstrip().endswith('100%') or '100' in app.text('.sb-line'),
                   f'the badge shows the whole copy: {app.text(".sb-line")!r}')
+            analysis(app)
+            select_everything(app, len(files))
+            save_to(app, target)
         equal(common.device_writes(dev), before, 'no write reached the source device')
         equal(sha256(dev), want, 'the source device\'s bytes are unchanged')
     equal(sha256(src), want, 'the source image is unchanged')
@@ -114,6 +171,25 @@ def probe_positions(size):
     return sorted({span * k // 63 // 4096 * 4096 for k in range(64)})
 
 
+def files_over(image, ranges):
+    """The files of the FAT volume whose sectors, as The Sleuth Kit's istat lists them, touch
+    any of the (start, length) byte ranges."""
+    out = []
+    for line in common.run('fls', '-r', '-p', image).stdout.decode().splitlines():
+        kind, rest = line.split(' ', 1)
+        if not kind.startswith('r/r') or rest.startswith('* '):
+            continue
+        inode, name = rest.split(':\t', 1)
+        text = common.run('istat', image, inode).stdout.decode()
+        sectors = [int(x) for x in text.split('Sectors:', 1)[1].split()] if 'Sectors:' in text else []
+        if any(s * 512 < p + n and p < s * 512 + 512 for s in sectors for p, n in ranges):
+            out.append(name)
+    return sorted(out)
+
+
+FAILING_FILES = 24
+
+
 def failing_source(w):
     """A FAT32 disk of 66 MiB with files, and two bad areas: one under a probe point of the
     health check, one between two of them."""
@@ -123,7 +199,7 @@ def failing_source(w):
     subprocess.run(['mkfs.vfat', '-F', '32', '-s', '1', '--invariant', src], check=True, capture_output=True)
     rnd = random.Random(21)
     payload = os.path.join(w, 'payload')
-    for i in range(24):
+    for i in range(FAILING_FILES):
         with open(payload, 'wb') as f:
             f.write(rnd.randbytes(1_500_000))
         common.run('mcopy', '-i', src, payload, f'::photo{i:02d}.jpg')
@@ -187,6 +263,12 @@ def failing():
         check(float(app.text('.copy-pct').rstrip('% ') or 0) >= float(paused.rstrip('% ') or 0),
               f'the copy goes on from {paused}')
         copy_done(app, 180)
+        analysis(app)
+        note = app.text('.fs-selection .sel-note')
+        m = re.search(r'(\d+) intact · (\d+) with faults', note)
+        damaged = files_over(src, bad)
+        equal(m and (int(m.group(1)), int(m.group(2))), (FAILING_FILES - len(damaged), len(damaged)),
+              f'the files over the bad areas ({", ".join(damaged)}) are damaged: {note!r}')
 
         whole = os.path.join(w, 'whole.img')
         with common.DmCmd() as d:
