@@ -16,6 +16,7 @@ import sys
 import time
 
 from driver import App, common, need, need_everything
+import carve_files
 import multi_volume
 from failing_disk import FailingDisk, Rule, RIG
 from common import check, equal
@@ -106,7 +107,8 @@ def save_to(app, folder):
     app.pick(folder)
     app.click('.add-folder')
     app.wait('the folder as the save destination',
-             f'(document.querySelector(".path-value")?.textContent ?? "").startsWith({(folder + "/")!r})')
+             f'(p => p === {folder!r} || p.startsWith({(folder + "/")!r}))'
+             '(document.querySelector(".path-value")?.textContent ?? "")')
     app.shot('save-dest')
     return app.text('.path-value')
 
@@ -360,7 +362,42 @@ def unplugged():
         disk.remove()
 
 
-JOURNEYS = {'healthy': healthy, 'failing': failing, 'unplugged': unplugged}
+def image_deep_search():
+    """An image made earlier, opened from the disk screen: nothing but files over random filler,
+    which only the deep search finds."""
+    w = common.workdir()
+    made = carve_files.make_files(os.path.join(w, 'files'), 0)
+    data, placed = carve_files.place(made, 9)
+    image = os.path.join(w, 'old card.img')
+    with open(image, 'wb') as f:
+        f.write(data)
+    want = sha256(image)
+    with App('3-image') as app:
+        app.shot('disk')
+        app.pick(image)
+        app.click('.disk-help .link:last-of-type')
+        app.wait('the analysis of the image', '!!document.querySelector(".an-tasks") && '
+                 'document.querySelector(".footer-end .btn-primary")?.textContent === "Run a deep search"', 60)
+        app.shot('analysis-empty')
+        app.click('.footer-end .btn-primary')
+        app.wait('the deep search', '!!document.querySelector(".an-task.running")', 20)
+        app.shot('analysis-deep')
+        app.wait('the deep search to finish', 'document.querySelector(".footer-end .btn-primary")?.textContent === '
+                 '"See the files"', 120)
+        found = int(re.search(r'\d+', app.text('#screen-title') or app.text('h1')).group(0))
+        equal(found, len(placed), f'the deep search finds every file placed: {app.text("h1")!r}')
+        app.shot('analysis-found')
+        app.click('.footer-end .btn-primary')
+        app.wait('the file browser', '!!document.querySelector(".tree-row")')
+        app.shot('files')
+        select_everything(app, len(placed))
+        target = os.path.join(w, 'saved')
+        os.mkdir(target)
+        save_to(app, target)
+    equal(sha256(image), want, 'the image is unchanged')
+
+
+JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged}
 
 
 def main():
