@@ -3,7 +3,7 @@
 it. The page finds its bridge, draws its frame with its own fonts and without scroll bars, lists
 the disks the real `disks` command gives (a loop device attached while it runs appears after
 the page's refresh; the page's `qz-disk` hook adds a test disk), shows the version `about`
-gives, follows the language select and the theme button, and writes nothing to the console
+gives and its no-root notice exactly when `about` says raw disks cannot be read, follows the language select and the theme button, and writes nothing to the console
 (no script error, nothing refused by the content security policy). Screenshots:
 window-page.png (1280x800) and window-page-small.png (a 1024x600 screen) in the build folder."""
 import os
@@ -31,9 +31,19 @@ def click(window, css):
     window.call('POST', f'/session/{window.session}/element/{element(window, css)}/click', {})
 
 
+# The disk screen's list and refresh button, as the page draws them: disk cards that carry their
+# path, or radio choices whose value is it.
+DISK_PATHS = '''
+    const cards = document.querySelectorAll(".disk-card[data-path]");
+    if (cards.length) return [...cards].map((c) => c.dataset.path);
+    return [...document.querySelectorAll(".choice input")].map((i) => i.value);'''
+REFRESH = '.list-head .btn, .disk-help button.link'
+
+
 def page_ready(window):
-    wait_for('the page', lambda: window.run('return !!document.querySelector(".app .choice:not(.skeleton)")'
-                                            ' || !!document.querySelector(".app .erro-box");'), 30)
+    wait_for('the page', lambda: window.run(
+        'return !!document.querySelector(".app") && !document.querySelector(".searching, .choice.skeleton")'
+        ' && !!document.querySelector(".disk-card, .choice, .erro-box");'), 30)
     window.run_async('const done = arguments[arguments.length - 1]; document.fonts.ready.then(() => done(true));')
 
 
@@ -89,7 +99,7 @@ def drawn(screen, path, dark, spot=(1000, 680)):
 
 
 def page_paths(window):
-    return window.run('return [...document.querySelectorAll(".choice input")].map((i) => i.value);')
+    return window.run(DISK_PATHS)
 
 
 def real_disks(window):
@@ -157,11 +167,18 @@ def main():
                     check(loops[0].dev in listed, f'the attached {loops[0].dev} is listed')
                     loops.append(Loop(work, 'second.img'))
                     if loops[1].dev:
-                        click(window, '.list-head .btn')
+                        click(window, REFRESH)
                         check(wait_for('the refreshed list', lambda: loops[1].dev in page_paths(window), 10),
                               f'{loops[1].dev}, attached later, appears after a refresh')
                 window.run('window.dispatchEvent(new CustomEvent("qz-disk", {detail: "/dev/loop77"}));')
                 check(wait_for('the test disk', lambda: '/dev/loop77' in page_paths(window), 5), 'qz-disk adds a test disk')
+
+                # Whether raw disks can be read is about's; the page says so when they cannot.
+                admin = window.run_async('const done = arguments[arguments.length - 1];'
+                                         'window.__DUNMARROW_BRIDGE__.invoke("about", {}).then((a) => done(a.admin));')
+                notice = window.run('return [...document.querySelectorAll(".erro-box")].map((e) => e.textContent);')
+                if window.run('return !!document.querySelector(".disk-card");'):
+                    check((len(notice) > 0) == (not admin), f'the no-root notice follows about.admin={admin}: {notice}')
 
                 # The version is about's.
                 version = wait_for('the version', lambda: window.run(
