@@ -20,5 +20,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["tests/unit/**/*.test.{ts,tsx}", "src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // The component tests render whole screens; on a loaded two-core machine some take seconds.
+    testTimeout: 30_000,
   },
 });

@@ -15,8 +15,8 @@
 #include "engine/io_error.hpp"
 #include "engine/ntfs/priority_areas.hpp"
 #include "engine/os/device_open.hpp"
+#include "engine/os/desktop_programs.hpp"
 #include "engine/os/disk_host.hpp"
-#include "engine/os/file_manager.hpp"
 #include "engine/os/pass_through.hpp"
 #include "engine/os/process.hpp"
 #include "engine/source.hpp"
@@ -45,13 +45,15 @@ struct CommandEnv {
   std::chrono::milliseconds about_wait{250};
 
   // open_path and show_path: a program started with its arguments, and the file manager asked
-  // to show one item.
+  // to show one item; as the desktop user, never as root (os::desktop_programs).
   std::function<IoStatus(const std::string& program, const std::vector<std::string>& args)> start_program =
-      [](const std::string& program, const std::vector<std::string>& args) { return os::start_program(program, args); };
+      [](const std::string& program, const std::vector<std::string>& args) {
+        return os::desktop_programs().start(program, args);
+      };
   // Long enough for a file manager that the bus must start first; the window waits this long
   // at most.
   std::function<IoStatus(const std::string& path)> show_item = [](const std::string& path) {
-    return os::show_in_file_manager(path, std::chrono::milliseconds(1500));
+    return os::desktop_programs().show_item(path, std::chrono::milliseconds(1500));
   };
 };
 

@@ -1,6 +1,7 @@
 // Starting another program (the desktop's opener, the file manager) and leaving it to run.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,16 @@
 
 namespace dm::os {
 
-// How a program is started. The environment is this process's own unless one is given; the
-// window sets it when the program runs as root and must start the desktop user's programs
-// with that user's session.
+struct DesktopUser;
+
+// How a program is started. The environment is this process's own unless one is given; when
+// the program runs as root, programs for the person at the desktop are started as that user
+// with that user's environment.
 struct ProgramStart {
   const std::vector<std::string>* environment = nullptr;  // "NAME=value" entries
+  // Set: the child takes on this user (groups, group, user) before its exec, and the program is
+  // looked up in the PATH of `environment` (or a plain system PATH), not in ours.
+  const DesktopUser* user = nullptr;
 };
 
 // Starts `program`, looked up in PATH, with exactly these arguments (each one argument, no
@@ -21,5 +27,11 @@ struct ProgramStart {
 // errno of the attempt (ENOENT when it is not installed).
 IoStatus start_program(const std::string& program, const std::vector<std::string>& args,
                        const ProgramStart& how = {});
+
+// Starts it the same way and waits at most `timeout` for it to end: its exit status (128 + the
+// signal's number when a signal ended it). One still running then is killed, and the answer is
+// an error.
+IoResult<int> run_program(const std::string& program, const std::vector<std::string>& args, const ProgramStart& how,
+                          std::chrono::milliseconds timeout);
 
 }  // namespace dm::os

@@ -1,10 +1,12 @@
 # timeout: 60
 """open_path and show_path through build/dm-cmd with a stand-in xdg-open first in PATH: the path
 reaches it as exactly one argument, whatever it holds; show_path without a session bus opens the
-folder that holds the path; without any xdg-open the call fails with "device-lost"."""
+folder that holds the path; without any xdg-open the call fails with "device-lost". As root, those
+checks run as nobody (the programs start as the calling user only when that is not root), and
+root without a desktop user (no PKEXEC_UID, no SUDO_UID) starts nothing: "access-denied"."""
 import json
 import os
-import stat
+import shutil
 import subprocess
 import time
 from common import *
@@ -17,7 +19,13 @@ opener = os.path.join(bin_dir, 'xdg-open')
 with open(opener, 'w') as f:
     # One record per start: its argument count, then each argument NUL-terminated.
     f.write('#!/bin/sh\n{ printf "%s\\0" "$#"; for a in "$@"; do printf "%s\\0" "$a"; done; } >> "$DM_OPENER_LOG"\n')
-os.chmod(opener, stat.S_IRWXU)
+os.chmod(opener, 0o755)
+ROOT = os.geteuid() == 0
+SETPRIV = shutil.which('setpriv') or 'setpriv'
+if ROOT:
+    # The stand-in runs as nobody, who must reach it and write its log.
+    os.chmod(w, 0o777)
+    os.chmod(bin_dir, 0o755)
 
 
 def calls():
@@ -41,11 +49,13 @@ def wait_calls(n):
     return calls()
 
 
-def dm_cmd_env(path, *lines):
+def dm_cmd_env(path, *lines, as_nobody=ROOT):
     env = dict(ENV, PATH=path, DM_OPENER_LOG=log)
-    env.pop('DBUS_SESSION_BUS_ADDRESS', None)
+    for name in ('DBUS_SESSION_BUS_ADDRESS', 'PKEXEC_UID', 'SUDO_UID'):
+        env.pop(name, None)
     env['XDG_RUNTIME_DIR'] = w  # no bus socket here
-    r = subprocess.run([DM_CMD], input=('\n'.join(lines) + '\n').encode(), capture_output=True, env=env)
+    prefix = [SETPRIV, '--reuid=65534', '--regid=65534', '--clear-groups'] if as_nobody else []
+    r = subprocess.run(prefix + [DM_CMD], input=('\n'.join(lines) + '\n').encode(), capture_output=True, env=env)
     equal(r.returncode, 0, 'dm-cmd exit status')
     return [json.loads(l) for l in r.stdout.decode().splitlines() if l.strip()]
 
@@ -64,4 +74,14 @@ check(not os.path.exists(os.path.join(w, 'x')), 'nothing ran through a shell')
 out = dm_cmd_env(os.path.join(w, 'empty'), call_line('open_path', {'path': '/tmp'}, id=5),
                  call_line('show_path', {'path': '/tmp/x'}, id=6))
 equal([l.get('error', {}).get('code') for l in out], ['device-lost', 'device-lost'], 'no xdg-open anywhere')
+
+if ROOT:
+    before = len(calls())
+    out = dm_cmd_env(bin_dir + ':/usr/bin:/bin', call_line('open_path', {'path': '/tmp'}, id=7),
+                     call_line('show_path', {'path': '/tmp/x'}, id=8), as_nobody=False)
+    equal([l.get('error', {}).get('code') for l in out], ['access-denied', 'access-denied'],
+          'root without a desktop user starts nothing')
+    check('runs as root' in out[0].get('error', {}).get('detail', ''), f'the refusal says why: {out[0]}')
+    time.sleep(0.3)
+    equal(len(calls()), before, 'the stand-in was not started as root')
 finish()

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/os/desktop_programs.hpp"
 #include "engine/os/file_manager.hpp"
 
 namespace dm::os {
@@ -156,6 +157,23 @@ TEST(FileManager, ShowItemsReachesTheSessionBusFileManager) {
   }
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   if (old) ::setenv("DBUS_SESSION_BUS_ADDRESS", old->c_str(), 1);
+}
+
+// What root starts as the desktop user to ask the file manager: the real gdbus, here as this
+// user, must deliver the URI exactly, whatever the path holds.
+TEST(FileManager, TheGdbusCallDeliversTheUriUnchanged) {
+  PrivateBus bus;
+  if (!bus.address()) GTEST_SKIP() << "dbus-daemon cannot run here";
+  const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + *bus.address(), "PATH=/usr/bin:/bin"};
+  const std::string uris[] = {"file:///home/u/My%20Photos/it's%20%22x%22%20$(y)%20']%20%5C.jpg",
+                              "file:///tmp/a%0Ab"};
+  StandInFileManager fm(*bus.address());
+  for (const std::string& uri : uris) {
+    auto status = run_program("gdbus", DesktopPrograms::show_items_call(uri), ProgramStart{&env}, 10000ms);
+    ASSERT_TRUE(status) << status.error().text();
+    EXPECT_EQ(*status, 0) << uri;
+  }
+  EXPECT_EQ(fm.shown(), std::vector<std::string>(std::begin(uris), std::end(uris)));
 }
 
 }  // namespace

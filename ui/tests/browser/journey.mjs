@@ -133,7 +133,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   const { context, page } = await openPage({ lang, theme, width, height, pick: "/media/ana/Backup/cartao.img" });
   const L = `${name}`;
   // From an image straight to the analysis.
-  await page.click(".footer-start .btn");
+  await page.click(".disk-help .link >> nth=1");
   await page.waitForSelector(".an-task.running");
   await shot(page, `${L}-analysis-running`);
   await page.waitForSelector(".an-offer", { timeout: 15_000 });
@@ -249,7 +249,7 @@ for (const r of runs) if (!only || only === r.name) await journey(r);
 // A folder of 100,000 photos: the list is windowed and scrolling has no long task.
 if (!only || only === "big") {
   const { context, page } = await openPage({ pick: "/media/ana/Backup/camera-100000-fotos.img" });
-  await page.click(".footer-start .btn");
+  await page.click(".disk-help .link >> nth=1");
   await page.waitForSelector(".an-offer", { timeout: 20_000 });
   await page.click(".footer-end .btn-primary");
   await page.waitForSelector('.tree-row[aria-level="2"]');
