@@ -113,6 +113,63 @@ def save_to(app, folder):
     return app.text('.path-value')
 
 
+def save_built():
+    """Whether the program has its save yet (a call without arguments is refused for them)."""
+    r = common.run(common.DM_CMD, input=(common.call_line('save', {}) + '\n').encode(), check=False)
+    return 'Command save not found' not in r.stdout.decode()
+
+
+def save_and_report(app, dest):
+    """The save to its end and the recovery report: the saved files (the report left out) and
+    the report's lines. Without the program's save, the journey ends at the destination."""
+    if not save_built():
+        print(f'note: {app.journey}: the program has no save yet; the journey ends before it')
+        return None, None
+    app.click('.footer-end .btn-primary')
+    app.wait('the save', '!!document.querySelector(".sv-card, .rp-hero")', 30)
+    if app.present('.sv-card'):
+        app.shot('saving')
+    app.wait('the recovery report', '!!document.querySelector(".rp-hero")', 180)
+    app.shot('report')
+    report = app.js('return document.querySelector(".rp-item .link[title]")?.title ?? null;')
+    check(report is not None and os.path.isfile(report), f'the recovery report file: {report}')
+    lines = open(report, encoding='utf-8-sig').read().splitlines() if report and os.path.isfile(report) else []
+    saved = {}
+    for folder, _, names in os.walk(dest):
+        for n in names:
+            path = os.path.join(folder, n)
+            if path != report:
+                with open(path, 'rb') as f:
+                    saved[os.path.relpath(path, dest)] = f.read()
+    return saved, lines
+
+
+def same_contents(saved, want, what):
+    """The saved files hold exactly the wanted contents, one file each."""
+    digest = lambda items: sorted(hashlib.sha256(b).hexdigest() for b in items)
+    equal(len(saved), len(want), f'{what}: number of saved files ({sorted(saved)})')
+    check(digest(saved.values()) == digest(want), f'{what}: the saved files\' bytes')
+
+
+def tsk_files(image):
+    """Every regular file (deleted ones too) of every volume, as The Sleuth Kit reads it:
+    [(volume start, path, bytes)]. File-system metadata ($MFT and the like) is left out."""
+    out = []
+    for start, _ in common.mmls(image):
+        r = common.run('fls', '-r', '-p', '-o', str(start // 512), image, check=False)
+        for line in r.stdout.decode().splitlines():
+            kind, rest = line.split(' ', 1)
+            if not kind.startswith('r/r'):
+                continue
+            rest = rest[2:] if rest.startswith('* ') else rest
+            inode, name = rest.split(':\t', 1)
+            if name.startswith('$') or '/$' in name:
+                continue
+            data = common.run('icat', '-o', str(start // 512), image, inode).stdout
+            out.append((start, name, data))
+    return out
+
+
 def map_blocks(image, size):
     return common.mapfile_blocks(image + '.map', size)
 
@@ -149,13 +206,21 @@ def healthy():
                   f'the badge shows the whole copy: {app.text(".sb-line")!r}')
             analysis(app)
             select_everything(app, len(files))
-            save_to(app, target)
+            dest = save_to(app, target)
+            saved, report = save_and_report(app, dest)
         equal(common.device_writes(dev), before, 'no write reached the source device')
         equal(sha256(dev), want, 'the source device\'s bytes are unchanged')
     equal(sha256(src), want, 'the source image is unchanged')
     equal(os.path.getsize(image), size, 'the image has the disk\'s size')
     equal(sha256(image), want, 'the image equals the disk')
     equal(map_blocks(image, size), [(0, size, '+')], 'the map: every byte finished')
+    if saved is not None:
+        want = tsk_files(src)
+        equal(len(want), len(files), f'The Sleuth Kit reads every file of the disk: {[n for _, n, _ in want]}')
+        same_contents(saved, [b for _, _, b in want], 'every file saved as icat reads it')
+        for line in ('Recovery report', f'Image: {image}', f'Destination: {dest}'):
+            check(line in report, f'the report has the line {line!r}: {report}')
+        check(any(l.startswith(f'Files saved: {len(files)} ') for l in report), f'the report counts the files: {report}')
 
 
 def merged(ranges):
@@ -393,8 +458,12 @@ def image_deep_search():
         select_everything(app, len(placed))
         target = os.path.join(w, 'saved')
         os.mkdir(target)
-        save_to(app, target)
+        dest = save_to(app, target)
+        saved, report = save_and_report(app, dest)
     equal(sha256(image), want, 'the image is unchanged')
+    if saved is not None:
+        same_contents(saved, [data for _, _, data, _ in placed], 'every carved file saved whole')
+        check(any(l.startswith(f'Files saved: {len(placed)} ') for l in report), f'the report counts the files: {report}')
 
 
 JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged}
