@@ -117,6 +117,15 @@ class App:
         found = w.call('POST', f'/session/{w.session}/elements', {'using': 'css selector', 'value': css})
         w.call('POST', f'/session/{w.session}/element/{next(iter(found[n].values()))}/click', {})
 
+    def type_into(self, css, text):
+        """Clears the field and types the text into it, key by key."""
+        w = self.window
+        found = w.call('POST', f'/session/{w.session}/element', {'using': 'css selector', 'value': css})
+        element = next(iter(found.values()))
+        w.call('POST', f'/session/{w.session}/element/{element}/clear', {})
+        if text:
+            w.call('POST', f'/session/{w.session}/element/{element}/value', {'text': text})
+
     def pick(self, path):
         """The answer the next picker gives."""
         self.js('window.__qzPick = arguments[0];', path)

@@ -336,6 +336,14 @@ def failing():
         damaged = files_over(src, bad)
         equal(m and (int(m.group(1)), int(m.group(2))), (FAILING_FILES - len(damaged), len(damaged)),
               f'the files over the bad areas ({", ".join(damaged)}) are damaged: {note!r}')
+        # Each of them found by its name shows the damaged mark.
+        for name in damaged:
+            app.type_into('.search-box input', name)
+            app.wait(f'the search for {name}', 'document.querySelectorAll(".file-tile").length === 1 && '
+                     f'document.querySelector(".file-tile .tile-name").textContent === {name!r}')
+            check(app.present('.file-tile .status-damaged'), f'{name} is marked damaged: {app.text(".file-tile")!r}')
+        app.shot('files-damaged')
+        app.type_into('.search-box input', '')
 
         whole = os.path.join(w, 'whole.img')
         with common.DmCmd() as d:
