@@ -239,6 +239,8 @@ class Saver {
     }
     set_time(*file, e.mtime);
     writer_.add(std::move(*file), std::move(partial), std::move(target), &e);
+    // Named at once, not when its batch ends: the page shows what the save is doing now.
+    tracker_.current = relative_name(e.path);
     return Step::Next;
   }
 

@@ -4,12 +4,21 @@
 // per progress event, then {"reply":...} with the summary (or {"error":...}). Each --then
 // object is then asked of the stored catalogue, in order, one reply line each:
 //   {"cmd":"folder","key":K,"kind":K?,"query":Q,"limit":N}, {"cmd":"select","folder":K?,
-//   "ids":[...],"on":B}, {"cmd":"selection"}, {"cmd":"preview","id":N}.
+//   "ids":[...],"on":B}, {"cmd":"selection"}, {"cmd":"preview","id":N},
+//   {"cmd":"save","dest":D,"avoidDisk":A?,"partitionDir":P,"stop_after_ms":N?,"batch":N?}.
+// A save prints its "save" events as lines like the analysis's; stop_after_ms sets its stop
+// flag that long after it starts, batch sets how many files are made durable together.
 // --stop-at STAGE sets the deep search's stop flag when the first event of that stage arrives.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "app/command_error_json.hpp"
 #include "app/scan/analysis_run.hpp"
 #include "app/scan/catalogue_queries.hpp"
 #include "app/scan/preview.hpp"
+#include "app/scan/save_worker.hpp"
 #include "app/scan/scan_json.hpp"
 #include "app/scan/selection.hpp"
 #include "commands.hpp"
@@ -28,6 +37,42 @@ void print_result(const std::expected<Json, CommandError>& r) {
   else print_reply("error", error_to_value(r.error()));
 }
 
+void print_event(std::string_view name, Json payload) {
+  Json line = Json::object();
+  line["event"] = name;
+  line["payload"] = std::move(payload);
+  print_line(line);
+}
+
+std::expected<Json, CommandError> save(const Scan& scan, const Json& q) {
+  std::optional<std::string> avoid;
+  if (q.contains("avoidDisk") && q["avoidDisk"].is_string()) avoid = q["avoidDisk"].get<std::string>();
+  SaveOptions options;
+  if (q.contains("batch")) options.batch.files = q["batch"].get<size_t>();
+  CancelFlag flag;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread stopper;
+  if (q.contains("stop_after_ms")) {
+    const auto wait = std::chrono::milliseconds(q["stop_after_ms"].get<int64_t>());
+    stopper = std::thread([&, wait] {
+      std::unique_lock lock(m);
+      if (!cv.wait_for(lock, wait, [&] { return done; })) flag.cancel();
+    });
+  }
+  auto r = run_save(scan, q.value("dest", ""), avoid, q.value("partitionDir", "Partition {n}"), flag, print_event,
+                    os::DiskHost{}, options);
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  if (stopper.joinable()) stopper.join();
+  if (!r) return std::unexpected(r.error());
+  return save_result_value(*r);
+}
+
 std::expected<Json, CommandError> ask(Shared& shared, const Json& q) {
   const std::string cmd = q.value("cmd", "");
   if (cmd == "select") {
@@ -40,6 +85,7 @@ std::expected<Json, CommandError> ask(Shared& shared, const Json& q) {
   auto scan = shared.current_scan();
   if (!scan) return std::unexpected(scan.error());
   if (cmd == "selection") return selection_summary_value(selection_summary(**scan));
+  if (cmd == "save") return save(**scan, q);
   if (cmd == "preview") return preview_value(preview_file(**scan, q.value("id", uint32_t{0})));
   if (cmd == "folder") {
     std::optional<std::string> kind;
@@ -77,10 +123,7 @@ int cmd_analyze(const Args& args) {
   if (carved) deep = DeepSearchRequest{*carved, flag};
   EventFn emit = [&](std::string_view name, Json payload) {
     if (!stop_at.empty() && payload.value("stage", "") == stop_at) flag.cancel();
-    Json line = Json::object();
-    line["event"] = name;
-    line["payload"] = std::move(payload);
-    print_line(line);
+    print_event(name, std::move(payload));
   };
   auto summary = run_analysis(shared, shared.begin_analysis(), image, deleted, orphans, std::move(deep), emit);
   if (summary) print_reply("reply", analysis_summary_value(*summary));
