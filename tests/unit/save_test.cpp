@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "app/scan/save_layout.hpp"
 #include "app/scan/save_worker.hpp"
@@ -196,6 +197,25 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SaveBatches, ::testing::Values(size_t{1}, size_t{2}, size_t{128}));
+
+TEST(Save, TwoSavesIntoOneFolderAtOnce) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  SaveOptions opt;
+  opt.batch.files = 1;
+  std::optional<std::expected<SaveResult, CommandError>> r1, r2;
+  {
+    std::jthread a([&] { r1 = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}, opt); });
+    std::jthread b([&] { r2 = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}, opt); });
+  }
+  for (auto* r : {&*r1, &*r2}) {
+    ASSERT_TRUE(*r);
+    EXPECT_EQ((*r)->copied + (*r)->skipped, 6u);
+    EXPECT_EQ((*r)->errors, 0u);
+  }
+  EXPECT_EQ(tree(dest), expected_tree(f));
+}
 
 TEST(Save, OnePartitionAndCarvedFilesGoDirectlyBelowTheDestination) {
   Fixture f;
