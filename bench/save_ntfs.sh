@@ -72,7 +72,7 @@ best3() { # best3 CMD... -> the shortest of three timed runs
 }
 ours() { "$DM" analyze "$IMG" --then "$SELECT" --then "{\"cmd\":\"save\",\"dest\":\"$CACHE/out-ours\",\"partitionDir\":\"P{n}\"$1}"; }
 ours_batched() { ours ''; }
-ours_each() { ours ',"batch":1'; }
+ours_each() { ours ',"batch":0'; }
 tsk() { tsk_recover -e "$IMG" "$CACHE/out-tsk"; }
 tsk_sync() { tsk && sync -f "$CACHE/out-tsk"; }
 analyze_only() { "$DM" analyze "$IMG"; }

@@ -146,12 +146,12 @@ class Saver {
         n += 1;
         b += e->size;
         tracker_.progress(n, b);
-        if (writer_.batch_full() && settle()) {
+        if (settle(false)) {
           stop = true;
           break;
         }
       }
-      if (settle()) stop = true;
+      if (settle(true)) stop = true;
       tracker_.files_offset += g.files;
       tracker_.bytes_offset += g.bytes;
     }
@@ -194,14 +194,14 @@ class Saver {
     else result_.errors += 1;
   }
 
-  // Files of the batch made durable and given their names; true when the save must stop.
-  bool settle() {
-    if (writer_.empty()) return result_.disk_full;
-    for (auto& o : writer_.flush()) {
+  // The files made durable and named (or failed) so far are counted; `all` waits for every
+  // file written. True when the save must stop.
+  bool settle(bool all) {
+    if (all) writer_.finish();
+    for (auto& o : writer_.take()) {
       if (o.status) {
         result_.copied += 1;
         result_.copied_bytes += o.entry->size;
-        tracker_.copied(*o.entry);
       } else {
         failed(*o.entry, o.status.error());
       }
@@ -225,6 +225,11 @@ class Saver {
     std::string partial;
     auto file = create_partial(parent, name, partial);
     if (!file) return fail(e, file.error());
+    if (auto watched = writer_.watch(*file, parent); !watched) {
+      (void)file->close();
+      (void)os::remove_file(partial);
+      return fail(e, watched.error());
+    }
     sink_.reset(&*file);
     IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data, sink_);
     if (st) st = sink_.finish();
@@ -239,8 +244,8 @@ class Saver {
     }
     set_time(*file, e.mtime);
     writer_.add(std::move(*file), std::move(partial), std::move(target), &e);
-    // Named at once, not when its batch ends: the page shows what the save is doing now.
-    tracker_.current = relative_name(e.path);
+    // Named at once, not when its flush ends: the page shows what the save is doing now.
+    tracker_.copied(e);
     return Step::Next;
   }
 

@@ -1,6 +1,7 @@
 #include "save_writer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace dm {
@@ -8,8 +9,8 @@ namespace dm {
 namespace {
 
 constexpr size_t kBufferBytes = size_t{1} << 20;
-// Writeback is started every this many bytes, so that a large file's dirty pages do not pile
-// up until its fsync.
+// A large file's writeback is started every this many bytes, so that its dirty pages do not
+// pile up until the flush.
 constexpr uint64_t kKickBytes = uint64_t{8} << 20;
 
 }  // namespace
@@ -63,37 +64,95 @@ IoStatus SaveSink::write(Bytes piece) {
 
 IoStatus SaveSink::finish() {
   if (auto w = drain(); !w) return w;
-  if (written_ > kicked_) file_->start_writeback(kicked_, written_ - kicked_);
+  // The tail of a large file goes now; small files wait for their group's flush, where the
+  // file system writes them together.
+  if (kicked_ > 0 && written_ > kicked_) file_->start_writeback(kicked_, written_ - kicked_);
   kicked_ = written_;
   return {};
 }
 
 SaveWriter::~SaveWriter() {
-  for (auto& p : pending_) {
-    (void)p.file.close();
-    (void)os::remove_file(p.partial);
-  }
+  if (running_.valid()) running_.wait();
+  for (auto& p : waiting_.files) (void)os::remove_file(p.partial);
+}
+
+IoStatus SaveWriter::watch(const os::OutputFile& file, const std::string& folder) {
+  auto dev = file.device();
+  if (!dev) return std::unexpected(dev.error());
+  device_ = *dev;
+  std::lock_guard lock(folders_->lock);
+  if (folders_->by_device.contains(*dev)) return {};
+  auto handle = os::FolderHandle::open(folder);
+  if (!handle) return std::unexpected(handle.error());
+  folders_->by_device.emplace(*dev, std::move(*handle));
+  return {};
 }
 
 void SaveWriter::add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry) {
-  bytes_ += entry->size;
-  pending_.push_back(Pending{std::move(file), std::move(partial), std::move(target), entry});
+  if (limits_.each_file) {
+    IoStatus st = file.sync();
+    auto closed = file.close();
+    if (st && !closed) st = closed;
+    if (st) st = os::rename_file(partial, target);
+    if (!st) (void)os::remove_file(partial);
+    ready_.push_back(Outcome{entry, std::move(st)});
+    return;
+  }
+  // close can report a delayed write error on some file systems (NFS): the file fails here.
+  IoStatus closed = file.close();
+  if (!closed) {
+    (void)os::remove_file(partial);
+    ready_.push_back(Outcome{entry, closed});
+    return;
+  }
+  waiting_.bytes += entry->size;
+  waiting_.files.push_back(Pending{std::move(partial), std::move(target), entry, device_});
+  const bool over = waiting_.files.size() >= limits_.files || waiting_.bytes >= limits_.bytes;
+  pump(over);
 }
 
-std::vector<SaveWriter::Outcome> SaveWriter::flush() {
+void SaveWriter::pump(bool wait) {
+  if (running_.valid() && (wait || running_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    for (auto& o : running_.get()) ready_.push_back(std::move(o));
+  }
+  if (!running_.valid() && !waiting_.files.empty()) {
+    Batch b = std::move(waiting_);
+    waiting_ = Batch{};
+    running_ = std::async(std::launch::async, &SaveWriter::flush, std::move(b), folders_.get());
+  }
+}
+
+void SaveWriter::finish() {
+  while (running_.valid() || !waiting_.files.empty()) pump(true);
+}
+
+std::vector<SaveWriter::Outcome> SaveWriter::take() {
+  std::vector<Outcome> out = std::move(ready_);
+  ready_.clear();
+  return out;
+}
+
+std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders) {
+  // One flush per file system the files lie on (a folder of the destination may be another
+  // file system's mount point).
+  std::map<uint64_t, IoStatus> synced;
+  for (const Pending& p : batch.files) {
+    if (synced.contains(p.device)) continue;
+    const os::FolderHandle* handle = nullptr;
+    {
+      std::lock_guard lock(folders->lock);
+      handle = &folders->by_device.at(p.device);
+    }
+    synced.emplace(p.device, handle->sync_filesystem());
+  }
   std::vector<Outcome> out;
-  out.reserve(pending_.size());
-  for (auto& p : pending_) out.push_back(Outcome{p.entry, p.file.sync()});
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    Pending& p = pending_[i];
-    IoStatus& st = out[i].status;
-    auto closed = p.file.close();
-    if (st && !closed) st = closed;
+  out.reserve(batch.files.size());
+  for (Pending& p : batch.files) {
+    IoStatus st = synced.at(p.device);
     if (st) st = os::rename_file(p.partial, p.target);
     if (!st) (void)os::remove_file(p.partial);
+    out.push_back(Outcome{p.entry, std::move(st)});
   }
-  pending_.clear();
-  bytes_ = 0;
   return out;
 }
 

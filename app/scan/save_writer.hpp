@@ -1,14 +1,21 @@
 // Saved files on their way to their own names. A file is written under a temporary name; it
 // takes its own name only once its bytes are on the device, so that neither a crash nor a
 // power loss can leave a name over bytes that were never written (a save run again would take
-// such a file, by its size, for a finished one). Files are made durable in batches: their
-// writeback is started as each one is finished, and one round of fsync at the end of a batch
-// then mostly finds the work done, at the cost of a single journal commit where a file system
-// keeps one for all files.
+// such a file, by its size, for a finished one).
+//
+// A file of its own made durable costs a cache flush of the device and a journal commit:
+// for 10,000 small files that is most of the save. So files are made durable in groups: while
+// the save writes the next files, a second thread flushes the whole destination file system
+// once (syncfs) for every file written since its last flush, then gives each its name. A group
+// is what arrived while the previous flush ran, so slow disks get larger groups by themselves.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,9 +28,13 @@
 namespace dm {
 
 struct SaveBatchLimits {
-  // Open files are held until their batch ends: well below the usual limit of 1024 descriptors.
-  size_t files = 128;
+  // A group waits for the flush before it when it reaches either limit: bounds what a stop
+  // has to wait for.
+  size_t files = 8192;
   uint64_t bytes = uint64_t{256} << 20;
+  // fsync of each file before its rename, on the save's own thread: for measuring what the
+  // groups save.
+  bool each_file = false;
 };
 
 // Delivers an entry's bytes to the open file through one 1 MiB buffer; fails with the kind
@@ -34,7 +45,7 @@ class SaveSink final : public DataSink {
   // Starts a new file; nothing of the previous one may be left in the buffer.
   void reset(const os::OutputFile* file);
   IoStatus write(Bytes piece) override;
-  // Writes out what the buffer holds and starts the writeback of the rest of the file.
+  // Writes out what the buffer holds.
   IoStatus finish();
   uint64_t written() const { return written_; }
 
@@ -53,34 +64,53 @@ class SaveWriter {
  public:
   struct Outcome {
     const ListingEntry* entry = nullptr;
-    IoStatus status;  // the first failure of fsync, close or rename
+    IoStatus status;  // the first failure of close, the flush or the rename
   };
 
   explicit SaveWriter(SaveBatchLimits limits) : limits_(limits) {}
-  // Unfinished files still held (a save that ends on an exception) are removed.
+  // Waits for a flush under way; files not yet named lose their temporary files.
   ~SaveWriter();
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
 
-  // A fully written file for the next batch. Its temporary name is removed if it never reaches
+  // Called for a file just created in `folder`, before anything is written to it: from here
+  // on, a failure to write any of its bytes back to the device is seen by the flush.
+  IoStatus watch(const os::OutputFile& file, const std::string& folder);
+  // A fully written file, watched before. Its temporary name is removed if it never reaches
   // its own name.
   void add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry);
-  bool batch_full() const { return pending_.size() >= limits_.files || bytes_ >= limits_.bytes; }
-  bool empty() const { return pending_.empty(); }
-  // fsync of every held file, then each one renamed to its own name; the outcomes come in the
-  // order the files were added.
-  std::vector<Outcome> flush();
+  // Every file added is durable and named, or failed.
+  void finish();
+  // The outcomes known so far, in the order the files were added; each is given once.
+  std::vector<Outcome> take();
 
  private:
   struct Pending {
-    os::OutputFile file;
     std::string partial;
     std::string target;
     const ListingEntry* entry;
+    uint64_t device;
   };
+  struct Batch {
+    std::vector<Pending> files;
+    uint64_t bytes = 0;
+  };
+  // Starts the flush of the files waiting when none runs; `wait` waits for the one under way.
+  void pump(bool wait);
+  struct Folders {
+    std::mutex lock;  // the map only; each handle is used by one flush at a time
+    std::map<uint64_t, os::FolderHandle> by_device;
+  };
+  static std::vector<Outcome> flush(Batch batch, Folders* folders);
+
   SaveBatchLimits limits_;
-  std::vector<Pending> pending_;
-  uint64_t bytes_ = 0;
+  Batch waiting_;
+  std::future<std::vector<Outcome>> running_;
+  std::vector<Outcome> ready_;
+  // One open folder per destination file system, opened before the first byte of any file
+  // on it is written (a flush reports only the write-back errors after its handle's opening).
+  std::unique_ptr<Folders> folders_ = std::make_unique<Folders>();
+  uint64_t device_ = 0;  // of the file last watched
 };
 
 }  // namespace dm

@@ -160,6 +160,38 @@ IoResult<OpenedPlace> OutputFile::place() const {
   return p;
 }
 
+IoResult<uint64_t> OutputFile::device() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return os_fail(errno);
+  return static_cast<uint64_t>(st.st_dev);
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+FolderHandle::~FolderHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<FolderHandle> FolderHandle::open(const std::string& path) {
+  int fd = open_retrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return os_fail(errno);
+  return FolderHandle(fd);
+}
+
+IoStatus FolderHandle::sync_filesystem() const {
+  for (;;) {
+    if (::syncfs(fd_) == 0) return {};
+    if (errno != EINTR) return os_fail(errno);
+  }
+}
+
 IoStatus make_folders(const std::string& path) {
   if (path.empty()) return io_fail(IoKind::InvalidInput, "cannot make a folder with an empty path");
   struct stat st {};

@@ -64,9 +64,34 @@ class OutputFile {
   // shares answer ENOLCK); the caller goes on without one.
   IoResult<LockState> try_lock() const;
   IoResult<OpenedPlace> place() const;
+  // st_dev of the open file: the file system it is on.
+  IoResult<uint64_t> device() const;
 
  private:
   explicit OutputFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// An open folder, for what is asked of the file system it lies on.
+class FolderHandle {
+ public:
+  FolderHandle() = default;
+  FolderHandle(FolderHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  FolderHandle& operator=(FolderHandle&& o) noexcept;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  ~FolderHandle();
+
+  // O_RDONLY | O_DIRECTORY | O_CLOEXEC.
+  static IoResult<FolderHandle> open(const std::string& path);
+  // syncfs: every written byte and every change of the whole file system is on the device when
+  // this succeeds. It reports a writeback error of any file of that file system since the
+  // previous call through this handle (or since the open), so a failure cannot be pinned on one
+  // file.
+  IoStatus sync_filesystem() const;
+
+ private:
+  explicit FolderHandle(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 

@@ -143,6 +143,7 @@ std::map<std::string, std::string> expected_tree(const Fixture& f) {
   };
 }
 
+// Files per group; 0: an fsync of each file instead of groups.
 class SaveBatches : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
@@ -151,6 +152,7 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
   const std::string dest = dir / "out";
   SaveOptions opt;
   opt.batch.files = GetParam();
+  opt.batch.each_file = GetParam() == 0;
   Events run;
   const auto before = std::chrono::system_clock::now();
   auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit(), opt);
@@ -196,7 +198,7 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
   EXPECT_EQ(again.events.back().payload["bytes_done"], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, SaveBatches, ::testing::Values(size_t{1}, size_t{2}, size_t{128}));
+INSTANTIATE_TEST_SUITE_P(Limits, SaveBatches, ::testing::Values(size_t{0}, size_t{1}, size_t{2}, size_t{8192}));
 
 TEST(Save, TwoSavesIntoOneFolderAtOnce) {
   Fixture f;

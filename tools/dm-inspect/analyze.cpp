@@ -7,7 +7,8 @@
 //   "ids":[...],"on":B}, {"cmd":"selection"}, {"cmd":"preview","id":N},
 //   {"cmd":"save","dest":D,"avoidDisk":A?,"partitionDir":P,"stop_after_ms":N?,"batch":N?}.
 // A save prints its "save" events as lines like the analysis's; stop_after_ms sets its stop
-// flag that long after it starts, batch sets how many files are made durable together.
+// flag that long after it starts, batch sets how many files at most are made durable together
+// (0: an fsync of each file).
 // --stop-at STAGE sets the deep search's stop flag when the first event of that stage arrives.
 #include <chrono>
 #include <condition_variable>
@@ -48,7 +49,10 @@ std::expected<Json, CommandError> save(const Scan& scan, const Json& q) {
   std::optional<std::string> avoid;
   if (q.contains("avoidDisk") && q["avoidDisk"].is_string()) avoid = q["avoidDisk"].get<std::string>();
   SaveOptions options;
-  if (q.contains("batch")) options.batch.files = q["batch"].get<size_t>();
+  if (q.contains("batch")) {
+    options.batch.files = q["batch"].get<size_t>();
+    options.batch.each_file = options.batch.files == 0;
+  }
   CancelFlag flag;
   std::mutex m;
   std::condition_variable cv;
