@@ -221,7 +221,11 @@ class Saver {
       tracker_.skipped(e);
       return Step::Next;
     }
-    if (auto made = os::make_folders(parent); !made) return fail(e, made.error());
+    // Files of one folder mostly follow each other: the folder is made (or found) once.
+    if (parent != made_folder_) {
+      if (auto made = os::make_folders(parent); !made) return fail(e, made.error());
+      made_folder_ = parent;
+    }
     std::string partial;
     auto file = create_partial(parent, name, partial);
     if (!file) return fail(e, file.error());
@@ -284,6 +288,7 @@ class Saver {
   TargetClaims claims_;
   std::string token_;
   std::optional<std::string> dest_abs_;
+  std::string made_folder_;
 };
 
 }  // namespace

@@ -77,14 +77,17 @@ SaveWriter::~SaveWriter() {
 }
 
 IoStatus SaveWriter::watch(const os::OutputFile& file, const std::string& folder) {
+  if (folder == watched_folder_) return {};
   auto dev = file.device();
   if (!dev) return std::unexpected(dev.error());
-  device_ = *dev;
   std::lock_guard lock(folders_->lock);
-  if (folders_->by_device.contains(*dev)) return {};
-  auto handle = os::FolderHandle::open(folder);
-  if (!handle) return std::unexpected(handle.error());
-  folders_->by_device.emplace(*dev, std::move(*handle));
+  if (!folders_->by_device.contains(*dev)) {
+    auto handle = os::FolderHandle::open(folder);
+    if (!handle) return std::unexpected(handle.error());
+    folders_->by_device.emplace(*dev, std::move(*handle));
+  }
+  device_ = *dev;
+  watched_folder_ = folder;
   return {};
 }
 
@@ -115,7 +118,9 @@ void SaveWriter::pump(bool wait) {
   if (running_.valid() && (wait || running_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
     for (auto& o : running_.get()) ready_.push_back(std::move(o));
   }
-  if (!running_.valid() && !waiting_.files.empty()) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!running_.valid() && !waiting_.files.empty() && (wait || now - last_start_ >= limits_.interval)) {
+    last_start_ = now;
     Batch b = std::move(waiting_);
     waiting_ = Batch{};
     running_ = std::async(std::launch::async, &SaveWriter::flush, std::move(b), folders_.get());
@@ -123,6 +128,8 @@ void SaveWriter::pump(bool wait) {
 }
 
 void SaveWriter::finish() {
+  // One flush after the other, never two at once: a flush's write-back error is reported to
+  // whichever call asks first, and must fail the files it may concern.
   while (running_.valid() || !waiting_.files.empty()) pump(true);
 }
 

@@ -10,6 +10,7 @@
 // is what arrived while the previous flush ran, so slow disks get larger groups by themselves.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -29,7 +30,10 @@ namespace dm {
 
 struct SaveBatchLimits {
   // A group waits for the flush before it when it reaches either limit: bounds what a stop
-  // has to wait for.
+  // has to wait for. A group is flushed no sooner than `interval` after the previous one
+  // started: every flush costs a journal commit and a flush of the device's cache, however
+  // little it writes.
+  std::chrono::milliseconds interval{100};
   size_t files = 8192;
   uint64_t bytes = uint64_t{256} << 20;
   // fsync of each file before its rename, on the save's own thread: for measuring what the
@@ -105,12 +109,14 @@ class SaveWriter {
 
   SaveBatchLimits limits_;
   Batch waiting_;
+  std::chrono::steady_clock::time_point last_start_{};
   std::future<std::vector<Outcome>> running_;
   std::vector<Outcome> ready_;
   // One open folder per destination file system, opened before the first byte of any file
   // on it is written (a flush reports only the write-back errors after its handle's opening).
   std::unique_ptr<Folders> folders_ = std::make_unique<Folders>();
-  uint64_t device_ = 0;  // of the file last watched
+  uint64_t device_ = 0;  // of the files in watched_folder_
+  std::string watched_folder_;
 };
 
 }  // namespace dm

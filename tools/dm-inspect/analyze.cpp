@@ -5,10 +5,11 @@
 // object is then asked of the stored catalogue, in order, one reply line each:
 //   {"cmd":"folder","key":K,"kind":K?,"query":Q,"limit":N}, {"cmd":"select","folder":K?,
 //   "ids":[...],"on":B}, {"cmd":"selection"}, {"cmd":"preview","id":N},
-//   {"cmd":"save","dest":D,"avoidDisk":A?,"partitionDir":P,"stop_after_ms":N?,"batch":N?}.
+//   {"cmd":"save","dest":D,"avoidDisk":A?,"partitionDir":P,"stop_after_ms":N?,"batch":N?,
+//    "interval_ms":N?}.
 // A save prints its "save" events as lines like the analysis's; stop_after_ms sets its stop
 // flag that long after it starts, batch sets how many files at most are made durable together
-// (0: an fsync of each file).
+// (0: an fsync of each file), interval_ms the least time between two flushes.
 // --stop-at STAGE sets the deep search's stop flag when the first event of that stage arrives.
 #include <chrono>
 #include <condition_variable>
@@ -53,6 +54,7 @@ std::expected<Json, CommandError> save(const Scan& scan, const Json& q) {
     options.batch.files = q["batch"].get<size_t>();
     options.batch.each_file = options.batch.files == 0;
   }
+  if (q.contains("interval_ms")) options.batch.interval = std::chrono::milliseconds(q["interval_ms"].get<int64_t>());
   CancelFlag flag;
   std::mutex m;
   std::condition_variable cv;
