@@ -1,5 +1,6 @@
 #include "save_worker.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <set>
 
@@ -174,8 +175,12 @@ class Saver {
       dest_abs_ = std::move(*abs);
     }
     if (auto made = os::make_folders(absolute(g.base)); !made) return made;
-    for (const std::string& f : g.folders)
-      if (auto made = os::make_folders(absolute(f)); !made) return made;
+    for (const std::string& f : g.folders) {
+      auto made = os::make_folders(absolute(f));
+      // A path longer than Linux takes (PATH_MAX, 4096 bytes; NTFS allows far longer) fails
+      // the files below it one by one, not the whole save.
+      if (!made && made.error().os_code != ENAMETOOLONG) return made;
+    }
     return {};
   }
 

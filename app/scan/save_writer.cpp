@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 namespace dm {
 
@@ -123,7 +124,12 @@ void SaveWriter::pump(bool wait) {
     last_start_ = now;
     Batch b = std::move(waiting_);
     waiting_ = Batch{};
-    running_ = std::async(std::launch::async, &SaveWriter::flush, std::move(b), folders_.get());
+    try {
+      running_ = std::async(std::launch::async, &SaveWriter::flush, b, folders_.get());
+    } catch (const std::system_error&) {
+      // No thread to be had: the flush runs here instead.
+      for (auto& o : flush(std::move(b), folders_.get())) ready_.push_back(std::move(o));
+    }
   }
 }
 

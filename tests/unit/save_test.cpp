@@ -436,5 +436,23 @@ TEST(Save, HostileNamesStayInsideAndAreAllAccountedFor) {
   }
 }
 
+TEST(Save, APathTooLongForLinuxFailsOnlyItsFiles) {
+  std::vector<uint8_t> image = test::pattern(8192, 5);
+  Path deep;
+  for (int i = 0; i < 20; ++i) deep.push_back(std::string(250, static_cast<char>('a' + i)));
+  auto b = build_scan({volume_of("NTFS", {file_at(Path(deep, "x.txt"), 10, 0), file_at({"ok.txt"}, 20, 100)})},
+                      std::nullopt, image);
+  select_all(*b.scan);
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(*b.scan, dir / "out", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->copied, 1u);
+  EXPECT_EQ(r->errors, 1u);
+  ASSERT_EQ(r->failed.size(), 1u);
+  EXPECT_TRUE(r->failed[0].ends_with("\\x.txt"));
+  EXPECT_EQ(test::slurp(dir / "out/ok.txt"), bytes_at(image, 100, 20));
+}
+
 }  // namespace
 }  // namespace dm
