@@ -5,7 +5,7 @@
 # page cache and a fresh destination on the same file system; best of three. Our time includes
 # making every file durable before it takes its name; tsk_recover makes nothing durable, so its
 # time with one sync of the destination's file system afterwards is shown as well. Also shown:
-# the save with an fsync per file, the cost that batching avoids.
+# the save with an fsync per file, the cost that the grouped flushes avoid.
 # Target: at most tsk_recover's time (without its sync) in both cases.
 # Usage: bench/save_ntfs.sh [CACHE_DIR]   (default /var/tmp/dm-bench; destinations go there too)
 set -euo pipefail
