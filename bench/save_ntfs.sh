@@ -85,7 +85,7 @@ for IMG in "$SMALL" "$BIG"; do
   ts=$(best3 tsk_sync)
   ours_batched | tail -1 | cut -c1-160
   echo "image: $IMG"
-  printf '  dm-inspect analyze + save (batched fsync): %7.3f s  (analysis alone %.3f s)\n' "$o" "$a"
+  printf '  dm-inspect analyze + save (grouped syncfs): %6.3f s  (analysis alone %.3f s)\n' "$o" "$a"
   printf '  dm-inspect analyze + save (fsync per file): %6.3f s\n' "$e"
   printf '  tsk_recover -e:                            %7.3f s\n' "$t"
   printf '  tsk_recover -e, then sync -f:              %7.3f s\n' "$ts"
