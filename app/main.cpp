@@ -1,7 +1,14 @@
 #include <cstdio>
+#include <cstdlib>
 
-// The program reads no command line. Until the window exists there is nothing to show.
+#include "app/window/shell.hpp"
+
 int main() {
-  std::puts("Dunmarrow 0.1.1 is built. Its window is not part of this build yet; the engine is exercised by its tests and by build/dm-inspect.");
-  return 0;
+  const int code = dm::window::run_window();
+  // A copy, a save or another job may still be running on its own thread when the window
+  // closes. Running static destructors and freeing the dispatcher under it would pull its
+  // state away mid-write; ending the process at once leaves files as the job last wrote them
+  // (a copy's mapfile as last saved, a save's ".partial" name).
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

@@ -2,6 +2,8 @@
 // The source and the image cost nothing, so what is measured is the map work and the progress
 // tick of each read. Run: build-release/bench/bench_imaging_map_size (configure with
 // -DDM_BENCH=ON). The ratio should stay near 1.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -49,7 +51,10 @@ double ns_per_read(uint64_t blocks) {
   ImagingOptions o = imaging_options(false, 512, {}, CancelFlag{});
   o.copy_block = 4096;
   o.save_interval = std::chrono::hours(1000);
-  ImagingRun run(std::move(map), "/dev/null", src, nullptr, build_job(o).value(), image, system_now, nullptr);
+  // A real file: a save renames its temporary over the mapfile, which must never be /dev/null.
+  const std::string mapfile =
+      (std::filesystem::temp_directory_path() / ("dm-bench-" + std::to_string(::getpid()) + ".map")).string();
+  ImagingRun run(std::move(map), mapfile, src, nullptr, build_job(o).value(), image, system_now, nullptr);
   ProgressContext ctx = make_progress_context(system_now(), size, [](const CopySnapshot&) {});
   auto t = std::chrono::steady_clock::now();
   uint64_t reads = 0;
@@ -58,6 +63,8 @@ double ns_per_read(uint64_t blocks) {
   reads = region / 4096;
   auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t).count();
   std::printf("  map of %7zu blocks: %7.1f ns per read\n", before, ns / double(reads));
+  std::filesystem::remove(mapfile);
+  std::filesystem::remove(mapfile + ".tmp");
   return ns / double(reads);
 }
 

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# The save (dm-inspect analyze, everything selected, then the save into a fresh folder) against
+# The save (dm-cmd: analyze, everything selected, then save into a fresh folder) against
 # tsk_recover -e of the same volume into another fresh folder, on two NTFS images built once
 # through ntfs-3g: 10,000 small files, and one 1 GiB file. Each run starts with the image in the
 # page cache and a fresh destination on the same file system; best of three. Our time includes
 # making every file durable before it takes its name; tsk_recover makes nothing durable, so its
-# time with one sync of the destination's file system afterwards is shown as well. Also shown:
-# the save with an fsync per file, the cost that the grouped flushes avoid.
+# time with one sync of the destination's file system afterwards is shown as well.
 # Target: at most tsk_recover's time (without its sync) in both cases.
 # Usage: bench/save_ntfs.sh [CACHE_DIR]   (default /var/tmp/dm-bench; destinations go there too)
 set -euo pipefail
@@ -47,9 +46,8 @@ with open(f"{sys.argv[1]}/big.bin", "wb") as f:
 '
 
 cmake -S "$HERE" -B "$HERE/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDM_TESTS=OFF >/dev/null
-ninja -C "$HERE/build-release" -j3 dm-inspect >/dev/null
-DM=$HERE/build-release/dm-inspect
-SELECT='{"cmd":"select","folder":"","ids":[],"on":true}'
+ninja -C "$HERE/build-release" -j3 dm-cmd >/dev/null
+DM=$HERE/build-release/dm-cmd
 
 fresh() { rm -rf "$CACHE/out-ours" "$CACHE/out-tsk"; sync; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
@@ -70,23 +68,26 @@ best3() { # best3 CMD... -> the shortest of three timed runs
   done
   echo "$b"
 }
-ours() { "$DM" analyze "$IMG" --then "$SELECT" --then "{\"cmd\":\"save\",\"dest\":\"$CACHE/out-ours\",\"partitionDir\":\"P{n}\"$1}"; }
-ours_batched() { ours ''; }
-ours_each() { ours ',"batch":0'; }
+ours() {
+  printf '%s\n' \
+    "{\"cmd\":\"analyze\",\"args\":{\"image\":\"$IMG\",\"deletedDir\":\"DELETED\",\"orphansDir\":\"ORPHANS\"},\"id\":0}" \
+    '{"cmd":"select","args":{"folder":"","ids":[],"on":true},"id":1}' \
+    "{\"cmd\":\"save\",\"args\":{\"dest\":\"$CACHE/out-ours\",\"partitionDir\":\"P{n}\"},\"id\":2}" | "$DM"
+}
 tsk() { tsk_recover -e "$IMG" "$CACHE/out-tsk"; }
 tsk_sync() { tsk && sync -f "$CACHE/out-tsk"; }
-analyze_only() { "$DM" analyze "$IMG"; }
+analyze_only() {
+  printf '%s\n' "{\"cmd\":\"analyze\",\"args\":{\"image\":\"$IMG\",\"deletedDir\":\"DELETED\",\"orphansDir\":\"ORPHANS\"},\"id\":0}" | "$DM"
+}
 
 for IMG in "$SMALL" "$BIG"; do
   a=$(best3 analyze_only)
-  o=$(best3 ours_batched)
-  e=$(best3 ours_each)
+  o=$(best3 ours)
   t=$(best3 tsk)
   ts=$(best3 tsk_sync)
-  ours_batched | tail -1 | cut -c1-160
+  ours | tail -1 | cut -c1-160
   echo "image: $IMG"
-  printf '  dm-inspect analyze + save (grouped syncfs): %6.3f s  (analysis alone %.3f s)\n' "$o" "$a"
-  printf '  dm-inspect analyze + save (fsync per file): %6.3f s\n' "$e"
+  printf '  dm-cmd analyze + select + save:            %7.3f s  (analysis alone %.3f s)\n' "$o" "$a"
   printf '  tsk_recover -e:                            %7.3f s\n' "$t"
   printf '  tsk_recover -e, then sync -f:              %7.3f s\n' "$ts"
   awk -v a="$o" -v b="$t" 'BEGIN { printf "  ratio: %.2f of tsk_recover'"'"'s time (target <= 1)\n", a / b }'

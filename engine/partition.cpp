@@ -90,7 +90,12 @@ struct Detector {
     auto chain_base = checked_mul(e_lba, kLba);
     if (!chain_base) return {};
     uint64_t p = *chain_base;
+    // A link back to a record already read would list its volume again and again and
+    // renumber every volume after it: a loop ends the chain as any other damage does.
+    std::vector<uint64_t> seen;
     for (int i = 0; i < kMaxEbrs; ++i) {
+      if (std::find(seen.begin(), seen.end(), p) != seen.end()) break;
+      seen.push_back(p);
       auto ebr = sector(p);
       if (!ebr) return std::unexpected(ebr.error());
       if (!has_boot_signature(*ebr)) break;

@@ -23,7 +23,7 @@ class CountingSink final : public dm::DataSink {
  public:
   dm::IoStatus write(dm::Bytes piece) override {
     total += piece.size();
-    // Entries that claim terabytes of zeros are legal; stop early so one input stays quick.
+    // A sparse file may be far larger than its volume; stop early so one input stays quick.
     if (total > (64u << 20)) return dm::io_fail(dm::IoKind::Cancelled, "enough");
     return {};
   }
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dm::VolumeListing listing = dm::build_ntfs_listing(std::move(scan->entries), opt);
   for (const dm::ListingEntry& e : listing.entries) {
     CountingSink sink;
-    (void)vol->volume.read_entry_data(e.data, sink);
+    // Every entry delivers exactly its listed size.
+    if (vol->volume.read_entry_data(e.data, sink) && sink.total != e.size) __builtin_trap();
   }
   return 0;
 }

@@ -1,4 +1,6 @@
-// Replays every file of the given folders (or files) through the fuzz target once.
+// Replays every file of the given folders (or files) through the fuzz target once. A path that
+// is not there, or a replay of nothing at all, fails: a corpus test that reads no input proves
+// nothing, and it is how a wrong corpus path would show.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +26,11 @@ int main(int argc, char** argv) {
         if (e.is_regular_file()) run(e.path());
     } else if (fs::exists(p)) {
       run(p);
+    } else {
+      std::fprintf(stderr, "no such corpus: %s\n", argv[i]);
+      return 1;
     }
   }
   std::printf("replayed %zu inputs\n", n);
-  return 0;
+  return n > 0 ? 0 : 1;
 }

@@ -4,15 +4,27 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ python3 unicode-data pkg-config
+  # the file manager over the session bus (GIO's D-Bus client)
+  libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev libjemalloc-dev
   # test oracles and image builders
   sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
-  # health check: failing and slow block devices from device-mapper's error and delay targets
-  dmsetup
+  # show_path against a stand-in file manager on a private session bus
+  dbus-daemon dbus-session-bus-common
   # deep search: real files of the carved families
   imagemagick webp sox ffmpeg
+  # the page's browser tests: Debian's chromium, and a Japanese font for its pictures
+  chromium fonts-noto-cjk
+  # the window: GTK 3, WebKitGTK 4.1, the page stored with brotli; its tests under Xvfb with a
+  # window manager, driven through WebKitWebDriver, answered with xdotool
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev python3-brotli
+  xvfb xauth openbox webkit2gtk-driver xdotool x11-utils
 )
+# The page is built with Node.js and npm; Debian's own are used only where no node is installed.
+if ! command -v node >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

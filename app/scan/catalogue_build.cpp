@@ -1,6 +1,5 @@
 #include "catalogue_build.hpp"
 
-#include <array>
 #include <chrono>
 #include <string>
 #include <unordered_map>

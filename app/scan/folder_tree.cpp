@@ -1,7 +1,6 @@
 #include "folder_tree.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 #include "name_fold.hpp"
 

@@ -47,6 +47,7 @@ struct DecodedEntry {
   std::string key;
   ChainExtents chain;
   ChainMode mode = ChainMode::ByFat;
+  bool size_cut = false;  // the recorded size was more than the volume holds
 };
 
 // What decodes a folder's bytes: everything but the walk's own state, so that it can run on
@@ -56,6 +57,9 @@ struct FolderDecoder {
   std::span<const uint32_t> fat;
   const CatalogueOptions& options;
   bool exfat;
+  // No file holds more than its volume: a larger recorded size is damage, and would be
+  // delivered as endless zeros.
+  uint64_t volume_len;
 
   // An empty result for a deleted FAT folder whose first cluster no longer starts with its
   // "." entry: it now holds something else.
@@ -71,7 +75,13 @@ struct FolderDecoder {
       if (e.deleted && !item.deleted) d.path.push_front(options.deleted_dir);
       d.key = path_key(d.path);
       d.mode = deleted ? ChainMode::ContiguousFree : e.no_fat_chain ? ChainMode::Contiguous : ChainMode::ByFat;
-      if (!e.is_dir) d.chain = fat_chain_extents(g, fat, e.first_cluster, std::min(e.size, e.valid_size), d.mode);
+      if (!e.is_dir) {
+        if (e.size > volume_len) {
+          e.size = volume_len;
+          d.size_cut = true;
+        }
+        d.chain = fat_chain_extents(g, fat, e.first_cluster, std::min(e.size, e.valid_size), d.mode);
+      }
       d.entry = std::move(e);
     }
     return out;
@@ -95,7 +105,7 @@ struct Walk {
   Walk(const FatVolume& v, const CatalogueOptions& options, unsigned workers)
       : volume(v),
         filter(build_path_filter(options.filter)),
-        decoder{v.geometry(), v.fat(), options, v.geometry().kind == FatKind::ExFat} {
+        decoder{v.geometry(), v.fat(), options, v.geometry().kind == FatKind::ExFat, v.window().length()} {
     if (workers > 0) {
       pool.emplace(workers, WorkPool::Order::Newest);
       read_ahead = 2 * size_t{workers};
@@ -166,7 +176,7 @@ struct Walk {
       return;
     }
     if (!path_filter_matches(filter, path)) return;
-    if (!d.chain.complete) ++listing.incomplete;
+    if (!d.chain.complete || d.size_cut) ++listing.incomplete;
     listing.total_bytes = saturating_add(listing.total_bytes, e.size);
     listing.entries.push_back({std::move(path), ExtentsData{std::move(d.chain.extents), e.size}, id, e.size, e.mtime});
   }

@@ -1,7 +1,7 @@
 #include "map.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <optional>
 
 #include "../bytes.hpp"
 
@@ -25,82 +25,86 @@ std::optional<BlockStatus> status_from_letter(char c) {
 }
 
 ImagingMap::ImagingMap(uint64_t size) : size_(size) {
-  if (size > 0) add(MapBlock{0, size, BlockStatus::NonTried});
+  if (size > 0) {
+    blocks_.push_back(MapBlock{0, size, BlockStatus::NonTried});
+    count(blocks_.back(), 1);
+  }
 }
 
-std::vector<MapBlock> ImagingMap::blocks() const {
-  std::vector<MapBlock> out;
-  out.reserve(blocks_.size());
-  for (const auto& [pos, b] : blocks_) out.push_back(b);
-  return out;
+void ImagingMap::count(const MapBlock& b, int sign) {
+  const auto s = static_cast<size_t>(b.status);
+  if (sign > 0) {
+    bytes_[s] += b.size;
+    counts_[s] += 1;
+  } else {
+    bytes_[s] -= b.size;
+    counts_[s] -= 1;
+  }
 }
 
-void ImagingMap::add(const MapBlock& b) {
-  blocks_.emplace_hint(blocks_.end(), b.pos, b);
-  bytes_[static_cast<size_t>(b.status)] += b.size;
-  counts_[static_cast<size_t>(b.status)] += 1;
-}
-
-ImagingMap::Tree::iterator ImagingMap::erase(Tree::iterator it) {
-  bytes_[static_cast<size_t>(it->second.status)] -= it->second.size;
-  counts_[static_cast<size_t>(it->second.status)] -= 1;
-  return blocks_.erase(it);
-}
-
-ImagingMap::Tree::const_iterator ImagingMap::holder(uint64_t pos) const {
+size_t ImagingMap::holder(uint64_t pos) const {
   // The last block that begins at or before pos; contiguity makes it the one holding pos.
-  auto it = blocks_.upper_bound(pos);
-  return std::prev(it);
-}
-
-ImagingMap::Tree::iterator ImagingMap::split_at(uint64_t pos) {
-  if (pos >= size_) return blocks_.end();
-  auto it = std::prev(blocks_.upper_bound(pos));
-  if (it->first == pos) return it;
-  MapBlock& first = it->second;
-  uint64_t old_end = first.pos + first.size;
-  first.size = pos - first.pos;
-  // The bytes keep their status, so the totals are unchanged; only the block count grows.
-  counts_[static_cast<size_t>(first.status)] += 1;
-  return blocks_.emplace_hint(std::next(it), pos, MapBlock{pos, old_end - pos, first.status});
+  auto it = std::upper_bound(blocks_.begin(), blocks_.end(), pos,
+                             [](uint64_t p, const MapBlock& b) { return p < b.pos; });
+  return static_cast<size_t>(it - blocks_.begin()) - 1;
 }
 
 void ImagingMap::set_range(uint64_t pos, uint64_t len, BlockStatus status) {
-  uint64_t end = std::min(saturating_add(pos, len), size_);
+  const uint64_t end = std::min(saturating_add(pos, len), size_);
   if (pos >= end) return;
-  auto first = split_at(pos);
-  auto last = split_at(end);
-  while (first != last) first = erase(first);
-  bytes_[static_cast<size_t>(status)] += end - pos;
-  counts_[static_cast<size_t>(status)] += 1;
-  auto it = blocks_.emplace_hint(last, pos, MapBlock{pos, end - pos, status});
-  auto next = std::next(it);
-  if (next != blocks_.end() && next->second.status == status) {
-    it->second.size += next->second.size;
-    counts_[static_cast<size_t>(status)] -= 1;
-    blocks_.erase(next);
-  }
-  if (it != blocks_.begin()) {
-    auto prev = std::prev(it);
-    if (prev->second.status == status) {
-      prev->second.size += it->second.size;
-      counts_[static_cast<size_t>(status)] -= 1;
-      blocks_.erase(it);
+  // The blocks [lo, hi) are replaced by at most three: what is left of the first before pos,
+  // the new block (grown over neighbours of its status), what is left of the last after end.
+  size_t lo = holder(pos);
+  size_t hi = holder(end - 1) + 1;
+  const MapBlock first = blocks_[lo];
+  const MapBlock last = blocks_[hi - 1];
+  MapBlock made{pos, end - pos, status};
+  std::array<MapBlock, 3> repl;
+  size_t n = 0;
+  if (first.pos < pos) {
+    if (first.status == status) {
+      made.pos = first.pos;
+      made.size += pos - first.pos;
+    } else {
+      repl[n++] = MapBlock{first.pos, pos - first.pos, first.status};
     }
+  } else if (lo > 0 && blocks_[lo - 1].status == status) {
+    --lo;
+    made.pos = blocks_[lo].pos;
+    made.size += blocks_[lo].size;
   }
+  std::optional<MapBlock> tail;
+  const uint64_t last_end = last.pos + last.size;
+  if (last_end > end) {
+    if (last.status == status) made.size += last_end - end;
+    else tail = MapBlock{end, last_end - end, last.status};
+  } else if (hi < blocks_.size() && blocks_[hi].status == status) {
+    made.size += blocks_[hi].size;
+    ++hi;
+  }
+  repl[n++] = made;
+  if (tail) repl[n++] = *tail;
+
+  for (size_t i = lo; i < hi; ++i) count(blocks_[i], -1);
+  for (size_t i = 0; i < n; ++i) count(repl[i], 1);
+  const size_t old_n = hi - lo;
+  const auto at = blocks_.begin() + static_cast<std::ptrdiff_t>(lo);
+  if (n < old_n) blocks_.erase(at + static_cast<std::ptrdiff_t>(n), at + static_cast<std::ptrdiff_t>(old_n));
+  else if (n > old_n) blocks_.insert(at + static_cast<std::ptrdiff_t>(old_n), n - old_n, MapBlock{});
+  std::copy(repl.begin(), repl.begin() + static_cast<std::ptrdiff_t>(n), blocks_.begin() + static_cast<std::ptrdiff_t>(lo));
 }
 
 std::optional<StatusSpan> ImagingMap::next_with_status(uint64_t from, BlockStatus status) const {
   if (from >= size_) return std::nullopt;
-  for (auto it = holder(from); it != blocks_.end(); ++it) {
-    const MapBlock& b = it->second;
+  for (size_t i = holder(from); i < blocks_.size(); ++i) {
+    const MapBlock& b = blocks_[i];
     if (b.status == status) return StatusSpan{b.pos > from ? b.pos : from, b.pos + b.size};
   }
   return std::nullopt;
 }
 
-BlockStatus ImagingMap::status_at(uint64_t pos) const { return holder(pos)->second.status; }
-MapBlock ImagingMap::block_at(uint64_t pos) const { return holder(pos)->second; }
+BlockStatus ImagingMap::status_at(uint64_t pos) const { return blocks_[holder(pos)].status; }
+MapBlock ImagingMap::block_at(uint64_t pos) const { return blocks_[holder(pos)]; }
 
 MapTotals ImagingMap::totals() const {
   MapTotals t;

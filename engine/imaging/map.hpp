@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,27 +46,29 @@ struct StatusSpan {
 };
 
 // The blocks are sorted, contiguous, cover exactly [0, size), never empty, and no two
-// neighbours share a status. Blocks live in an ordered tree keyed by position, so splitting
-// and merging near the read position cost the same with ten blocks or a hundred thousand;
-// the byte and block counts of each status are kept up to date by every change, so the
-// progress work per read never walks the map.
+// neighbours share a status. They lie in one array, 24 bytes each, found by binary search: a
+// badly failing disk leaves millions of blocks, and a mapfile of them must load in seconds
+// and in little memory. A change moves only the blocks it touches; it shifts the blocks after
+// it only when it changes their number (a new bad area, not the common moving of a boundary
+// as the copy goes on). The byte and block counts of each status are kept up to date by every
+// change, so the progress work per read never walks the map.
 class ImagingMap {
  public:
   explicit ImagingMap(uint64_t size = 0);
 
   uint64_t size() const { return size_; }
   size_t block_count() const { return blocks_.size(); }
-  std::vector<MapBlock> blocks() const;
+  const std::vector<MapBlock>& blocks() const { return blocks_; }
   template <typename Fn>
   void for_each_block(Fn&& fn) const {
-    for (const auto& [pos, b] : blocks_) fn(b);
+    for (const MapBlock& b : blocks_) fn(b);
   }
 
   // The blocks that overlap [start, end), in order.
   template <typename Fn>
   void for_each_block_in(uint64_t start, uint64_t end, Fn&& fn) const {
     if (start >= end || start >= size_) return;
-    for (auto it = holder(start); it != blocks_.end() && it->first < end; ++it) fn(it->second);
+    for (size_t i = holder(start); i < blocks_.size() && blocks_[i].pos < end; ++i) fn(blocks_[i]);
   }
 
   // Gives [pos, pos+len) one status; the end saturates, then is clipped to the size.
@@ -82,17 +83,18 @@ class ImagingMap {
   MapTotals totals() const;
   uint64_t bytes_with(BlockStatus s) const { return bytes_[static_cast<size_t>(s)]; }
 
+  // Room for n blocks, so that a map built block by block grows without copying.
+  void reserve(size_t n) { blocks_.reserve(n); }
+
   uint64_t current_pos = 0;
   ImagingPhase current_phase = ImagingPhase::Copying;
 
  private:
-  using Tree = std::map<uint64_t, MapBlock>;
-  Tree::iterator split_at(uint64_t pos);
-  Tree::const_iterator holder(uint64_t pos) const;
-  void add(const MapBlock& b);
-  Tree::iterator erase(Tree::iterator it);
+  // The index of the block holding pos (pos below the size).
+  size_t holder(uint64_t pos) const;
+  void count(const MapBlock& b, int sign);
 
-  Tree blocks_;
+  std::vector<MapBlock> blocks_;
   uint64_t size_ = 0;
   std::array<uint64_t, kStatusCount> bytes_{};
   std::array<uint64_t, kStatusCount> counts_{};

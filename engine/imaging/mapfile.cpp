@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "../os/output_file.hpp"
@@ -55,10 +56,18 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-std::vector<std::string_view> tokens(std::string_view line) {
-  std::vector<std::string_view> out;
+// The first three white-space separated fields of a line, and how many fields it has, counted
+// up to four (enough to tell "more" from "exactly three"). No allocation: a mapfile may hold
+// millions of lines.
+struct Fields {
+  std::array<std::string_view, 3> f;
+  size_t count = 0;
+};
+
+Fields fields(std::string_view line) {
+  Fields out;
   size_t i = 0;
-  while (i < line.size()) {
+  while (i < line.size() && out.count <= out.f.size()) {
     size_t n = space_at(line, i);
     if (n > 0) {
       i += n;
@@ -66,9 +75,28 @@ std::vector<std::string_view> tokens(std::string_view line) {
     }
     size_t start = i;
     while (i < line.size() && space_at(line, i) == 0) ++i;
-    out.push_back(line.substr(start, i - start));
+    if (out.count < out.f.size()) out.f[out.count] = line.substr(start, i - start);
+    ++out.count;
   }
   return out;
+}
+
+// Calls fn(line) for each data line of the text (see mapfile_lines) until fn returns false;
+// false when it did.
+template <typename Fn>
+bool for_each_data_line(std::string_view text, Fn&& fn) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    size_t end = lf == std::string_view::npos ? text.size() : lf;
+    std::string_view line = text.substr(start, end - start);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    if (!line.empty() && line.front() != '#' && !fn(line)) return false;
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return true;
 }
 
 int digit_value(char c, int base) {
@@ -88,12 +116,12 @@ struct BlockLine {
 // The numbers and the status field of a block line, or none when it has fewer than three
 // fields, a number does not read or the block would run past 2^64.
 std::optional<BlockLine> block_line(std::string_view line) {
-  auto t = tokens(line);
-  if (t.size() < 3) return std::nullopt;
-  auto pos = parse_map_number(t[0]);
-  auto size = parse_map_number(t[1]);
+  const Fields t = fields(line);
+  if (t.count < 3) return std::nullopt;
+  auto pos = parse_map_number(t.f[0]);
+  auto size = parse_map_number(t.f[1]);
   if (!pos || !size || *size > std::numeric_limits<uint64_t>::max() - *pos) return std::nullopt;
-  return BlockLine{*pos, *size, t[2]};
+  return BlockLine{*pos, *size, t.f[2]};
 }
 
 }  // namespace
@@ -123,17 +151,10 @@ std::string mapfile_text(const ImagingMap& map) {
 
 std::vector<std::string_view> mapfile_lines(std::string_view text) {
   std::vector<std::string_view> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t lf = text.find('\n', start);
-    size_t end = lf == std::string_view::npos ? text.size() : lf;
-    std::string_view line = text.substr(start, end - start);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim(line);
-    if (!line.empty() && line.front() != '#') out.push_back(line);
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
-  }
+  for_each_data_line(text, [&](std::string_view line) {
+    out.push_back(line);
+    return true;
+  });
   return out;
 }
 
@@ -158,46 +179,63 @@ std::optional<uint64_t> parse_map_number(std::string_view t) {
 
 std::optional<ImagingMap> parse_mapfile(std::string_view text, uint64_t size, uint64_t* blocks_end) {
   ImagingMap map = new_map(size);
-  auto lines = mapfile_lines(text);
-  if (lines.empty()) return std::nullopt;
-  auto status = tokens(lines[0]);
-  if (status.size() < 2) return std::nullopt;
-  auto pos = parse_map_number(status[0]);
-  if (!pos) return std::nullopt;
-  map.current_pos = std::min(*pos, size);
-  switch (status[1].front()) {
-    case '*': map.current_phase = ImagingPhase::Trimming; break;
-    case '/': map.current_phase = ImagingPhase::Scraping; break;
-    case '-': map.current_phase = ImagingPhase::Retrying; break;
-    case '+': map.current_phase = ImagingPhase::Finished; break;
-    default: map.current_phase = ImagingPhase::Copying; break;
-  }
+  bool status_line = true;
   uint64_t prev_end = 0;
   uint64_t end = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    auto b = block_line(lines[i]);
-    if (!b || b->status.size() != 1 || b->pos < prev_end) return std::nullopt;
+  const bool valid = for_each_data_line(text, [&](std::string_view line) {
+    if (status_line) {
+      status_line = false;
+      const Fields status = fields(line);
+      if (status.count < 2) return false;
+      auto pos = parse_map_number(status.f[0]);
+      if (!pos) return false;
+      map.current_pos = std::min(*pos, size);
+      switch (status.f[1].front()) {
+        case '*': map.current_phase = ImagingPhase::Trimming; break;
+        case '/': map.current_phase = ImagingPhase::Scraping; break;
+        case '-': map.current_phase = ImagingPhase::Retrying; break;
+        case '+': map.current_phase = ImagingPhase::Finished; break;
+        default: map.current_phase = ImagingPhase::Copying; break;
+      }
+      // Room for a block per line saves growing the array step by step (each step holds the
+      // old array and the new at once). A block line written by any tool takes more than 16
+      // bytes; the cap keeps a text of blank lines from asking for more than it can fill.
+      if (size > 0) {
+        const auto rest = static_cast<size_t>(text.end() - line.end());
+        map.reserve(std::min<size_t>(static_cast<size_t>(std::count(line.end(), text.end(), '\n')), rest / 16) + 2);
+      }
+      return true;
+    }
+    auto b = block_line(line);
+    if (!b || b->status.size() != 1 || b->pos < prev_end) return false;
     auto st = status_from_letter(b->status[0]);
-    if (!st) return std::nullopt;
+    if (!st) return false;
     prev_end = b->pos + b->size;
     // The blocks come in order, so the last non-empty one ends the text's disk.
     if (b->size > 0) end = prev_end;
     map.set_range(b->pos, b->size, *st);
-  }
+    return true;
+  });
+  if (!valid || status_line) return std::nullopt;
   if (blocks_end != nullptr) *blocks_end = end;
   return map;
 }
 
 std::optional<uint64_t> mapfile_blocks_end(std::string_view text) {
-  auto lines = mapfile_lines(text);
-  if (lines.empty()) return std::nullopt;
+  bool status_line = true;
   uint64_t end = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    auto b = block_line(lines[i]);
-    if (!b) return std::nullopt;
+  const bool valid = for_each_data_line(text, [&](std::string_view line) {
+    if (status_line) {
+      status_line = false;
+      return true;
+    }
+    auto b = block_line(line);
+    if (!b) return false;
     // Zero-length lines say nothing about where the disk ends.
     if (b->size > 0) end = std::max(end, b->pos + b->size);
-  }
+    return true;
+  });
+  if (!valid || status_line) return std::nullopt;
   return end;
 }
 

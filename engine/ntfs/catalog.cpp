@@ -37,6 +37,7 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
       ++out.encrypted_skipped;
       continue;
     }
+    if (e.data_cut) ++out.incomplete;
     ListingEntry le;
     le.path = std::move(*path);
     le.size = attribute_stream_size(e.data_attrs);

@@ -34,17 +34,26 @@ int namespace_rank(uint8_t ns) {
   }
 }
 
-// A corrupt $MFT size must not turn into hours of zeros: the stream is cut to what its runs
-// can hold and to the volume itself.
+// A corrupt $MFT size must not turn into hours of zeros, nor a run that claims more clusters
+// than the volume has: the stream is cut where the last of its clusters inside the volume ends
+// (clusters past the volume's end would only read as zeros), and to the volume itself.
 std::vector<NtfsAttribute> clamped_mft_attrs(const NtfsVolume& volume, uint64_t& size) {
   std::vector<NtfsAttribute> attrs = volume.mft_attrs();
   size = attribute_stream_size(attrs);
   if (attrs.empty()) return attrs;
   if (auto* nr = std::get_if<NonResidentContent>(&attrs.front().content)) {
-    uint64_t covered = 0;
-    for (const DataRun& r : collect_nonresident_runs(attrs))
-      covered = saturating_add(covered, checked_mul(r.clusters, volume.boot().cluster_size).value_or(UINT64_MAX));
-    size = std::min({size, covered, volume.window().length()});
+    const uint64_t cs = volume.boot().cluster_size;
+    const uint64_t volume_len = volume.window().length();
+    uint64_t pos = 0;     // stream position of the run
+    uint64_t inside = 0;  // stream position where the last byte inside the volume ends
+    for (const DataRun& r : collect_nonresident_runs(attrs)) {
+      const uint64_t run_bytes = checked_mul(r.clusters, cs).value_or(UINT64_MAX);
+      const std::optional<uint64_t> at = checked_mul(r.lcn, cs);
+      if (r.kind == 1 && at && *at < volume_len && run_bytes > 0)
+        inside = saturating_add(pos, std::min(run_bytes, volume_len - *at));
+      pos = saturating_add(pos, run_bytes);
+    }
+    size = std::min({size, inside, volume_len});
     nr->data_size = size;
     nr->initialized_size = std::min(nr->initialized_size, size);
   }
@@ -510,6 +519,8 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
     v.entries.finish();
     for (MftEntry& e : v.entries) sort_attributes_by_vcn(e.data_attrs);
   }
+  const uint64_t volume_len = volume.window().length();
+  for (MftEntry& e : v.entries) e.data_cut = bound_stream_size(e.data_attrs, volume.boot().cluster_size, volume_len);
   if (progress) progress("files", record_count, record_count, 0);
   return MftScan{std::move(v.entries), v.damaged};
 }

@@ -31,6 +31,8 @@ struct MftEntry {
   bool in_use = false;
   bool is_dir = false;
   uint8_t name_namespace = 0;
+  // The data's size was more than the volume can hold and was cut (see bound_stream_size).
+  bool data_cut = false;
 
   bool operator==(const MftEntry&) const = default;
 };
@@ -142,8 +144,9 @@ struct MftScan {
   uint64_t damaged = 0;
 };
 
-// Visits every record of the $MFT (its size clamped to the bytes its runs cover and to the
-// volume); a read error ends the read with that error. The records' facts are read by worker
+// Visits every record of the $MFT (its size clamped to the bytes its runs cover inside the
+// volume); a read error ends the read with that error. Each entry's data size is cut to what
+// the volume can hold (bound_stream_size), and data_cut says where it was. The records' facts are read by worker
 // threads in batches while this thread reads on and folds them in order.
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress);
 

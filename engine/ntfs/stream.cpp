@@ -99,7 +99,36 @@ IoStatus stream_plain(const Source& window, uint64_t cluster_size, const std::ve
   return feed_zero_chunks(size - delivered, sink);
 }
 
+// Bytes of sparse and of allocated runs, each sum saturating.
+struct RunBytes {
+  uint64_t sparse = 0;
+  uint64_t allocated = 0;
+
+  void add(const DataRun& r, uint64_t cluster_size) {
+    uint64_t& sum = r.kind == 1 ? allocated : sparse;
+    sum = saturating_add(sum, checked_mul(r.clusters, cluster_size).value_or(UINT64_MAX));
+  }
+};
+
 }  // namespace
+
+bool bound_stream_size(std::vector<NtfsAttribute>& attrs, uint64_t cluster_size, uint64_t volume_len) {
+  if (attrs.empty()) return false;
+  auto* nr = std::get_if<NonResidentContent>(&attrs.front().content);
+  if (!nr || nr->data_size == 0) return false;
+  RunBytes held;
+  // One attribute starting at VCN 0 is the common case; its runs are the stream's as they stand.
+  if (attrs.size() == 1 && nr->start_vcn == 0) {
+    for (const DataRun& r : nr->runs) held.add(r, cluster_size);
+  } else {
+    for (const DataRun& r : collect_nonresident_runs(attrs)) held.add(r, cluster_size);
+  }
+  const uint64_t limit = saturating_add(held.sparse, std::min(held.allocated, volume_len));
+  if (nr->data_size <= limit) return false;
+  nr->data_size = limit;
+  nr->initialized_size = std::min(nr->initialized_size, limit);
+  return true;
+}
 
 IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, const std::vector<NtfsAttribute>& attrs,
                                DataSink& sink, uint64_t max_piece) {

@@ -21,4 +21,11 @@ inline constexpr uint64_t kMaxCompressionUnitBytes = 1ull << 20;
 IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, const std::vector<NtfsAttribute>& attrs,
                                DataSink& sink, uint64_t max_piece = kMaxPiece);
 
+// Cuts a non-resident stream's size (attrs in ascending start VCN order) to what its volume can
+// hold: the bytes its runs allocate, with the allocated clusters counted up to the volume's
+// length at most (sparse runs hold nothing and count as they stand). A size from a damaged
+// record would otherwise be delivered as endless zeros. True when the size was cut; the bytes
+// before the cut are delivered as before.
+bool bound_stream_size(std::vector<NtfsAttribute>& attrs, uint64_t cluster_size, uint64_t volume_len);
+
 }  // namespace dm

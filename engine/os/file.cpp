@@ -91,10 +91,12 @@ uint64_t File::block_sector_size() const {
   return (u & (u - 1)) == 0 ? u : 512;
 }
 
-IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong) {
+IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong, uint64_t size_hint) {
   // Refusing needs one byte past the limit to know that the file goes on.
   const uint64_t limit = overlong == Overlong::Refuse ? saturating_add(max, 1) : max;
   std::string out;
+  // One byte more than expected lets the final 0-byte read find the end without growing.
+  if (size_hint > 0) out.reserve(static_cast<size_t>(std::min(saturating_add(size_hint, 1), limit)));
   char buf[64 * 1024];
   while (out.size() < limit) {
     ssize_t n = ::read(file.fd(), buf, static_cast<size_t>(std::min<uint64_t>(sizeof buf, limit - out.size())));

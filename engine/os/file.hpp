@@ -59,6 +59,8 @@ enum class Overlong : uint8_t { Cut, Refuse };
 // The file read from its current position to the end (a 0-byte read), EINTR retried. Past
 // `max` bytes, Cut keeps the first `max` and Refuse fails with InvalidData. Plain reads rather
 // than preads: a caller may hand it something that cannot be read at an offset, like a pipe.
-IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong);
+// size_hint, the length the caller expects (at most max is taken from it), is allocated at
+// once, so that a large file is not copied from buffer to ever larger buffer.
+IoResult<std::string> read_to_end(const File& file, uint64_t max, Overlong overlong, uint64_t size_hint = 0);
 
 }  // namespace dm::os

@@ -39,7 +39,10 @@ IoResult<std::string> read_whole_file(const std::string& path, uint64_t max) {
   // A pipe or a device in the mapfile's place would block or never end.
   auto info = file.info();
   if (!info || info->type != FileType::Regular) return io_fail(IoKind::InvalidData, "not a regular file");
-  return read_to_end(file, max, Overlong::Refuse);
+  // Refused by its length before a byte is read: an oversized file costs no memory. The read
+  // still checks the limit, should the file grow meanwhile.
+  if (info->size > max) return io_fail(IoKind::InvalidData, "the file is too large");
+  return read_to_end(file, max, Overlong::Refuse, info->size);
 }
 
 IoResult<uint64_t> file_length(const std::string& path) {

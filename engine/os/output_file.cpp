@@ -260,6 +260,12 @@ uint64_t random_u64() {
 IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes) {
   int fd = open_retrying(tmp_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return os_fail(errno);
+  // A half-written file left beside the mapfile would only fill a disk that is already full
+  // and puzzle whoever looks into the folder; the file at `path` is still the valid one.
+  auto abandon = [&](IoStatus why) {
+    ::unlink(tmp_path.c_str());
+    return why;
+  };
   uint64_t done = 0;
   while (done < bytes.size()) {
     size_t want = std::min<size_t>(bytes.size() - done, 0x7ffff000);
@@ -268,17 +274,17 @@ IoStatus replace_file(const std::string& path, const std::string& tmp_path, std:
     if (n <= 0) {
       int err = n < 0 ? errno : 0;
       ::close(fd);
-      if (err != 0) return os_fail(err);
-      return io_fail(IoKind::Other, "the mapfile could not be written (0 bytes written)");
+      if (err != 0) return abandon(os_fail(err));
+      return abandon(io_fail(IoKind::Other, "the mapfile could not be written (0 bytes written)"));
     }
     done += static_cast<uint64_t>(n);
   }
   auto synced = fsync_fd(fd);
   // close can report a delayed write error on some file systems (NFS); count it too.
   int closed = ::close(fd);
-  if (!synced) return synced;
-  if (closed != 0 && errno != EINTR) return os_fail(errno);
-  if (::rename(tmp_path.c_str(), path.c_str()) != 0) return os_fail(errno);
+  if (!synced) return abandon(synced);
+  if (closed != 0 && errno != EINTR) return abandon(os_fail(errno));
+  if (::rename(tmp_path.c_str(), path.c_str()) != 0) return abandon(os_fail(errno));
   // The rename is durable only once the folder is. Folders on file systems that cannot sync
   // them answer EINVAL; the rename itself has then already done all that can be done.
   int dir = open_retrying(parent_folder(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

@@ -119,7 +119,7 @@ uint64_t random_u64();
 
 // Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new
 // file whole: write `tmp_path` (created or truncated), fsync it, rename it over `path`, fsync
-// the folder. A failure before the rename leaves `path` untouched and `tmp_path` in place.
+// the folder. A failure before the rename leaves `path` untouched and removes `tmp_path`.
 IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes);
 
 }  // namespace dm::os

@@ -1,28 +1,32 @@
 # timeout: 300
 """The analyze job on real multi-volume images made by sfdisk, sgdisk, mkfs and mtools: the
 summary, its events, the integrity check against a mapfile, the deep search and its stop, and
-browsing, selecting and previewing the stored catalogue (through dm-inspect analyze)."""
+browsing, selecting and previewing the stored catalogue, all through dm-cmd."""
 import base64
-import json
 import os
+import shutil
+import struct
 from common import *
 
 need_tools('sfdisk', 'sgdisk', 'mkfs.vfat', 'mkntfs', 'ntfscp', 'mkfs.exfat', 'mcopy', 'mmd', 'mdel', 'ddrescuelog')
 w = workdir()
 
 
-def analyze(img, *args, check_rc=True):
-    r = run(DM_INSPECT, 'analyze', img, *args, check=False)
-    lines = [json.loads(l) for l in r.stdout.decode().splitlines()]
-    if check_rc:
-        check(r.returncode == 0, f'analyze {img}: exit {r.returncode} {r.stderr.decode()}')
-    events = [l['payload'] for l in lines if 'event' in l]
-    replies = [l.get('reply', l.get('error')) for l in lines if 'event' not in l]
-    return events, replies
+def analyze(img, *queries, deleted='DELETED', carved=None):
+    """analyze through dm-cmd, then each query (cmd, args) of the catalogue it stored: the
+    "analyze" events' payloads and the answers (reply, error object or refusal) in call order."""
+    args = {'image': img, 'deletedDir': deleted, 'orphansDir': 'ORPHANS'}
+    if carved is not None:
+        args['carvedDir'] = carved
+    out = dm_cmd({'cmd': 'analyze', 'args': args, 'id': 0},
+                 *({'cmd': c, 'args': a, 'id': i + 1} for i, (c, a) in enumerate(queries)))
+    events = [l['payload'] for l in out if l.get('event') == 'analyze']
+    answers = {l['id']: l.get('reply', l.get('error', l.get('refused'))) for l in out if 'id' in l}
+    return events, [answers[i] for i in range(len(queries) + 1)]
 
 
-def then(cmd, **kw):
-    return ['--then', json.dumps(dict(cmd=cmd, **kw))]
+def folder(key, query='', limit=100, kind=None):
+    return ('folder', {'key': key, 'kind': kind, 'query': query, 'limit': limit})
 
 
 def file_bytes(n, seed):
@@ -89,8 +93,7 @@ for l in inspect('list', mbr):
         listed[l['volume']] = l['entries']
 
 # No mapfile: everything unchecked.
-events, replies = analyze(mbr, *then('folder', key='', limit=10), *then('folder', key='0/DOCS/OLD', limit=10),
-                          *then('selection'))
+events, replies = analyze(mbr, folder('', limit=10), folder('0/DOCS/OLD', limit=10), ('selection', {}))
 summary, root, old, selection = replies
 equal([(v['key'], v['number'], v['fs'], v['size'], v['files'], v['fallbacks']) for v in summary['volumes']],
       [('0', 1, 'FAT16', by_number[1]['len'], listed[1], []), ('1', 2, 'FAT32', by_number[2]['len'], listed[2], []),
@@ -118,11 +121,17 @@ equal(old['trail'], [{'key': '0', 'name': 'FAT16'}, {'key': '0/DOCS', 'name': 'D
 equal([(f['name'], f['folder'], f['size']) for f in old['files']], [('notes.txt', 'DOCS\\OLD', 5000)], 'files of a folder')
 equal((selection['files'], selection['deleted']), (5, 0), 'first selection leaves the deleted file out')
 
+# Folder names pass once through the name sanitiser, and the deleted test uses the result.
+for given, used in [('../DEL', '.._DEL'), ('', '_'), ('/abs', '_abs'), ('..', '_')]:
+    _, replies = analyze(mbr, folder('0'), deleted=given)
+    equal((replies[0]['deleted'], sorted(f['name'] for f in replies[1]['folders'])), (1, sorted(['DOCS', used])),
+          f'deleted folder {given!r}')
+
 # Preview of the real photos, byte for byte.
-_, replies = analyze(mbr, *then('folder', key='0', query='.', limit=100))
+_, replies = analyze(mbr, folder('0', query='.'))
 ids = {f['name']: f['id'] for f in replies[1]['files']}
-_, replies = analyze(mbr, *then('preview', id=ids['PHOTO.JPG']), *then('preview', id=ids['pic.png']),
-                     *then('preview', id=ids['notes.txt']), *then('preview', id=99999))
+_, replies = analyze(mbr, ('preview', {'id': ids['PHOTO.JPG']}), ('preview', {'id': ids['pic.png']}),
+                     ('preview', {'id': ids['notes.txt']}), ('preview', {'id': 99999}))
 with open(photo, 'rb') as f:
     equal(replies[1], 'data:image/jpeg;base64,' + base64.b64encode(f.read()).decode(), 'JPEG preview')
 with open(png, 'rb') as f:
@@ -140,7 +149,7 @@ with open(mbr + '.map', 'w') as f:
     f.write(f'# Mapfile\n0x0 +\n0x0 {hex(bad)} +\n{hex(bad)} 0x200 -\n{hex(bad + 512)} {hex(image_size - bad - 512)} +\n')
 r = run('ddrescuelog', '-t', mbr + '.map')
 check(b'bad' in r.stdout.lower() or b'errsize' in r.stdout.lower() or r.returncode == 0, 'ddrescuelog reads the mapfile')
-_, replies = analyze(mbr, *then('folder', key='0', query='.', limit=100))
+_, replies = analyze(mbr, folder('0', query='.'))
 summary, found = replies
 equal((summary['has_map'], summary['copied'], summary['damaged'], summary['intact']),
       (True, image_size - 512, 1, 5), 'one damaged file against the map')
@@ -152,8 +161,6 @@ equal((replies[0]['has_map'], replies[0]['copied'], replies[0]['unchecked']), (F
 os.remove(mbr + '.map')
 
 # A FAT chain cut short after its first cluster (in both FATs): the file is partial, map or not.
-import shutil
-import struct
 short = os.path.join(w, 'short.img')
 shutil.copyfile(mbr, short)
 with open(short, 'r+b') as f:
@@ -169,12 +176,12 @@ with open(short, 'r+b') as f:
     for k in range(nfats):
         f.seek(vol + (reserved + k * fat_sectors) * per_sector + 2 * cluster)
         f.write(struct.pack('<H', 0xFFFF))
-_, replies = analyze(short, *then('folder', key='0/DOCS/OLD'))
+_, replies = analyze(short, folder('0/DOCS/OLD'))
 equal((replies[0]['partial'], replies[0]['unchecked']), (1, 5), 'one partial file')
 equal([(f['name'], f['state']) for f in replies[1]['files']], [('notes.txt', 'partial')], 'the short chain')
 
 # Deep search: its volume last, its extension folders under the volume key, unselected.
-events, replies = analyze(mbr, '--carved-dir', 'Found/../x', *then('folder', key='4'), *then('selection'))
+events, replies = analyze(mbr, folder('4'), ('selection', {}), carved='Found/../x')
 summary, carved_root, selection = replies
 last = summary['volumes'][-1]
 equal((last['key'], last['number'], last['fs'], last['size']), ('4', 0, 'carved', 0 + image_size), 'deep-search volume')
@@ -186,16 +193,31 @@ carve = [e for e in events if e['stage'] == 'carve']
 check(carve and carve[-1]['done'] == carve[-1]['total'] == image_size, 'last carve event has done = total')
 equal(events[-1]['stage'], 'check', 'check is still last')
 
-# A stop during the listing ends the search at its first poll; the analysis is still stored.
-_, replies = analyze(mbr, '--carved-dir', 'CARVED', '--stop-at', 'partitions', *then('selection'))
-equal(replies[0]['deep'], {'scanned': 0, 'found': 0, 'cancelled': True}, 'stopped deep search')
-equal(replies[1]['files'], 5, 'the stopped analysis is stored')
+# A stop while the volumes are listed ends the deep search at its first poll (the sparse tail
+# makes the image long enough that the search is still ahead); the analysis is still stored.
+big = os.path.join(w, 'big.img')
+shutil.copyfile(mbr, big)
+os.truncate(big, 4 << 30)
+with DmCmd() as d:
+    d.send('analyze', {'image': big, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS', 'carvedDir': 'CARVED'},
+           id=1, asynchronous=True)
+    d.until(lambda l: l.get('event') == 'analyze' and l['payload']['stage'] == 'partitions')
+    d.send('stop', id=2)
+    lines = d.until(lambda l: l.get('id') == 1)
+    d.send('selection', id=3)
+    selection = d.until(lambda l: l.get('id') == 3)[-1]
+deep = lines[-1]['reply']['deep']
+check(deep['cancelled'] and deep['scanned'] < 4 << 30, f'stopped deep search: {deep}')
+equal(selection.get('reply', {}).get('files'), 5, 'the stopped analysis is stored')
 
 # A failed analysis leaves nothing to browse.
-_, replies = analyze(os.path.join(w, 'missing.img'), *then('selection'), *then('folder', key=''),
-                     *then('select', folder='', ids=[], on=True), check_rc=False)
-equal(replies[0]['code'], 'device-lost', 'missing image')
-equal(replies[1:], [{'code': 'no-scan', 'detail': ''}] * 3, 'no-scan after a failed analysis')
+out = dm_cmd({'cmd': 'analyze', 'args': {'image': os.path.join(w, 'missing.img'), 'deletedDir': 'D',
+                                          'orphansDir': 'O'}, 'id': 0},
+             {'cmd': 'selection', 'id': 1}, {'cmd': 'folder', 'args': folder('')[1], 'id': 2},
+             {'cmd': 'select', 'args': {'folder': '', 'ids': [], 'on': True}, 'id': 3})
+errors = {l['id']: l.get('error') for l in out if 'id' in l}
+equal(errors[0]['code'], 'device-lost', 'missing image')
+equal([errors[1], errors[2], errors[3]], [{'code': 'no-scan', 'detail': ''}] * 3, 'no-scan after a failed analysis')
 
 # GPT with a gap in its slots.
 gpt = os.path.join(w, 'gpt.img')

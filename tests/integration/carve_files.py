@@ -16,7 +16,7 @@ import carve_files  # noqa: E402
 w = workdir()
 missing = carve_files.missing_tools()
 if missing:
-    print('note: without ' + ' '.join(missing) + ' only the hand-made and zipfile files are tested')
+    skip_part('without ' + ' '.join(missing) + ' only the hand-made and zipfile files are tested')
 files = carve_files.make_files(os.path.join(w, 'files'), 0)
 by_name = {n: (d, e) for n, d, e in files}
 # Copies that start off a sector boundary must never be found.
@@ -52,8 +52,7 @@ for off, name, d, ext in placed[:: max(1, len(placed) // 4)]:
 
 
 # photorec, restricted to the same families: every file it recovers from a sector boundary
-# must be one of ours. Its ends are printed, not compared: photorec ends some files by rules of
-# its own, so only the start offsets are required to match.
+# must be one of ours, with the same length.
 if shutil.which('photorec'):
     out = os.path.join(w, 'pr')
     os.mkdir(out)
@@ -73,8 +72,8 @@ if shutil.which('photorec'):
             if off % 512:
                 continue
             check(off in got, f'photorec find {name} at {off} is ours too')
-            if off in got and got[off]['len'] != size:
-                print(f'note: {name} at {off}: photorec {size} bytes, ours {got[off]["len"]}')
+            if off in got:
+                equal(got[off]['len'], size, f'{name} at {off}: our length against photorec\'s')
 else:
-    print('note: photorec not installed, oracle comparison left out')
+    skip_part('photorec not installed, oracle comparison left out')
 finish()

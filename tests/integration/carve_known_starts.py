@@ -1,6 +1,6 @@
 # timeout: 60
 """Files a file system lists are not found again by the deep search; the same bytes in an
-unlisted place are. Needs a FAT reader in the build (skipped otherwise)."""
+unlisted place are."""
 import os
 import sys
 
@@ -21,9 +21,10 @@ for name, data in (('a.pdf', pdf), ('b.doc', ole)):
     with open(p, 'wb') as f:
         f.write(data)
     run('mcopy', '-i', image, p, '::' + name.upper())
-listed = [r for r in inspect('list', image) if 'path' in r]
-if not listed:
-    skip('no FAT reader in this build: known starts cannot be tested on a real volume')
+listed = sorted('/'.join(r['path']) for r in inspect('list', image) if 'path' in r)
+# The listing is what tells the deep search where known files start: without both files in
+# it the check below would prove nothing.
+equal(listed, ['A.PDF', 'B.DOC'], 'the FAT listing')
 
 # The same two files in the unused tail of the volume, on sector boundaries.
 with open(image, 'r+b') as f:

@@ -5,15 +5,18 @@ import gzip
 import json
 import os
 import shutil
+import select
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIP = 77
 BUILD = os.environ.get('DM_BUILD', os.path.join(os.path.dirname(__file__), '..', '..', 'build'))
 SOURCE = os.environ.get('DM_SOURCE', os.path.join(os.path.dirname(__file__), '..', '..'))
 SHARED_FIXTURES = os.environ.get('DM_SHARED_FIXTURES', os.path.join(SOURCE, '..', 'shared', 'fixtures', 'real'))
 DM_INSPECT = os.path.join(BUILD, 'dm-inspect')
+DM_CMD = os.path.join(BUILD, 'dm-cmd')
 ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1', SOURCE_DATE_EPOCH='1700000000')
 
 passed = 0
@@ -23,6 +26,38 @@ failed = 0
 def skip(why):
     print(f'SKIP: {why}')
     sys.exit(SKIP)
+
+
+def need_shared_fixtures():
+    """The shared fixtures folder (../shared/fixtures/real beside the checkout). Where it is
+    missing the test is skipped, but under CI (the CI environment variable set), which always
+    has it, a missing folder is a failure."""
+    if os.path.isdir(SHARED_FIXTURES):
+        return SHARED_FIXTURES
+    if os.environ.get('CI'):
+        print(f'FAIL: no shared fixtures at {SHARED_FIXTURES}')
+        sys.exit(1)
+    skip(f'no shared fixtures at {SHARED_FIXTURES}')
+
+
+def has_shared_fixture(name):
+    """Whether one shared fixture is there; a missing one is a failure under CI."""
+    if os.path.exists(os.path.join(SHARED_FIXTURES, name)):
+        return True
+    if os.environ.get('CI'):
+        check(False, f'shared fixture {name} missing')
+    else:
+        print(f'note: {name} is not there')
+    return False
+
+
+def skip_part(why):
+    """A part of a test that this machine cannot run: a note here, a failure under CI, which
+    has every tool, root, loop devices and FUSE."""
+    if os.environ.get('CI'):
+        check(False, f'part not run under CI: {why}')
+    else:
+        print(f'SKIP part: {why}')
 
 
 def need_tools(*names):
@@ -202,3 +237,87 @@ def mapfile_block_lines(mapfile):
 def reads_inside(reads, ranges):
     """The (pos, len, ...) reads that touch any of the [start, end) ranges."""
     return [r for r in reads if any(s < r[0] + r[1] and r[0] < e for s, e in ranges)]
+
+
+def call_line(cmd, args=None, id=None, asynchronous=False):
+    """One dm-cmd input line."""
+    c = {'cmd': cmd, 'args': {} if args is None else args}
+    if id is not None:
+        c['id'] = id
+    if asynchronous:
+        c['async'] = True
+    return json.dumps(c)
+
+
+def dm_cmd(*calls, prefix=()):
+    """build/dm-cmd fed these calls (dicts or ready lines) at once: its output lines, parsed.
+    `prefix` runs it inside another command (unshare, chroot)."""
+    lines = [c if isinstance(c, str) else json.dumps(c) for c in calls]
+    r = run(*prefix, DM_CMD, input=('\n'.join(lines) + '\n').encode())
+    return [json.loads(l) for l in r.stdout.decode().splitlines() if l.strip()]
+
+
+class DmCmd:
+    """build/dm-cmd as a running process: calls go in one at a time, output lines are read as
+    they come, each with the monotonic time it arrived.
+
+        with DmCmd() as d:
+            d.send('start_copy', {...}, id=1, asynchronous=True)
+            d.until(lambda l: l.get('event') == 'copy')
+            d.send('stop')
+            d.until(lambda l: l.get('id') == 1)
+    """
+
+    def __init__(self):
+        self.proc = subprocess.Popen([DM_CMD], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=ENV)
+        self.lines = []  # (time, parsed line) of everything read so far
+        self._buf = b''
+
+    def __enter__(self):
+        return self
+
+    def send(self, cmd, args=None, id=None, asynchronous=False):
+        self.proc.stdin.write((call_line(cmd, args, id, asynchronous) + '\n').encode())
+        self.proc.stdin.flush()
+
+    def _read_line(self, deadline):
+        while b'\n' not in self._buf:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
+                raise TimeoutError('dm-cmd said nothing in time')
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                raise EOFError('dm-cmd ended')
+            self._buf += chunk
+        line, self._buf = self._buf.split(b'\n', 1)
+        got = (time.monotonic(), json.loads(line))
+        self.lines.append(got)
+        return got
+
+    def until(self, pred, timeout=120):
+        """Reads lines up to and including the first for which pred is true; gives those lines."""
+        deadline = time.monotonic() + timeout
+        out = []
+        while True:
+            t, line = self._read_line(deadline)
+            out.append(line)
+            if pred(line):
+                return out
+
+    def close(self, timeout=120):
+        """Ends the input; gives the lines still to come and dm-cmd's exit status."""
+        self.proc.stdin.close()
+        rest = []
+        deadline = time.monotonic() + timeout
+        try:
+            while True:
+                rest.append(self._read_line(deadline)[1])
+        except EOFError:
+            pass
+        return rest, self.proc.wait(timeout=max(deadline - time.monotonic(), 1))
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        return False

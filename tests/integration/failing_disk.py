@@ -5,6 +5,7 @@
     with FailingDisk(image_path, [Rule.eio(4096, 512), Rule.slow(0, 65536, 20)], loop=True) as disk:
         run(..., disk.path)          # a FUSE file, or a read-only loop device over it
         disk.reads()                 # [(offset, size, result)] of every read the disk served
+        disk.unplug()                # the disk goes away now (size 0, reads fail)
 
 The server is build/dm-failing-disk (tests/rig/failing_disk.c, built where libfuse3 is). It
 serves the image read-only with direct_io, so a failure covers exactly the bytes asked for.
@@ -14,6 +15,7 @@ missing. Run as a script, this file checks the rig itself.
 """
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -94,6 +96,15 @@ class FailingDisk:
             self.path = self.loop_dev
         self.clear_log()
         return self
+
+    def unplug(self):
+        """The disk goes away at once: its reads fail with ENODEV and its size drops to 0. A loop
+        device over it is told its new size, as the kernel sets a vanished disk's to 0."""
+        self.proc.send_signal(signal.SIGUSR1)
+        if self.loop_dev:
+            # The signal is handled before the server answers the next request: the size asked
+            # for here is already 0.
+            common.run('losetup', '-c', self.loop_dev, check=False)
 
     def clear_log(self):
         """Forgets the reads so far (losetup and udev probe the new device)."""
@@ -206,7 +217,16 @@ def self_check():
         common.equal(_pread(d.path, 0, 512), data[:512], 'a read before the disk goes')
         common.equal(_pread(d.path, 512, 512), data[512:1024], 'the last read it serves')
         common.equal(_pread(d.path, 1024, 512), errno.ENODEV, 'the disk is gone')
+    with FailingDisk(img, []) as d:
+        common.equal(_pread(d.path, 0, 512), data[:512], 'a read before the unplug')
+        d.unplug()
+        common.equal(_pread(d.path, 512, 512), errno.ENODEV, 'unplugged')
     if os.geteuid() == 0 and shutil.which('losetup'):
+        with FailingDisk(img, [], loop=True) as d:
+            common.equal(_pread(d.path, 0, 4096), data[:4096], 'loop: a read before the unplug')
+            d.unplug()
+            with open(f'/sys/block/{os.path.basename(d.path)}/size') as f:
+                common.equal(f.read().strip(), '0', 'loop: unplugged, the device has no size')
         with FailingDisk(img, [Rule.eio(4096, 512)], loop=True) as d:
             common.check(d.path.startswith('/dev/loop'), 'a loop device')
             common.equal(_pread(d.path, 0, 4096), data[:4096], 'loop: good bytes')

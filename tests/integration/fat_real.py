@@ -12,8 +12,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 from fat_compare import *  # noqa: E402
 
-if not os.path.isdir(SHARED_FIXTURES):
-    skip(f'no shared fixtures at {SHARED_FIXTURES}')
+need_shared_fixtures()
 need_tools('fls', 'icat', 'mmls')
 w = workdir()
 

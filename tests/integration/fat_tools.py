@@ -86,6 +86,25 @@ for bits, kib, args in [(12, 8192, ['-s', '4']), (16, 32768, ['-s', '4']), (32, 
         equal(fallbacks(broken), ['backup-boot-sector'], 'FAT32: damaged boot sector')
         check(same_listing(img, broken), 'FAT32: backup boot sector lists the same')
 
+        # A one-cluster file claiming 0xFFFFFFFF bytes is cut to the volume's length and counted
+        # incomplete; its bytes come first, zeros after them, and nothing else changes.
+        with open(img, 'rb') as f:
+            at = f.read().find(b'README  TXT')
+        check(at > 0 and at % 32 == 0, 'FAT32: readme.txt has a directory entry')
+        huge = patched_copy(img, os.path.join(w, 'fat32-huge-size.img'), (at + 28, b'\xff\xff\xff\xff'))
+        good, bad = inspect('list', img), inspect('list', huge)
+        equal(bad[0]['incomplete'], good[0]['incomplete'] + 1, 'FAT32: the oversized file is incomplete')
+        changed = [(g, b) for g, b in zip(good[1:], bad[1:]) if g != b]
+        equal(len(changed), 1, 'FAT32: only the oversized file lists differently')
+        if len(changed) == 1:
+            equal(changed[0][1]['size'], os.path.getsize(huge), 'FAT32: its size is the volume length')
+        if len(changed) == 1 and changed[0][1]['size'] == os.path.getsize(huge):  # else 4 GiB of zeros
+            data = cat(huge, 1, changed[0][1]['id'])
+            want = expected['readme.txt'][1]
+            equal(len(data), os.path.getsize(huge), 'FAT32: cat delivers the volume length')
+            check(data[:len(want)] == want and data[len(want):].count(0) == len(data) - len(want),
+                  'FAT32: the file bytes, then zeros')
+
 if (os.geteuid() == 0 and os.path.exists('/dev/fuse') and shutil.which('mkfs.exfat') and
         shutil.which('mount.exfat-fuse') and shutil.which('losetup')):
     img = os.path.join(w, 'exfat.img')
@@ -95,7 +114,28 @@ if (os.geteuid() == 0 and os.path.exists('/dev/fuse') and shutil.which('mkfs.exf
     patched_copy(img, broken, (108, b'\0'))
     equal(fallbacks(broken), ['backup-boot-sector'], 'exFAT: damaged boot sector')
     check(same_listing(img, broken), 'exFAT: backup boot sector lists the same')
+
+    # A stream extension claiming 2^64 - 256 bytes: cut to the volume's length and counted
+    # incomplete; the valid bytes come first, zeros after them.
+    with open(img, 'rb') as f:
+        whole = f.read()
+    name = whole.find('readme.txt'.encode('utf-16-le'))
+    stream = name - 2 - 32
+    check(name > 0 and stream % 32 == 0 and whole[stream] == 0xC0, 'exFAT: readme.txt has a stream extension')
+    huge = patched_copy(img, os.path.join(w, 'exfat-huge-size.img'), (stream + 24, (2**64 - 256).to_bytes(8, 'little')))
+    good, bad = inspect('list', img), inspect('list', huge)
+    equal(bad[0]['incomplete'], good[0]['incomplete'] + 1, 'exFAT: the oversized file is incomplete')
+    changed = [(g, b) for g, b in zip(good[1:], bad[1:]) if g != b]
+    equal(len(changed), 1, 'exFAT: only the oversized file lists differently')
+    if len(changed) == 1:
+        equal(changed[0][1]['size'], os.path.getsize(huge), 'exFAT: its size is the volume length')
+    if len(changed) == 1 and changed[0][1]['size'] == os.path.getsize(huge):
+        data = cat(huge, 1, changed[0][1]['id'])
+        want = expected['readme.txt'][1]
+        equal(len(data), os.path.getsize(huge), 'exFAT: cat delivers the volume length')
+        check(data[:len(want)] == want and data[len(want):].count(0) == len(data) - len(want),
+              'exFAT: the file bytes, then zeros')
 else:
-    print('SKIP: exFAT part needs root, /dev/fuse, losetup, mkfs.exfat and exfat-fuse')
+    skip_part('exFAT part needs root, /dev/fuse, losetup, mkfs.exfat and exfat-fuse')
 
 finish()

@@ -52,7 +52,7 @@ def main():
 
     for loop in (False, True):
         if loop and os.geteuid() != 0:
-            print('SKIP part: loop devices need root')
+            common.skip_part('loop devices need root')
             continue
         what = 'loop device' if loop else 'FUSE file'
         with FailingDisk(src_path, RULES, loop=loop) as disk:
@@ -112,6 +112,22 @@ def main():
             common.image_matches_outside(rimg, source, SIZE, BAD, 'resuming ddrescue\'s')
             finished = [(p, p + n) for p, n, s in before if s == '+']
             equal(reads_inside(disk.reads(), finished), [], 'resuming ddrescue\'s: reads of areas it had finished')
+
+    # Retry passes: a sector that fails its copy read and its trimming read, then reads, ends
+    # finished after one retry pass and bad without; the sector that never reads is read once
+    # more by each pass.
+    flaky_at, dead_at = 0x300200, 0x700000
+    for retry, flaky_status in ((0, '-'), (2, '+')):
+        with FailingDisk(src_path, [Rule.flaky(flaky_at, 512, 2), Rule.eio(dead_at, 512)]) as disk:
+            img = os.path.join(w, f'retry-{retry}.img')
+            res = ours(disk.path, img, '--retry', str(retry))
+            equal(res['outcome'], 'completed', f'retry {retry}: outcome')
+            bad = [(dead_at, 512)] + ([(flaky_at, 512)] if flaky_status == '-' else [])
+            equal(our_blocks(img + '.map'), common.blocks_around(bad, SIZE), f'retry {retry}: final map')
+            common.image_matches_outside(img, source, SIZE, bad, f'retry {retry}')
+            dead_reads = [r for r in disk.reads() if r[0] <= dead_at < r[0] + r[1]]
+            # The copy read, the trimming read, then one read per retry pass.
+            equal(len(dead_reads), 2 + retry, f'retry {retry}: reads of the dead sector')
 
     # A disk that goes away: the run stops at once, and its mapfile is valid.
     with FailingDisk(src_path, RULES + [Rule.lost_after(60)]) as disk:

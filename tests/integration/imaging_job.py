@@ -2,14 +2,13 @@
 """The imaging job end to end on real block devices and the failing disk: a healthy loop
 device, bad sectors judged against `ddrescue -d -b 512 -r0`, the priority areas read first,
 fragile mode, a stop and a kill part way with their resumes, a second run refused by the lock,
-a disk that goes away, a destination that fills, the refusals, and existing-copy. Through all
-of it the sources are never written: their sha256 and the write counters of their loop
-devices stay as they were."""
+a disk that goes away, the refusals, and existing-copy (a destination that fills is
+imaging_destination_full.py). Through all of it the sources are never written: their sha256
+and the write counters of their loop devices stay as they were."""
 import hashlib
 import json
 import os
 import random
-import shutil
 import signal
 import subprocess
 import time
@@ -177,7 +176,7 @@ def healthy_and_refusals(w):
             finally:
                 run('umount', mnt, check=False)
         else:
-            print('SKIP part: cannot mount the ext4 volume')
+            common.skip_part('cannot mount the ext4 volume')
         equal(device_writes(dev), before, 'healthy: the loop device was never written')
     equal(sha256(src), digest, 'healthy: the source file is unchanged')
 
@@ -328,34 +327,6 @@ def loop_device_lost(w):
         equal(device_writes(dev), before, 'loop device: never written')
 
 
-def destination_full(w, src, source):
-    small_img = os.path.join(w, 'small.ext4')
-    with open(small_img, 'wb') as f:
-        f.truncate(12 << 20)
-    run('mkfs.ext4', '-q', '-F', '-m', '0', small_img)
-    mnt = os.path.join(w, 'small')
-    os.mkdir(mnt)
-    with common.loop_device(small_img) as dev:
-        if run('mount', dev, mnt, check=False).returncode != 0:
-            print('SKIP part: cannot mount the small ext4 volume')
-            return
-        try:
-            img = os.path.join(mnt, 'full.img')
-            res, _ = image_job(src, img)
-            full = res.get('outcome') == 'destination-full' or res.get('error', {}).get('code') == 'destination-full'
-            check(full, f'full: destination-full ({res})')
-            equal(run('ddrescuelog', '-t', img + '.map', check=False).returncode, 0, 'full: the mapfile is valid')
-            moved = os.path.join(w, 'moved.img')
-            shutil.copyfile(img, moved)
-            shutil.copyfile(img + '.map', moved + '.map')
-        finally:
-            run('umount', mnt, check=False)
-    res, _ = image_job(src, moved)
-    equal(res.get('outcome'), 'completed', 'full: resumed after moving the image')
-    with open(moved, 'rb') as f:
-        check(f.read() == source, 'full: image equals the source')
-
-
 def main():
     common.need_root()
     common.need_tools('ddrescue', 'ddrescuelog', 'mkntfs', 'sfdisk', 'mkfs.ext4', 'mount')
@@ -368,7 +339,6 @@ def main():
     stop_kill_lock(w, src, source)
     device_lost(w, src, source)
     loop_device_lost(w)
-    destination_full(w, src, source)
     equal(sha256(src), digest, 'the failing disk\'s image is unchanged')
     common.finish()
 

@@ -7,12 +7,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib
 from ntfs_compare import *  # noqa: E402
 
 need_tools('fls', 'icat', 'mmls')
-if not os.path.isdir(SHARED_FIXTURES):
-    skip(f'no shared fixtures at {SHARED_FIXTURES}')
+need_shared_fixtures()
 w = workdir()
 for name in ['ntfs_index.raw.gz', 'ntfs3.raw.gz']:
-    if not os.path.exists(os.path.join(SHARED_FIXTURES, name)):
-        print(f'{name}: not present, skipped')
+    if not has_shared_fixture(name):
         continue
     img = shared_fixture(name, w)
     lines = inspect('list', img)

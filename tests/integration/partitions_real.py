@@ -6,8 +6,7 @@ import shutil
 import tarfile
 from common import *
 
-if not os.path.isdir(SHARED_FIXTURES):
-    skip(f'no real fixtures at {SHARED_FIXTURES}')
+need_shared_fixtures()
 need_tools('mmls')
 w = workdir()
 
@@ -48,8 +47,7 @@ cases = {
     'fat_deleted_dir.raw.gz': [(1, 'FAT32', 'whole')],
 }
 for name, want in cases.items():
-    if not os.path.exists(os.path.join(SHARED_FIXTURES, name)):
-        print(f'note: {name} is not there')
+    if not has_shared_fixture(name):
         continue
     img = unpacked(name)
     rows = inspect('partitions', img)

@@ -43,6 +43,21 @@ equal([r['fs'] for r in rows], ['FAT12/16', 'FAT32', 'exFAT', 'unknown', 'NTFS']
 equal({r['scheme'] for r in rows}, {'mbr'}, 'MBR scheme')
 equal(sorted((r['start'], r['len']) for r in rows), sorted(mmls(mbr)), 'MBR starts and lengths against mmls')
 
+# The same table with the last link record pointing back at the one before it (and, second, at
+# itself): each logical volume is listed once and the primary after the chain keeps its number.
+sound = rows
+ext = 18432 * 512
+with open(mbr, 'rb') as f:
+    f.seek(ext)
+    ebr1 = f.read(512)
+    link2 = int.from_bytes(ebr1[470:474], 'little')
+    f.seek(ext + link2 * 512)
+    link3 = int.from_bytes(f.read(512)[470:474], 'little')
+for what, target in [('back to the one before', link2), ('to itself', link3)]:
+    looped = patched_copy(mbr, os.path.join(w, 'loop.img'),
+                          (ext + link3 * 512 + 466, b'\x05'), (ext + link3 * 512 + 470, target.to_bytes(4, 'little')))
+    equal(inspect('partitions', looped), sound, f'MBR chain whose last link points {what}')
+
 # GPT with a gap in the slots (1, 3 and 6 used).
 gpt = os.path.join(w, 'gpt.img')
 run('truncate', '-s', '64M', gpt)

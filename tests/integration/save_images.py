@@ -1,6 +1,6 @@
 # timeout: 300
 """The save on a real multi-volume image (FAT16 with a deleted file, NTFS, a photo found only by
-the deep search), through dm-inspect analyze --then save: every saved file equal to The Sleuth
+the deep search), through dm-cmd (analyze, select, save): every saved file equal to The Sleuth
 Kit's icat of the same file with its mtime, the per-partition and deleted / carved folders, run
 again, stopped, killed and run again, hostile names and partition folders. With root: the
 destination on the source disk (directly, through a link, through a bind mount) and a
@@ -17,22 +17,22 @@ CONVERT = '/usr/bin/convert'
 if not os.path.exists(CONVERT):
     skip('ImageMagick (convert) is missing')
 w = workdir()
-SELECT_ALL = ['--then', json.dumps(dict(cmd='select', folder='', ids=[], on=True))]
 
 
-def save_args(dest, **kw):
-    return ['--then', json.dumps(dict(cmd='save', dest=dest, **kw))]
+def calls(dest, asynchronous=False, **kw):
+    """analyze with the deep search, everything selected, then save: dm-cmd input lines."""
+    return [call_line('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS',
+                                  'carvedDir': 'CARVED'}, id=0),
+            call_line('select', {'folder': '', 'ids': [], 'on': True}, id=1),
+            call_line('save', dict(dest=dest, **kw), id=2, asynchronous=asynchronous)]
 
 
-def save(img, dest, *extra, **kw):
-    """(save events, reply or error) of one analysis with the deep search, everything selected,
-    then the save."""
-    r = run(DM_INSPECT, 'analyze', img, '--carved-dir', 'CARVED', *extra, *SELECT_ALL, *save_args(dest, **kw),
-            check=False)
-    lines = [json.loads(l) for l in r.stdout.decode().splitlines()]
-    events = [l['payload'] for l in lines if l.get('event') == 'save']
-    last = lines[-1]
-    return events, last.get('reply', last.get('error'))
+def save(img_unused, dest, **kw):
+    """(save events, reply or error) of one analysis, everything selected, then the save."""
+    out = dm_cmd(*calls(dest, **kw))
+    events = [l['payload'] for l in out if l.get('event') == 'save']
+    last = [l for l in out if l.get('id') == 2][0]
+    return events, last.get('reply', last.get('error', last.get('refused')))
 
 
 def tree(root):
@@ -191,9 +191,16 @@ equal((reply['copied'], reply['skipped'], reply['copied_bytes']), (0, n_files, 0
 equal(tree(dest), saved, 'run again: same files, inodes and mtimes')
 equal(events[-1]['files_done'], n_files, 'run again: final event counts the skipped files')
 
-# Stopped after the first event: the rest neither copied nor failed, the final event still sent.
+# Stopped as it starts (the stop follows the save at once; the small files go too fast to
+# aim a stop between them): nothing failed, the final event still sent, a second run completes.
 stopped = os.path.join(w, 'stopped')
-events, reply = save(img, stopped, partitionDir='Partition {n}', batch=1, stop_after_ms=0)
+with DmCmd() as d:
+    for line in calls(stopped, asynchronous=True, partitionDir='Partition {n}'):
+        d.proc.stdin.write((line + '\n').encode())
+    d.send('stop')
+    out = d.until(lambda l: l.get('id') == 2)
+    events = [l['payload'] for _, l in d.lines if l.get('event') == 'save']
+    reply = out[-1]['reply']
 check(reply['cancelled'] and not reply['disk_full'], 'stop: cancelled')
 equal((reply['errors'], reply['failed']), (0, []), 'stop: nothing failed')
 part = tree(stopped)
@@ -207,9 +214,9 @@ equal({k: v[0] for k, v in tree(stopped).items()}, {k: v[0] for k, v in saved.it
 
 # Killed while the 12 MiB file is being written, then run again.
 killed = os.path.join(w, 'killed')
-cmd = [DM_INSPECT, 'analyze', img, '--carved-dir', 'CARVED', *SELECT_ALL,
-       *save_args(killed, partitionDir='Partition {n}', batch=1)]
-p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
+p = subprocess.Popen([DM_CMD], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
+p.stdin.write(('\n'.join(calls(killed, partitionDir='Partition {n}')) + '\n').encode())
+p.stdin.flush()
 caught = False
 deadline = time.time() + 60
 while p.poll() is None and time.time() < deadline:
@@ -219,6 +226,8 @@ while p.poll() is None and time.time() < deadline:
         caught = True
         break
     time.sleep(0.001)
+if not caught:
+    p.stdin.close()
 p.wait()
 print(f'killed during big.bin: {caught}')
 for rel, v in tree(killed).items():

@@ -9,12 +9,15 @@
  *   START LENGTH slow MS      every read touching the range first waits MS ms
  *   lost-after N              after N reads the disk is gone: every read fails with ENODEV
  *                             and the file reports a size of 0
+ * SIGUSR1 unplugs the disk at once, as lost-after does, so that a test can pull it at a moment
+ * of its choosing.
  * DM_RIG_LOG=PATH appends "OFFSET SIZE RESULT" per read request (RESULT: bytes or -errno).
  * Reads bypass the page cache (direct_io), so a failure covers exactly the bytes asked for. */
 #define FUSE_USE_VERSION 31
 #include <errno.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,7 +42,12 @@ static off_t image_size;
 static FILE *log_file;
 static const char *disk_name = "/disk.img";
 
-static int gone(void) { return lost_after >= 0 && reads_seen >= lost_after; }
+static volatile sig_atomic_t unplugged;
+static void unplug(int sig) {
+  (void)sig;
+  unplugged = 1;
+}
+static int gone(void) { return unplugged || (lost_after >= 0 && reads_seen >= lost_after); }
 
 static void pause_ms(long ms) {
   struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -123,7 +131,15 @@ static int rig_read(const char *path, char *buf, size_t size, off_t off, struct 
   return (int)result;
 }
 
+// No cached sizes: a disk that goes away must report its size of 0 to the next one who asks.
+static void *rig_init(struct fuse_conn_info *conn, struct fuse_config *cfg) {
+  (void)conn;
+  cfg->attr_timeout = 0;
+  cfg->entry_timeout = 0;
+  return NULL;
+}
 static const struct fuse_operations ops = {
+    .init = rig_init,
     .getattr = rig_getattr,
     .readdir = rig_readdir,
     .open = rig_open,
@@ -179,6 +195,10 @@ int main(int argc, char *argv[]) {
   }
   image_size = lseek(image_fd, 0, SEEK_END);
   if (load_rules(argv[2]) != 0) return 2;
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = unplug;
+  sigaction(SIGUSR1, &sa, NULL);
   const char *log_path = getenv("DM_RIG_LOG");
   if (log_path) log_file = fopen(log_path, "a");
   char *fargv[64];

@@ -13,6 +13,7 @@
 #include "engine/disks/disk_list.hpp"
 #include "engine/disks/mountinfo.hpp"
 #include "engine/disks/volume_list.hpp"
+#include "engine/os/liveness.hpp"
 
 namespace dm {
 namespace {
@@ -185,6 +186,35 @@ struct Machine : FakeMachine {
 DiskRecord rec(std::string path, std::string vendor, std::string product, std::string serial, uint64_t size,
                bool removable, bool system, BusKind bus) {
   return DiskRecord{std::move(path), std::move(vendor), std::move(product), std::move(serial), size, removable, system, bus};
+}
+
+// A disk that went away as Linux shows it: its SCSI device "offline", or its node gone from
+// sysfs; a disk still there, with or without a SCSI layer, is not lost. The same tree serves
+// the open-file test, which for a regular file compares the length alone.
+TEST(DeviceLiveness, SeenThroughSysfs) {
+  FakeMachine m;
+  m.add_block(kUsb, "sdb", "8:16", {}, {{"state", "running\n"}});
+  m.add_block("pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/host7/target7:0:0/7:0:0:0/block", "sdc", "8:32", {},
+              {{"state", "offline\n"}});
+  m.add_block(kVirt, "loop0", "7:0");
+  m.add_block(kAta, "sda", "8:0", {}, {{"state", "blocked"}});
+  const std::pair<os::DevNum, bool> cases[] = {
+      {{8, 16}, false},  // running
+      {{8, 32}, true},   // offline
+      {{7, 0}, false},   // no SCSI device at all
+      {{8, 0}, false},   // blocked for a moment: still there
+      {{8, 48}, true},   // its node is gone
+  };
+  for (const auto& [dev, lost] : cases) EXPECT_EQ(os::sysfs_says_lost(m.sys(), dev), lost) << dev.text();
+  fs::remove(m.sys() + "/dev/block/8:16");
+  EXPECT_TRUE(os::sysfs_says_lost(m.sys(), {8, 16})) << "unplugged after it was opened";
+
+  std::string file = m.sys() + "/../image";
+  std::ofstream(file) << "0123456789";
+  auto f = os::File::open_read_only(file);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(os::device_is_lost(*f, 10, m.sys()));
+  EXPECT_TRUE(os::device_is_lost(*f, 4096, m.sys()));
 }
 
 TEST(DiskList, EveryKindOfDiskFromSysfs) {

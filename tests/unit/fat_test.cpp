@@ -466,7 +466,7 @@ std::vector<uint8_t> small_exfat() {
 
 TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
   std::vector<uint8_t> img = small_exfat();
-  auto set = exfat_set(0x85, u"sparse.bin", 0x20, 3, 1 << 20, 0, 0x03);
+  auto set = exfat_set(0x85, u"sparse.bin", 0x20, 3, 30000, 0, 0x03);
   std::memcpy(&img[16 * 512], set.data(), set.size());
   auto v = open_fat_volume(test::window_of(img));
   ASSERT_TRUE(v);
@@ -475,7 +475,7 @@ TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
   EXPECT_EQ(l->incomplete, 0u);
   const auto& data = std::get<ExtentsData>(l->entries[0].data);
   EXPECT_TRUE(data.extents.empty());
-  EXPECT_EQ(data.len, 1u << 20);
+  EXPECT_EQ(data.len, 30000u);
 }
 
 TEST(FatWalk, LiveFoldersAreWalkedBeforeDeletedOnes) {
@@ -615,18 +615,61 @@ TEST(FatWalk, FoldersNestedDeeperThan256LevelsAreListedButNotWalked) {
   EXPECT_EQ(l.folders.size(), 257u);
 }
 
-TEST(FatWalk, TotalBytesSaturate) {
-  // exFAT sizes are 64-bit: two near-maximal files must not wrap the sum.
+// A size no volume of this length can hold is damage: the entry is cut to the volume's length
+// and counted incomplete, and what its clusters hold is delivered as before.
+TEST(FatWalk, SizesBeyondTheVolumeAreCutToIt) {
+  TestFat t(64, 8);  // 4 KiB clusters
+  const uint64_t volume = t.img.size();
+  t.entry(2, 0, short_entry("HUGE    BIN", 0x20, 3, 0xFFFFFFFF));
+  t.chain({3});
+  std::memset(&t.img[t.cluster_at(3)], 'x', 4096);
+  t.entry(2, 1, short_entry("FITS    BIN", 0x20, 4, static_cast<uint32_t>(volume)));
+  t.chain({4});
+  const VolumeListing l = list(t);
+  ASSERT_EQ(l.entries.size(), 2u);
+  EXPECT_EQ(l.incomplete, 2u);  // the cut one, and the one whose chain ends early
+  const ListingEntry& fits = l.entries[0];
+  const ListingEntry& huge = l.entries[1];
+  EXPECT_EQ(fits.size, volume);
+  EXPECT_EQ(huge.size, volume);
+  EXPECT_EQ(l.total_bytes, 2 * volume);
+  const auto& data = std::get<ExtentsData>(huge.data);
+  EXPECT_EQ(data.len, volume);
+  EXPECT_EQ(data.extents, (std::vector<Extent>{{t.cluster_at(3), 4096}}));
+  auto v = open_fat_volume(t.window());
+  ASSERT_TRUE(v);
+  test::CollectSink sink;
+  ASSERT_TRUE(v->volume.read_entry_data(huge.data, sink));
+  ASSERT_EQ(sink.bytes.size(), volume);
+  EXPECT_EQ(std::count(sink.bytes.begin(), sink.bytes.begin() + 4096, 'x'), 4096);
+  EXPECT_EQ(static_cast<uint64_t>(std::count(sink.bytes.begin() + 4096, sink.bytes.end(), 0)), volume - 4096);
+
+  // exFAT sizes are 64-bit: entries claiming 2^64 - 256 bytes, by the FAT and contiguous.
   std::vector<uint8_t> img = small_exfat();
-  auto a = exfat_set(0x85, u"a", 0x20, 3, UINT64_MAX - 5, 0, 0x03);
-  auto b = exfat_set(0x85, u"b", 0x20, 3, UINT64_MAX - 5, 0, 0x03);
+  const uint64_t claimed = UINT64_MAX - 255;
+  auto a = exfat_set(0x85, u"a", 0x20, 3, claimed, 512, 0x01);
+  auto b = exfat_set(0x85, u"b", 0x20, 4, claimed, claimed, 0x03);
   std::memcpy(&img[16 * 512], a.data(), a.size());
   std::memcpy(&img[16 * 512 + a.size()], b.data(), b.size());
-  auto v = open_fat_volume(test::window_of(img));
-  ASSERT_TRUE(v);
-  auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
-  ASSERT_TRUE(l && l->entries.size() == 2);
-  EXPECT_EQ(l->total_bytes, UINT64_MAX);
+  put32(img, 8 * 512 + 12, 0xFFFFFFFF);  // cluster 3: one cluster
+  std::memset(&img[16 * 512 + 512], 'a', 512);
+  auto ev = open_fat_volume(test::window_of(img));
+  ASSERT_TRUE(ev);
+  auto el = build_fat_listing(ev->volume, {"O", "D", std::nullopt, true});
+  ASSERT_TRUE(el && el->entries.size() == 2);
+  EXPECT_EQ(el->incomplete, 2u);
+  EXPECT_EQ(el->total_bytes, 2 * img.size());
+  for (const ListingEntry& e : el->entries) {
+    EXPECT_EQ(e.size, img.size());
+    EXPECT_EQ(std::get<ExtentsData>(e.data).len, img.size());
+  }
+  // Valid data of one cluster: that cluster, then zeros. Contiguous: the clusters to the heap's end.
+  EXPECT_EQ(std::get<ExtentsData>(el->entries[0].data).extents, (std::vector<Extent>{{16 * 512 + 512, 512}}));
+  EXPECT_EQ(std::get<ExtentsData>(el->entries[1].data).extents, (std::vector<Extent>{{16 * 512 + 1024, 62 * 512}}));
+  test::CollectSink esink;
+  ASSERT_TRUE(ev->volume.read_entry_data(el->entries[0].data, esink));
+  ASSERT_EQ(esink.bytes.size(), img.size());
+  EXPECT_EQ(std::count(esink.bytes.begin(), esink.bytes.begin() + 512, 'a'), 512);
 }
 
 TEST(FatReader, RefusesNtfsData) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -195,6 +198,117 @@ TEST_F(JobFixture, OpenedImageOnTheSourceDiskIsRefused) {
   EXPECT_EQ(r.error().code, codes::destination_on_source);
   EXPECT_EQ(fs::file_size(image), 0u);  // opened, never extended
   EXPECT_FALSE(fs::exists(image + ".map"));
+}
+
+// An image that cannot be opened is an error before anything is written.
+TEST_F(JobFixture, ImageThatCannotBeOpenedIsAnErrorAndNoMapfileIsMade) {
+  std::string folder = dir + "/a-folder.img";
+  fs::create_directory(folder);
+  std::string fifo = dir + "/a-pipe.img";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& image : {folder, fifo}) {
+    auto r = run(image);
+    ASSERT_FALSE(r) << image;
+    EXPECT_EQ(r.error().code, codes::invalid) << image;
+    EXPECT_FALSE(fs::exists(image + ".map")) << image;
+    EXPECT_FALSE(fs::exists(image + ".map.tmp")) << image;
+  }
+}
+
+// A file where the image's folder should be, or something other than a file in the mapfile's
+// place (a pipe would block the read for ever): each ends the job with an error, before
+// anything is written, and leaves what was there alone.
+TEST_F(JobFixture, FoldersAndMapfilesThatCannotBeUsed) {
+  spill(dir + "/plain", "x");
+  auto r = run(dir + "/plain/sub/copy.img");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), error_from_io(IoError::from_errno(ENOTDIR)));
+  EXPECT_EQ(test::slurp(dir + "/plain"), "x");
+
+  std::string piped = dir + "/piped.img";
+  ASSERT_EQ(::mkfifo((piped + ".map").c_str(), 0600), 0);
+  std::string folder = dir + "/foldered.img";
+  fs::create_directory(folder + ".map");
+  for (const std::string& image : {piped, folder}) {
+    auto e = run(image);
+    ASSERT_FALSE(e) << image;
+    EXPECT_EQ(e.error().code, codes::invalid) << image;
+    EXPECT_FALSE(fs::exists(image)) << image << ": the image was made";
+    EXPECT_FALSE(existing_copy(image)) << image;
+  }
+}
+
+// The process may write no byte past `limit` in any file (as a quota on file size would):
+// the image cannot be extended, or its writes past the limit fail with EFBIG.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t limit) {
+    old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lower = old;
+    lower.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+  }
+  rlimit old{};
+  void (*old_handler)(int) = nullptr;
+};
+
+TEST_F(JobFixture, ImageThatCannotBeExtendedIsAnErrorAndNoMapfileIsMade) {
+  std::string image = dir + "/copy.img";
+  std::expected<CopyResult, CommandError> r;
+  {
+    FileSizeLimit limit(64 << 10);
+    r = run(image);
+  }
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, codes::io);
+  EXPECT_NE(r.error().detail.find("too large"), std::string::npos) << r.error().detail;
+  EXPECT_EQ(fs::file_size(image), 0u);
+  EXPECT_FALSE(fs::exists(image + ".map"));
+}
+
+// A write error other than a full disk ends the job with that error, after one more save of
+// the mapfile: what was copied before it is kept, and the run can be resumed.
+TEST_F(JobFixture, ImageWriteErrorEndsTheJobAfterALastSave) {
+  std::string image = dir + "/copy.img";
+  spill(image, std::string(data.size(), '\0'));  // no extension needed
+  const uint64_t limit = 128 << 10;
+  std::expected<CopyResult, CommandError> r;
+  {
+    FileSizeLimit cap(limit);
+    r = run(image);
+  }
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, codes::io);
+  auto map = parse_mapfile(test::slurp(image + ".map"), data.size());
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->current_phase, ImagingPhase::Copying);
+  EXPECT_EQ(map->bytes_with(BlockStatus::Finished), limit);
+  EXPECT_EQ(map->bytes_with(BlockStatus::NonTried), data.size() - limit);
+  EXPECT_EQ(test::slurp(image).substr(0, limit), text_of(data).substr(0, limit));
+  // Resumed without the limit, the copy completes.
+  auto again = run(image);
+  ASSERT_TRUE(again) << again.error().detail;
+  EXPECT_EQ(again->outcome, CopyOutcome::Completed);
+  EXPECT_EQ(test::slurp(image), text_of(data));
+}
+
+// No room for the mapfile at the first phase start: the job ends with the error
+// "destination-full" (not the outcome) and leaves no temporary mapfile. (Its last attempt to
+// save, made once the full "disk" is gone here, stores a map of nothing copied.)
+TEST_F(JobFixture, NoRoomForTheFirstMapfileIsTheDestinationFullError) {
+  std::string image = dir + "/copy.img";
+  fs::create_symlink("/dev/full", image + ".map.tmp");
+  auto r = run(image);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, codes::destination_full);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(image + ".map.tmp")));
+  auto map = parse_mapfile(test::slurp(image + ".map"), data.size());
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->bytes_with(BlockStatus::NonTried), data.size());
 }
 
 TEST_F(JobFixture, ExistingCopyOfNothing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ntfs/attributes.hpp"
 #include "engine/ntfs/catalog.hpp"
 #include "engine/ntfs/mft.hpp"
 #include "engine/ntfs/priority_areas.hpp"
@@ -225,6 +226,77 @@ TEST(NtfsMftStream, DamagedRecordsProgressAndAClampedSize) {
   EXPECT_EQ(hs->entries.size(), 64u);
 }
 
+// A data size no volume can hold is damage: it is cut to the bytes the runs allocate (their
+// allocated clusters counted up to the volume's length), counted incomplete, and the bytes
+// before the cut are delivered as before. Sparse runs are no damage, whatever their length.
+TEST(NtfsListing, DataSizesBeyondWhatTheVolumeHoldsAreCut) {
+  auto disk = volume_image(64, 64 * 1024);
+  disk.resize(128 * 4096);
+  const uint64_t volume = disk.size();
+  auto file = [&](uint64_t r, const char16_t* name, std::vector<uint8_t> runs, uint64_t size) {
+    auto fn = test::resident_attr(kAttrFileName, test::file_name_value(5, 5, name, 1));
+    auto rec = test::file_record(1, 1, 0, {fn, test::nonresident_attr(kAttrData, runs, 0, size, size)});
+    std::copy(rec.begin(), rec.end(), disk.begin() + static_cast<std::ptrdiff_t>(4 * 4096 + r * 1024));
+  };
+  file(30, u"claims 2^63", {0x11, 70, 40}, 1ull << 63);                   // 280 KiB allocated
+  file(31, u"sparse", {0x02, 0xE8, 0x03, 0x11, 1, 110}, 1001 * 4096);      // larger than the volume
+  file(32, u"run past the end", {0x16, 0, 0, 0, 0, 0, 1, 120}, 1ull << 52);  // 2^40 clusters
+  file(33, u"sound", {0x11, 3, 111}, 10000);
+  std::fill(disk.begin() + 40 * 4096, disk.begin() + 110 * 4096, 'A');
+  auto opened = open_ntfs_volume(test::window_of(disk));
+  ASSERT_TRUE(opened);
+  for (unsigned workers : {0u, 2u}) {
+    auto scan = read_mft_entries(opened->volume, nullptr, MftReadOptions{workers, 1});
+    ASSERT_TRUE(scan);
+    VolumeListing l = build_ntfs_listing(std::move(scan->entries), kOptions);
+    EXPECT_EQ(l.incomplete, 2u);
+    std::map<uint64_t, uint64_t> sizes;
+    for (const ListingEntry& e : l.entries) sizes[e.id] = e.size;
+    EXPECT_EQ(sizes[30], 70u * 4096);
+    EXPECT_EQ(sizes[31], 1001u * 4096);
+    EXPECT_EQ(sizes[32], volume);
+    EXPECT_EQ(sizes[33], 10000u);
+    for (const ListingEntry& e : l.entries) {
+      if (e.id != 30 && e.id != 32) continue;
+      test::CollectSink sink;
+      ASSERT_TRUE(opened->volume.read_entry_data(e.data, sink));
+      ASSERT_EQ(sink.bytes.size(), e.size);
+      const auto want = e.id == 30 ? 'A' : '\0';
+      EXPECT_EQ(static_cast<uint64_t>(std::count(sink.bytes.begin(), sink.bytes.end(), want)), e.size);
+    }
+  }
+}
+
+// An $MFT run claiming 2^40 clusters is read as far as the volume goes: the records at its
+// start are listed as on the sound volume, on one thread and by worker threads.
+TEST(NtfsMftStream, AnMftRunPastTheVolumeIsReadToTheVolumesEnd) {
+  auto sound = volume_image(600, 600 * 1024);
+  auto hostile = sound;
+  for (size_t mirror : {2, 4}) {
+    // The $DATA run list of record 0, at 56 (the attribute) + 64: 0x12 with two length bytes.
+    const size_t runs = mirror * 4096 + 56 + 64;
+    ASSERT_EQ(hostile[runs], 0x12);
+    const uint8_t claim[] = {0x16, 0, 0, 0, 0, 0, 1, 4};
+    std::copy(std::begin(claim), std::end(claim), hostile.begin() + static_cast<std::ptrdiff_t>(runs));
+  }
+  auto names = [](const std::vector<uint8_t>& disk, unsigned workers) {
+    auto opened = open_ntfs_volume(test::window_of(disk));
+    EXPECT_TRUE(opened);
+    std::map<uint64_t, std::optional<std::string>> out;
+    if (!opened) return out;
+    auto scan = read_mft_entries(opened->volume, nullptr, MftReadOptions{workers, 16});
+    EXPECT_TRUE(scan);
+    if (!scan) return out;
+    EXPECT_EQ(scan->damaged, 0u);
+    for (const MftEntry& e : scan->entries) out[e.record] = e.name;
+    return out;
+  };
+  const auto want = names(sound, 0);
+  EXPECT_EQ(want.size(), 600u);
+  EXPECT_EQ(names(hostile, 0), want);
+  EXPECT_EQ(names(hostile, 2), want);
+}
+
 void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_the_end);
 
 // Records read by worker threads in batches fold into exactly the map that one thread builds:
@@ -317,6 +389,195 @@ void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_
       EXPECT_TRUE(*g == w) << w.record;
       ++g;
     }
+  }
+}
+
+// Both ways of reading the $MFT: one thread through the stream reader, and worker threads
+// over the $MFT's own layout.
+const MftReadOptions kBothWays[] = {{0, 128}, {3, 7}};
+
+// A damaged area in the middle of the $MFT ends the scan with the read's error, whichever way
+// it is read; nothing is made up from the records around it.
+TEST(NtfsMftStream, AReadErrorInTheMiddleOfTheMftEndsTheScanWithIt) {
+  const uint64_t n = 2000;
+  auto disk = volume_image(n, n * 1024);
+  for (uint64_t at : {n / 2, n - 1}) {
+    auto opened = open_ntfs_volume(test::failing_window(disk, 4 * 4096 + at * 1024 + 100, 1));
+    ASSERT_TRUE(opened) << at;
+    for (MftReadOptions o : kBothWays) {
+      uint64_t last_done = 0;
+      auto scan = read_mft_entries(opened->volume, [&](std::string_view, uint64_t done, uint64_t, uint64_t) {
+        last_done = done;
+      }, o);
+      ASSERT_FALSE(scan) << at << " " << o.workers;
+      EXPECT_EQ(scan.error().os_code, EIO) << at << " " << o.workers;
+      EXPECT_LT(last_done, n) << "no end of the scan reported";
+    }
+  }
+}
+
+// The entry reader ends with the read's error wherever the damage lies in a file's data, after
+// handing on exactly the bytes before the failed read.
+TEST(NtfsEntryReader, AReadErrorInAFilesDataIsReturned) {
+  std::vector<uint8_t> disk = test::pattern(64 * 4096, 3);
+  auto boot = test::boot_sector(4, 2, disk.size() / 512 - 1);
+  std::copy(boot.begin(), boot.end(), disk.begin());
+  auto data_attr = [](std::vector<uint8_t> runs, uint64_t size, uint16_t flags = 0, uint16_t unit = 0) {
+    auto raw = test::nonresident_attr(kAttrData, std::move(runs), 0, size, size, flags, unit);
+    return parse_attributes(test::file_record(1, 1, 0, {raw}));
+  };
+  struct Case {
+    const char* name;
+    EntryData data;
+    uint64_t bad;  // a damaged byte
+    size_t delivered;
+  } cases[] = {
+      // Two runs: 2 clusters at 20, 3 at 30; the second run is damaged.
+      {"plain, second run", NtfsAttributesData{data_attr({0x11, 2, 20, 0x11, 3, 10}, 5 * 4096)}, 31 * 4096 + 7,
+       2 * 4096},
+      {"plain, first run", NtfsAttributesData{data_attr({0x11, 2, 20, 0x11, 3, 10}, 5 * 4096)}, 20 * 4096, 0},
+      // A compression unit of 16 clusters, all allocated (stored as they are), then a second one.
+      {"compressed, second unit", NtfsAttributesData{data_attr({0x11, 32, 24}, 32 * 4096, kAttrFlagCompressed, 4)},
+       50 * 4096, 16 * 4096},
+      {"extents", ExtentsData{{{8 * 4096, 4096}, {12 * 4096, 8192}}, 3 * 4096}, 13 * 4096, 4096},
+  };
+  for (const auto& c : cases) {
+    auto opened_disk = disk;
+    // The $MFT for the volume to open: record 0 at cluster 4 with a $DATA of 16 records.
+    auto rec0 = test::file_record(1, 1, 0, {test::nonresident_attr(kAttrData, {0x11, 4, 4}, 0, 16 * 1024, 16 * 1024)});
+    std::copy(rec0.begin(), rec0.end(), opened_disk.begin() + 4 * 4096);
+    auto opened = open_ntfs_volume(test::failing_window(opened_disk, c.bad, 1));
+    ASSERT_TRUE(opened) << c.name;
+    test::CollectSink sink;
+    auto r = opened->volume.read_entry_data(c.data, sink);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().os_code, EIO) << c.name;
+    EXPECT_EQ(sink.bytes.size(), c.delivered) << c.name;
+    auto whole = open_ntfs_volume(test::window_of(opened_disk));
+    test::CollectSink all;
+    ASSERT_TRUE(whole->volume.read_entry_data(c.data, all)) << c.name;
+    EXPECT_TRUE(std::equal(sink.bytes.begin(), sink.bytes.end(), all.bytes.begin())) << c.name;
+  }
+}
+
+// The records of a volume, in the form the tests compare: the record, its name and its data.
+std::vector<std::tuple<uint64_t, std::optional<std::string>, size_t>> summary(const MftMap& m) {
+  std::vector<std::tuple<uint64_t, std::optional<std::string>, size_t>> out;
+  for (const MftEntry& e : m) out.emplace_back(e.record, e.name, e.data_attrs.size());
+  return out;
+}
+
+// An $MFT too fragmented for record 0: its second half is described by a $DATA in extension
+// record 16, which record 0's attribute list names. Every record of both halves is read.
+TEST(NtfsMftStream, AnMftFragmentedBehindAnAttributeList) {
+  const uint64_t n = 300, clusters = n * 1024 / 4096, first = 40;
+  auto plain = volume_image(n, n * 1024);
+  auto plain_opened = open_ntfs_volume(test::window_of(plain));
+  ASSERT_TRUE(plain_opened);
+  auto want = read_mft_entries(plain_opened->volume, nullptr, {0, 128});
+  ASSERT_TRUE(want);
+
+  // The second half moved 100 clusters further; the old place holds garbage.
+  std::vector<uint8_t> disk = plain;
+  disk.resize(disk.size() + 100 * 4096, 0);
+  const uint64_t far = 4 + first + 100;
+  std::copy(plain.begin() + static_cast<std::ptrdiff_t>((4 + first) * 4096),
+            plain.begin() + static_cast<std::ptrdiff_t>((4 + clusters) * 4096),
+            disk.begin() + static_cast<std::ptrdiff_t>(far * 4096));
+  std::fill(disk.begin() + static_cast<std::ptrdiff_t>((4 + first) * 4096),
+            disk.begin() + static_cast<std::ptrdiff_t>((4 + clusters) * 4096), 0xEE);
+  auto boot = test::boot_sector(4, 2, disk.size() / 512 - 1);
+  std::copy(boot.begin(), boot.end(), disk.begin());
+  auto list_entry = [](uint64_t vcn, uint64_t record) {
+    std::vector<uint8_t> e(32, 0);
+    test::put32(e, 0, kAttrData);
+    test::put16(e, 4, 32);
+    e[7] = 26;
+    test::put64(e, 8, vcn);
+    test::put64(e, 16, record | (uint64_t{1} << 48));
+    return e;
+  };
+  std::vector<uint8_t> list = list_entry(0, 0);
+  auto second = list_entry(first, 16);
+  list.insert(list.end(), second.begin(), second.end());
+  std::vector<uint8_t> head_runs = {0x11, static_cast<uint8_t>(first), 4};
+  std::vector<uint8_t> tail_runs = {0x21, static_cast<uint8_t>(clusters - first), 0, 0};
+  test::put16(tail_runs, 2, far);
+  auto rec0 = test::file_record(1, 1, 0, {test::resident_attr(kAttrAttributeList, list),
+                                          test::nonresident_attr(kAttrData, head_runs, 0, n * 1024, n * 1024)});
+  auto head = test::nonresident_attr(kAttrData, tail_runs, first, 0, 0);
+  test::put64(head, 24, clusters - 1);  // last VCN
+  auto rec16 = test::file_record(1, 1, 0, {head});
+  test::put64(rec16, 32, uint64_t{1} << 48);  // its base: record 0, sequence 1
+  std::copy(rec0.begin(), rec0.end(), disk.begin() + 4 * 4096);
+  std::copy(rec0.begin(), rec0.end(), disk.begin() + 2 * 4096);
+  std::copy(rec16.begin(), rec16.end(), disk.begin() + 4 * 4096 + 16 * 1024);
+
+  auto opened = open_ntfs_volume(test::window_of(disk));
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(opened->volume.mft_attrs().size(), 2u);
+  EXPECT_EQ(opened->volume.mft_attrs()[1].non_resident()->start_vcn, first);
+  for (MftReadOptions o : kBothWays) {
+    auto got = read_mft_entries(opened->volume, nullptr, o);
+    ASSERT_TRUE(got) << o.workers;
+    auto g = summary(got->entries), w = summary(want->entries);
+    // Record 16 now holds the $MFT's extension rather than a file.
+    std::erase_if(w, [](const auto& t) { return std::get<0>(t) == 16; });
+    std::erase_if(g, [](const auto& t) { return std::get<0>(t) == 16; });
+    EXPECT_EQ(g, w) << o.workers;
+    EXPECT_TRUE(got->entries.contains(n - 1)) << o.workers;
+  }
+}
+
+// Records that straddle two read pieces: fed in pieces of every awkward size the chunker
+// gives the same records; and a volume of 512-byte clusters whose $MFT runs are an odd number
+// of clusters long, so that records straddle runs, reads as the same volume in one run.
+TEST(NtfsMftStream, RecordsStraddlingReadPieces) {
+  const uint64_t n = 64;
+  auto disk = volume_image(n, n * 1024);
+  auto whole = open_ntfs_volume(test::window_of(disk));
+  ASSERT_TRUE(whole);
+  auto want = read_mft_entries(whole->volume, nullptr, {0, 128});
+  ASSERT_TRUE(want);
+  Bytes stream(disk.data() + 4 * 4096, n * 1024);
+  for (size_t piece : {1u, 700u, 1023u, 1025u, 3000u}) {
+    MftChunker chunker(1024, n, nullptr);
+    for (size_t at = 0; at < stream.size(); at += piece)
+      ASSERT_TRUE(chunker.write(stream.subspan(at, std::min(piece, stream.size() - at))));
+    chunker.visitor().entries.finish();
+    EXPECT_EQ(summary(chunker.visitor().entries), summary(want->entries)) << piece;
+    EXPECT_EQ(chunker.visitor().damaged, want->damaged) << piece;
+  }
+
+  // 512-byte clusters: the $MFT (128 clusters) in runs of 3, 61 and 64 clusters, the last two
+  // placed elsewhere.
+  std::vector<uint8_t> small = disk;
+  small[13] = 1;  // sectors per cluster
+  const uint64_t mft = 4 * 4096;  // byte offset, now cluster 32
+  small.resize(small.size() + 256 * 512, 0);
+  const uint64_t second = disk.size() / 512 + 8, third = second + 100;
+  std::copy(disk.begin() + static_cast<std::ptrdiff_t>(mft + 3 * 512), disk.begin() + static_cast<std::ptrdiff_t>(mft + 64 * 512),
+            small.begin() + static_cast<std::ptrdiff_t>(second * 512));
+  std::copy(disk.begin() + static_cast<std::ptrdiff_t>(mft + 64 * 512), disk.begin() + static_cast<std::ptrdiff_t>(mft + 128 * 512),
+            small.begin() + static_cast<std::ptrdiff_t>(third * 512));
+  std::fill(small.begin() + static_cast<std::ptrdiff_t>(mft + 3 * 512), small.begin() + static_cast<std::ptrdiff_t>(mft + 128 * 512), 0xEE);
+  test::put64(small, 40, small.size() / 512 - 1);
+  test::put64(small, 48, 32);
+  test::put64(small, 56, 16);
+  std::vector<uint8_t> runs = {0x11, 3, 32, 0x21, 61, 0, 0, 0x11, 64, 100};
+  test::put16(runs, 5, second - 32);
+  auto rec0 = test::file_record(1, 1, 0, {test::nonresident_attr(kAttrData, runs, 0, n * 1024, n * 1024)});
+  // Record 0 and its mirror are whole in the first run and at cluster 16.
+  std::copy(rec0.begin(), rec0.end(), small.begin() + static_cast<std::ptrdiff_t>(mft));
+  std::copy(rec0.begin(), rec0.end(), small.begin() + 16 * 512);
+  auto opened = open_ntfs_volume(test::window_of(small));
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(opened->volume.boot().cluster_size, 512u);
+  for (MftReadOptions o : {MftReadOptions{0, 128}, MftReadOptions{2, 4}}) {
+    auto got = read_mft_entries(opened->volume, nullptr, o);
+    ASSERT_TRUE(got) << o.workers;
+    EXPECT_EQ(summary(got->entries), summary(want->entries)) << o.workers;
+    EXPECT_EQ(got->damaged, want->damaged) << o.workers;
   }
 }
 

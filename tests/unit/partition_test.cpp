@@ -130,18 +130,53 @@ TEST(DetectPartitions, MbrWithExtendedChainNumbersLogicalsWhereTheirEntryStands)
   EXPECT_EQ(p[3], (Partition{14000ull * 512, 100 * 512, 4, FsKind::Unknown, PartitionScheme::Mbr}));
 }
 
-TEST(DetectPartitions, LoopingChainStopsAfter128Records) {
+// A chain whose link records loop lists each logical volume once and ends at the loop, so the
+// primary after it keeps its number.
+TEST(DetectPartitions, LoopingChainVisitsEachRecordOnce) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> links;  // the link of each EBR at 2048 + i, relative to 2048
+    size_t logicals;
+  };
+  const Case cases[] = {
+      {"a record linking to itself", {1, 1}, 2},
+      {"two records linking to each other", {1, 2, 1}, 3},
+      {"a record linking back to the first of three", {1, 2, 3, 1}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image im(4 << 20);
+    im.signature(0);
+    im.mbr_entry(446, 0, 0x05, 2048, 100);
+    im.mbr_entry(446, 1, 0x07, 4000, 10);
+    for (size_t i = 0; i < c.links.size(); ++i) {
+      size_t e = (2048 + i) * 512;
+      im.signature(e);
+      im.mbr_entry(e + 446, 0, 0x07, 63, 10);
+      im.mbr_entry(e + 446, 1, 0x05, c.links[i], 10);
+    }
+    auto p = im.detect();
+    ASSERT_EQ(p.size(), c.logicals + 1);
+    for (size_t i = 0; i < c.logicals; ++i) {
+      EXPECT_EQ(p[i].start, (2048 + i + 63) * 512);
+      EXPECT_EQ(p[i].number, i + 1);
+    }
+    EXPECT_EQ(p.back(), (Partition{4000 * 512, 10 * 512, static_cast<uint32_t>(c.logicals + 1), FsKind::Unknown,
+                                   PartitionScheme::Mbr}));
+  }
+}
+
+// A sound chain longer than any loop check needs still ends after 128 records.
+TEST(DetectPartitions, ChainStopsAfter128Records) {
   Image im(4 << 20);
   im.signature(0);
   im.mbr_entry(446, 0, 0x05, 2048, 100);
-  size_t e = 2048 * 512;
-  im.signature(e);
-  im.mbr_entry(e + 446, 0, 0x07, 63, 10);
-  im.mbr_entry(e + 446, 1, 0x05, 0x1, 10);  // links to 2049...
-  size_t e2 = 2049 * 512;                   // ...which links back to 2048 + 0? no: to itself
-  im.signature(e2);
-  im.mbr_entry(e2 + 446, 0, 0x07, 63, 10);
-  im.mbr_entry(e2 + 446, 1, 0x05, 0x1, 10);
+  for (uint32_t i = 0; i < 200; ++i) {
+    size_t e = (2048 + i) * 512;
+    im.signature(e);
+    im.mbr_entry(e + 446, 0, 0x07, 63, 10);
+    im.mbr_entry(e + 446, 1, 0x05, i + 1, 10);
+  }
   EXPECT_EQ(im.detect().size(), 128u);
 }
 

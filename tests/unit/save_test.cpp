@@ -165,7 +165,9 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
   EXPECT_EQ(r->dest, dest);
   EXPECT_EQ(save_result_value(*r).dump(),
             R"({"copied":6,"copied_bytes":2292309,"skipped":0,"errors":0,"failed":[],"disk_full":false,)"
-            R"("cancelled":false,"dest":")" + dest + R"(","elapsed_secs":0})");
+            R"("cancelled":false,"dest":")" + dest + R"(","elapsed_secs":)" +
+                std::to_string(r->elapsed_secs) + "}");
+  EXPECT_LE(r->elapsed_secs, 60u);
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(run.events.back().name, "save");
   EXPECT_EQ(run.events.back().payload.dump(),

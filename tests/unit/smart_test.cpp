@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 
 #include "engine/health/ata_pass_through.hpp"
 #include "engine/health/ata_smart_data.hpp"
@@ -163,10 +164,50 @@ TEST(AtaSmartData, FindingsWorstFirstAndTheVerdict) {
 }
 
 TEST(AtaSmartData, AttributeNames) {
-  EXPECT_EQ(smart_attribute_name(5), "Reallocated_Sector_Ct");
-  EXPECT_EQ(smart_attribute_name(173), smart_attribute_name(177));
-  EXPECT_EQ(smart_attribute_name(242), "Total_LBAs_Read");
-  for (int id : {0, 6, 13, 170, 185, 201, 232, 255}) EXPECT_EQ(smart_attribute_name(static_cast<uint8_t>(id)), "Unknown_Attribute") << id;
+  // Every id of the table by its own name (173 and 177 share one); every other id is unknown.
+  const std::map<int, std::string_view> named = {
+      {1, "Raw_Read_Error_Rate"},
+      {2, "Throughput_Performance"},
+      {3, "Spin_Up_Time"},
+      {4, "Start_Stop_Count"},
+      {5, "Reallocated_Sector_Ct"},
+      {7, "Seek_Error_Rate"},
+      {8, "Seek_Time_Performance"},
+      {9, "Power_On_Hours"},
+      {10, "Spin_Retry_Count"},
+      {11, "Calibration_Retry_Count"},
+      {12, "Power_Cycle_Count"},
+      {171, "Program_Fail_Count"},
+      {172, "Erase_Fail_Count"},
+      {173, "Wear_Leveling_Count"},
+      {177, "Wear_Leveling_Count"},
+      {183, "Runtime_Bad_Block"},
+      {184, "End-to-End_Error"},
+      {187, "Reported_Uncorrect"},
+      {188, "Command_Timeout"},
+      {189, "High_Fly_Writes"},
+      {190, "Airflow_Temperature_Cel"},
+      {191, "G-Sense_Error_Rate"},
+      {192, "Power-Off_Retract_Count"},
+      {193, "Load_Cycle_Count"},
+      {194, "Temperature_Celsius"},
+      {195, "Hardware_ECC_Recovered"},
+      {196, "Reallocated_Event_Count"},
+      {197, "Current_Pending_Sector"},
+      {198, "Offline_Uncorrectable"},
+      {199, "UDMA_CRC_Error_Count"},
+      {200, "Multi_Zone_Error_Rate"},
+      {231, "SSD_Life_Left"},
+      {233, "Media_Wearout_Indicator"},
+      {240, "Head_Flying_Hours"},
+      {241, "Total_LBAs_Written"},
+      {242, "Total_LBAs_Read"},
+  };
+  for (int id = 0; id < 256; ++id) {
+    auto it = named.find(id);
+    EXPECT_EQ(smart_attribute_name(static_cast<uint8_t>(id)), it != named.end() ? it->second : "Unknown_Attribute")
+        << id;
+  }
 }
 
 TEST(NvmeHealthLog, Findings) {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -101,6 +102,28 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Bytes in memory whose reads fail with EIO wherever they touch [bad, bad + bad_len), as a
+// damaged area of a disk does.
+class FailingMemory final : public Source {
+ public:
+  FailingMemory(std::vector<uint8_t> data, uint64_t bad, uint64_t bad_len)
+      : data_(std::move(data)), bad_(bad), bad_len_(bad_len) {}
+  uint64_t length() const override { return data_.length(); }
+  IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override {
+    if (!buf.empty() && offset < bad_ + bad_len_ && bad_ < offset + buf.size()) return os_fail(EIO);
+    return data_.read_at(offset, buf);
+  }
+
+ private:
+  MemorySource data_;
+  uint64_t bad_, bad_len_;
+};
+
+// A volume window over bytes with one damaged area.
+inline WindowSource failing_window(const std::vector<uint8_t>& bytes, uint64_t bad, uint64_t bad_len) {
+  return WindowSource(std::make_shared<FailingMemory>(bytes, bad, bad_len), 0, bytes.size());
+}
 
 inline std::vector<uint8_t> pattern(size_t n, uint32_t seed = 1) {
   std::vector<uint8_t> v(n);

@@ -2,6 +2,7 @@
 // and volumes as the page's commands see them, one JSON object per line.
 #include <optional>
 
+#include "app/command/disk_values.hpp"
 #include "app/command_error_json.hpp"
 #include "commands.hpp"
 #include "engine/disks/destination_check.hpp"
@@ -18,17 +19,7 @@ Json strings(const std::vector<std::string>& v) {
   return a;
 }
 
-Json target_json(const TargetEntry& t) {
-  Json j;
-  j["root"] = t.root;
-  j["label"] = t.label;
-  j["fs"] = t.fs;
-  j["total"] = t.total;
-  j["free"] = t.free;
-  j["removable"] = t.removable;
-  j["on_source"] = t.on_source;
-  return j;
-}
+Json target_json(const TargetEntry& t) { return command::target_value(t); }
 
 // A refusal or error: its code and detail, exit status 3.
 int command_error(const CommandError& e) {

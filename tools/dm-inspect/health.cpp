@@ -1,6 +1,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/command/health_values.hpp"
 #include "commands.hpp"
 #include "engine/disks/disk_list.hpp"
 #include "engine/health/health_check.hpp"
@@ -8,54 +9,6 @@
 
 namespace dm::inspect {
 namespace {
-
-Json opt(const auto& v) { return v ? Json(*v) : Json(nullptr); }
-
-Json smart_json(const HealthSmart& s) {
-  Json j;
-  j["unavailable"] = s.unavailable ? Json(unavailable_word(*s.unavailable)) : Json(nullptr);
-  j["kind"] = s.kind;
-  j["verdict"] = s.verdict;
-  j["power_on_hours"] = opt(s.power_on_hours);
-  j["temperature_c"] = opt(s.temperature_c);
-  j["findings"] = Json::array();
-  for (const SmartFinding& f : s.findings) {
-    Json e;
-    e["code"] = finding_word(f.kind);
-    e["severity"] = severity_word(finding_severity(f));
-    e["n"] = f.n;
-    e["name"] = f.name;
-    j["findings"].push_back(e);
-  }
-  j["attributes"] = Json::array();
-  for (const SmartAttribute& a : s.attributes) {
-    Json e;
-    e["id"] = a.id;
-    e["name"] = a.name;
-    e["current"] = a.current;
-    e["worst"] = a.worst;
-    e["threshold"] = opt(a.threshold);
-    e["raw"] = a.raw;
-    j["attributes"].push_back(e);
-  }
-  return j;
-}
-
-Json report_json(const HealthReport& r) {
-  Json j;
-  j["verdict"] = r.verdict;
-  j["probe"] = r.probe;
-  j["tried"] = r.tried;
-  j["errors"] = r.errors;
-  j["slow"] = r.slow;
-  j["lost"] = r.lost;
-  j["cancelled"] = r.cancelled;
-  j["bytes_per_sec"] = r.bytes_per_sec;
-  j["slowest_ms"] = r.slowest_ms;
-  j["size"] = r.size;
-  j["smart"] = smart_json(r.smart);
-  return j;
-}
 
 // dm-inspect health DEVICE [--step]: the health check's "health" events, then its report.
 // With --step the check waits after each event for a line on standard input, so that a test
@@ -88,7 +41,7 @@ int cmd_health(const Args& args) {
     print_line(j);
     return 1;
   }
-  print_line(report_json(*report));
+  print_line(command::health_report_value(*report));
   return 0;
 }
 

@@ -124,13 +124,12 @@ def compare_bytes(image, volume, ids, what, offset_sectors=0):
     """Our bytes of each record (one dm-inspect dump of the volume) against icat's."""
     entries, error = dump_entries(image, volume, None)
     for rec in ids:
-        ours = entries.get(rec, b'')
         args = ['icat'] + (['-o', str(offset_sectors)] if offset_sectors else []) + [image, str(rec)]
-        theirs = subprocess.run(args, capture_output=True)
-        check(rec in entries, f'{what}: cat {rec} failed: {error}')
-        if ours != theirs.stdout:
-            check(False, f'{what}: bytes of {rec} differ (ours {len(ours)}, icat {len(theirs.stdout)}, '
-                         f'sha {hashlib.sha256(ours).hexdigest()[:12]} vs '
-                         f'{hashlib.sha256(theirs.stdout).hexdigest()[:12]})')
-        else:
-            check(True, '')
+        theirs = subprocess.run(args, capture_output=True).stdout
+        # One check per file: read whole by us, and the same bytes as icat's.
+        if rec not in entries:
+            check(False, f'{what}: cat {rec} failed: {error}')
+            continue
+        ours = entries[rec]
+        check(ours == theirs, f'{what}: bytes of {rec} differ (ours {len(ours)}, icat {len(theirs)}, '
+                              f'sha {hashlib.sha256(ours).hexdigest()[:12]} vs {hashlib.sha256(theirs).hexdigest()[:12]})')

@@ -1,0 +1,73 @@
+#include "app/window/shell.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "app/command/dispatcher.hpp"
+#include "app/window/bridge.hpp"
+#include "app/window/config.hpp"
+#include "app/window/main_window.hpp"
+#include "app/window/page_channel.hpp"
+#include "app/window/web_view.hpp"
+
+namespace dm::window {
+namespace {
+
+bool automation_asked() {
+  const char* value = std::getenv(kAutomationVariable);
+  return value != nullptr && std::string(value) == "1";
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer channel) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageChannel*>(channel)->new_document();
+}
+
+}  // namespace
+
+int run_window() {
+  const bool automation = automation_asked();
+  if (!automation) {
+    // WebKit opens a remote inspector to whoever these name, which would reach the page and
+    // its bridge: a normal start listens to nobody.
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
+  g_set_prgname("dunmarrow");
+  g_set_application_name(std::string(kProductName).c_str());
+
+  // The program reads no command line: GTK sees none either.
+  char name[] = "dunmarrow";
+  char* arguments[] = {name, nullptr};
+  int count = 1;
+  char** argv = arguments;
+  GError* error = nullptr;
+  if (!gtk_init_with_args(&count, &argv, nullptr, nullptr, nullptr, &error)) {
+    const char* display = g_getenv("DISPLAY");
+    std::string reason = error != nullptr && error->message != nullptr && *error->message != '\0'
+                             ? std::string(error->message)
+                             : "cannot open display: " + std::string(display != nullptr ? display : "");
+    std::fprintf(stderr, "could not open the %s window: %s\n", std::string(kProductName).c_str(), reason.c_str());
+    if (error != nullptr) g_error_free(error);
+    return 101;
+  }
+
+  // These live until the process ends: job threads may still send events after the loop.
+  WebKitWebView* view = create_web_view(automation);
+  auto* window = new MainWindow(GTK_WIDGET(view));
+  auto* channel = new PageChannel(view);
+  auto* dispatcher = new command::Dispatcher(*channel);
+  new Bridge(view, *channel, *dispatcher, *window);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), channel);
+
+  webkit_web_view_load_uri(view, std::string(kStartUri).c_str());
+  window->show();
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  gtk_main();
+  return 0;
+}
+
+}  // namespace dm::window

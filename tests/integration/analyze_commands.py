@@ -1,0 +1,79 @@
+# timeout: 120
+"""The analysis commands through dm-cmd, as the page calls them: analyze with its events,
+folder, select, selection, preview and write_report, "no-scan" before any analysis and after a
+failed one, and the argument refusals."""
+import base64
+import os
+from common import *
+
+need_tools('mkfs.vfat', 'mcopy', 'mmd')
+if not os.path.exists(os.path.join(BUILD, 'dm-cmd')):
+    skip('no build/dm-cmd in this build: the command layer is not part of it yet')
+w = workdir()
+
+from PIL import Image
+photo = os.path.join(w, 'photo.jpg')
+Image.new('RGB', (32, 24), (200, 30, 90)).save(photo, quality=90)
+img = os.path.join(w, 'disk.img')
+run('mkfs.vfat', '-F', '16', '-C', img, '16384')
+run('mmd', '-i', img, '::Fotos')
+run('mcopy', '-i', img, photo, '::Fotos/PHOTO.JPG')
+run('mcopy', '-i', img, photo, '::b.jpg')
+
+
+def call(cmd, args=None, id=None):
+    return {'cmd': cmd, 'args': args or {}, 'id': id if id is not None else cmd}
+
+
+def answers(out):
+    return {l['id']: l.get('reply', l.get('error', l.get('refused'))) for l in out if 'id' in l}
+
+
+no_scan = {'code': 'no-scan', 'detail': ''}
+out = dm_cmd(call('selection'), call('folder', {'key': '', 'query': '', 'limit': 10}),
+             call('select', {'ids': [], 'on': True}), call('preview', {'id': 0}),
+             call('analyze', {'image': os.path.join(w, 'missing.img'), 'deletedDir': 'D', 'orphansDir': 'O'}, id='bad'),
+             call('selection', id='after-bad'))
+a = answers(out)
+equal([a['selection'], a['folder'], a['select'], a['preview']], [no_scan] * 4, 'no-scan before any analysis')
+equal(a['bad']['code'], 'device-lost', 'missing image')
+equal(a['after-bad'], no_scan, 'no-scan after a failed analysis')
+
+out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS', 'carvedDir': None}),
+             call('folder', {'key': '0/Fotos', 'kind': None, 'query': '', 'limit': 10}),
+             call('folder', {'key': '', 'query': ' JPG ', 'limit': 10}, id='search'),
+             call('select', {'folder': '', 'ids': [], 'on': False}, id='none'),
+             call('select', {'folder': None, 'ids': [1, 99999], 'on': True}, id='one'),
+             call('selection'),
+             call('preview', {'id': 7}, id='unknown'),
+             call('write_report', {'dest': w, 'name': 'CON', 'text': 'a\nb'}),
+             call('select', {'ids': [0], 'on': 1}, id='refused'),
+             call('folder', {'key': '', 'query': '', 'limit': -1}, id='refused2'))
+a = answers(out)
+events = [l['payload'] for l in out if l.get('event') == 'analyze']
+equal(events[0], {'stage': 'partitions', 'done': 0, 'total': 1, 'found': 0}, 'first event')
+equal(events[-1], {'stage': 'check', 'done': 2, 'total': 2, 'found': 0}, 'last event')
+s = a['analyze']
+equal([(v['key'], v['fs'], v['files']) for v in s['volumes']], [('0', 'FAT16', 2)], 'volume')
+equal((s['files'], s['photo'], s['deep'], s['has_map'], s['unchecked']), (2, 2, None, False, 2), 'summary')
+equal([(f['name'], f['folder'], f['kind'], f['state']) for f in a['folder']['files']],
+      [('PHOTO.JPG', 'Fotos', 'photo', 'unchecked')], 'folder')
+equal(a['folder']['trail'], [{'key': '0', 'name': 'FAT16'}, {'key': '0/Fotos', 'name': 'Fotos'}], 'trail')
+equal((a['search']['total'], a['search']['folders']), (2, []), 'search')
+equal(a['none']['files'], 0, 'select none')
+equal((a['one']['files'], a['selection']['files']), (1, 1), 'select one id, the other out of range')
+equal(a['unknown'], None, 'no preview for an unknown id')
+equal(a['write_report'], os.path.join(w, '_CON.txt'), 'report path')
+with open(os.path.join(w, '_CON.txt'), 'rb') as f:
+    equal(f.read(), b'\xef\xbb\xbfa\r\nb', 'report bytes')
+check(isinstance(a['refused'], str) and 'on' in a['refused'], f'on given as 1 is refused: {a["refused"]}')
+check(isinstance(a['refused2'], str) and 'limit' in a['refused2'], f'limit -1 is refused: {a["refused2"]}')
+
+ids = {f['name']: f['id'] for f in a['search']['files']}
+with open(photo, 'rb') as f:
+    want = 'data:image/jpeg;base64,' + base64.b64encode(f.read()).decode()
+out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}),
+             call('preview', {'id': ids['PHOTO.JPG']}))
+equal(answers(out)['preview'], want, 'preview')
+
+finish()

@@ -1,0 +1,67 @@
+# timeout: 60
+"""open_path and show_path through build/dm-cmd with a stand-in xdg-open first in PATH: the path
+reaches it as exactly one argument, whatever it holds; show_path without a session bus opens the
+folder that holds the path; without any xdg-open the call fails with "device-lost"."""
+import json
+import os
+import stat
+import subprocess
+import time
+from common import *
+
+w = workdir()
+bin_dir = os.path.join(w, 'bin')
+os.mkdir(bin_dir)
+log = os.path.join(w, 'calls')
+opener = os.path.join(bin_dir, 'xdg-open')
+with open(opener, 'w') as f:
+    # One record per start: its argument count, then each argument NUL-terminated.
+    f.write('#!/bin/sh\n{ printf "%s\\0" "$#"; for a in "$@"; do printf "%s\\0" "$a"; done; } >> "$DM_OPENER_LOG"\n')
+os.chmod(opener, stat.S_IRWXU)
+
+
+def calls():
+    """The argument lists the stand-in was started with, in order."""
+    if not os.path.exists(log):
+        return []
+    parts = open(log, 'rb').read().split(b'\0')
+    out, i = [], 0
+    while i < len(parts) - 1:
+        n = int(parts[i])
+        out.append([p.decode() for p in parts[i + 1:i + 1 + n]])
+        i += 1 + n
+    return out
+
+
+def wait_calls(n):
+    for _ in range(200):  # the program runs on after the call is answered
+        if len(calls()) >= n:
+            break
+        time.sleep(0.025)
+    return calls()
+
+
+def dm_cmd_env(path, *lines):
+    env = dict(ENV, PATH=path, DM_OPENER_LOG=log)
+    env.pop('DBUS_SESSION_BUS_ADDRESS', None)
+    env['XDG_RUNTIME_DIR'] = w  # no bus socket here
+    r = subprocess.run([DM_CMD], input=('\n'.join(lines) + '\n').encode(), capture_output=True, env=env)
+    equal(r.returncode, 0, 'dm-cmd exit status')
+    return [json.loads(l) for l in r.stdout.decode().splitlines() if l.strip()]
+
+
+odd = os.path.join(w, 'My Photos', 'a "b" $(touch x); c\\d*.jpg')
+out = dm_cmd_env(bin_dir + ':/usr/bin:/bin',
+                 call_line('open_path', {'path': odd}, id=1),
+                 call_line('open_path', {'path': ''}, id=2),
+                 call_line('open_path', {'path': '-n --help'}, id=3),
+                 call_line('show_path', {'path': odd}, id=4))
+equal([l.get('reply', l) for l in out], [None] * 4, 'every call answered null')
+equal(wait_calls(4), [[odd], [''], ['-n --help'], [os.path.dirname(odd)]],
+      'one argument each, as sent; show_path without a bus opens the folder')
+check(not os.path.exists(os.path.join(w, 'x')), 'nothing ran through a shell')
+
+out = dm_cmd_env(os.path.join(w, 'empty'), call_line('open_path', {'path': '/tmp'}, id=5),
+                 call_line('show_path', {'path': '/tmp/x'}, id=6))
+equal([l.get('error', {}).get('code') for l in out], ['device-lost', 'device-lost'], 'no xdg-open anywhere')
+finish()

@@ -1,0 +1,319 @@
+// The dispatcher with its jobs: answers and events, stop and the newest cancellable job, a job
+// that fails by itself, and the short commands about, open_path and show_path.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/command/blocking_pool.hpp"
+#include "command_support.hpp"
+#include "engine/command_error.hpp"
+#include "engine/os/process.hpp"
+#include "test_support.hpp"
+
+namespace dm::command {
+namespace {
+
+using namespace std::chrono_literals;
+using test::call;
+using test::start;
+
+void spill(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+Json parse(const std::string& answer_line) { return Json::parse(answer_line.substr(answer_line.find(':') + 1)); }
+
+// The block lines of a mapfile: what was copied, without its comments and status line.
+std::string map_blocks(const std::string& mapfile) {
+  std::ifstream in(mapfile);
+  std::string line, out;
+  bool status_seen = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("#")) continue;
+    if (!status_seen) {
+      status_seen = true;
+      continue;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// A machine whose copy clock moves 100 ms at every look, so that a copy sends events as it goes.
+std::shared_ptr<CommandEnv> copy_env() {
+  auto env = test::quiet_env();
+  auto now = std::make_shared<std::atomic<int64_t>>(0);
+  env->copy_clock = [now] { return imaging::Instant{} + std::chrono::milliseconds(*now += 100); };
+  return env;
+}
+
+struct CommandFiles : ::testing::Test {
+  dm::test::TempDir tmp;
+  std::string dir = tmp.path();
+  std::string source(size_t size, uint32_t seed = 3) {
+    std::string p = dir + "/source-" + std::to_string(seed) + ".bin";
+    spill(p, dm::test::pattern(size, seed));
+    return p;
+  }
+};
+
+TEST_F(CommandFiles, StopBeforeAnyJobAndTwiceChangesNothing) {
+  test::RecordingOutlet outlet;
+  Dispatcher d(outlet, copy_env());
+  EXPECT_EQ(call(d, "stop"), "reply:null");
+  EXPECT_EQ(call(d, "stop"), "reply:null");
+  std::string src = source(1 << 20);
+  Json r = parse(call(d, "start_copy", {{"source", src}, {"image", dir + "/a.img"}, {"fragile", false}}));
+  EXPECT_EQ(r["outcome"], "completed");
+  // stop after the job ended sets its spent flag only; the next job gets a fresh one.
+  EXPECT_EQ(call(d, "stop"), "reply:null");
+  EXPECT_EQ(call(d, "stop"), "reply:null");
+  r = parse(call(d, "start_copy", {{"source", src}, {"image", dir + "/b.img"}, {"fragile", true}}));
+  EXPECT_EQ(r["outcome"], "completed");
+  EXPECT_EQ(dm::test::slurp(dir + "/b.img"), dm::test::slurp(src));
+}
+
+TEST_F(CommandFiles, CopyEventsComeBeforeTheReplyAndTheLastIsTheResult) {
+  test::RecordingOutlet outlet;
+  Dispatcher d(outlet, copy_env());
+  std::string src = source(3 << 20);
+  std::vector<std::string> order;
+  std::mutex m;
+  outlet.hook = [&](std::string_view name, const std::string&) {
+    std::lock_guard l(m);
+    order.emplace_back(name);
+  };
+  auto reply = start(d, "start_copy", {{"source", src}, {"image", dir + "/c.img"}, {"fragile", false}});
+  Json r = parse(reply.get());
+  auto copies = outlet.payloads("copy");
+  ASSERT_GE(copies.size(), 2u);
+  EXPECT_EQ(Json::parse(copies.back()), r["last"]);
+  EXPECT_EQ(r["image"], dir + "/c.img");
+  EXPECT_EQ(r["last"]["cells"].get<std::string>(), std::string(640, '+'));
+  for (const auto& n : order) EXPECT_EQ(n, "copy");
+}
+
+TEST_F(CommandFiles, StopReachesOnlyTheNewestCancellableJob) {
+  test::RecordingOutlet outlet;
+  auto env = copy_env();
+  Dispatcher d(outlet, env);
+  test::Gate copy_running, copy_go, health_running, health_go;
+  std::atomic<bool> copy_held{false}, health_held{false};
+  outlet.hook = [&](std::string_view name, const std::string&) {
+    if (name == "copy" && !copy_held.exchange(true)) {
+      copy_running.open();
+      copy_go.wait();
+    }
+    if (name == "health" && !health_held.exchange(true)) {
+      health_running.open();
+      health_go.wait();
+    }
+  };
+  std::string src = source(4 << 20);
+  auto copy = start(d, "start_copy", {{"source", src}, {"image", dir + "/copy.img"}, {"fragile", false}});
+  copy_running.wait();
+  auto health = start(d, "check_health", {{"path", source(4 << 20, 9)}});
+  health_running.wait();
+  EXPECT_EQ(call(d, "stop"), "reply:null");  // answered while both jobs are held
+  health_go.open();
+  copy_go.open();
+  Json h = parse(health.get());
+  EXPECT_EQ(h["cancelled"], true);
+  EXPECT_EQ(h["tried"], 1);
+  EXPECT_EQ(h["smart"]["unavailable"], "not-supported");
+  Json c = parse(copy.get());
+  EXPECT_EQ(c["outcome"], "completed");
+  EXPECT_EQ(dm::test::slurp(dir + "/copy.img"), dm::test::slurp(src));
+  // One "health" event per point read, the report after the last.
+  EXPECT_EQ(outlet.payloads("health"), std::vector<std::string>{R"({"done":1,"total":64})"});
+}
+
+TEST_F(CommandFiles, StoppedCopyResumedMatchesAnUninterruptedOne) {
+  std::string src = source(6 << 20);
+  test::RecordingOutlet outlet;
+  Dispatcher d(outlet, copy_env());
+  std::atomic<bool> stopped{false};
+  outlet.hook = [&](std::string_view name, const std::string&) {
+    // Pressed from the job's own thread at its first event, after the priority area.
+    if (name == "copy" && !stopped.exchange(true)) d.dispatch("stop", Json::object(), [](Answer) {});
+  };
+  Json args = {{"source", src}, {"image", dir + "/resumed.img"}, {"fragile", false}};
+  Json first = parse(call(d, "start_copy", args));
+  EXPECT_EQ(first["outcome"], "cancelled");
+  EXPECT_GT(first["last"]["non_tried"].get<uint64_t>(), 0u);
+  Json copy = parse(call(d, "existing_copy", {{"image", dir + "/resumed.img"}}));
+  EXPECT_EQ(copy["complete"], false);
+  EXPECT_EQ(copy["finished"], first["last"]["finished"]);
+
+  Json second = parse(call(d, "start_copy", args));
+  EXPECT_EQ(second["outcome"], "completed");
+  Json whole = parse(call(d, "start_copy", {{"source", src}, {"image", dir + "/whole.img"}, {"fragile", false}}));
+  EXPECT_EQ(whole["outcome"], "completed");
+  EXPECT_EQ(map_blocks(dir + "/resumed.img.map"), map_blocks(dir + "/whole.img.map"));
+  EXPECT_EQ(dm::test::slurp(dir + "/resumed.img"), dm::test::slurp(dir + "/whole.img"));
+  EXPECT_EQ(call(d, "existing_copy", {{"image", dir + "/resumed.img"}}),
+            "reply:{\"finished\":6291456,\"size\":6291456,\"complete\":true}");
+  EXPECT_EQ(call(d, "existing_copy", {{"image", dir + "/nothing.img"}}), "reply:null");
+}
+
+// A disk host that fails in a way no job expects.
+class ExplodingHost final : public os::DiskHost {
+ public:
+  std::vector<std::string> list_dir(const std::string&) const override { throw std::runtime_error("sysfs exploded"); }
+};
+
+TEST(CommandJobs, AJobThatThrowsAnswersIoAndTheNextCallIsAnswered) {
+  test::RecordingOutlet outlet;
+  auto env = test::quiet_env();
+  env->host = std::make_shared<ExplodingHost>();
+  Dispatcher d(outlet, env);
+  EXPECT_EQ(call(d, "disks"), R"(error:{"code":"io","detail":"the job failed: sysfs exploded"})");
+  EXPECT_EQ(call(d, "stop"), "reply:null");
+  EXPECT_EQ(call(d, "disks"), R"(error:{"code":"io","detail":"the job failed: sysfs exploded"})");
+  EXPECT_EQ(call(d, "existing_copy", {{"image", "/nonexistent/x.img"}}), "reply:null");
+}
+
+TEST(CommandJobs, JobErrorsAreErrorObjects) {
+  test::RecordingOutlet outlet;
+  Dispatcher d(outlet, test::quiet_env());
+  EXPECT_EQ(call(d, "check_health", {{"path", "/nonexistent/disk"}}),
+            R"x(error:{"code":"device-lost","detail":"No such file or directory (os error 2)"})x");
+  EXPECT_EQ(call(d, "start_copy", {{"source", "/dev/null"}, {"image", "/dev/sdz"}, {"fragile", false}}).substr(0, 23),
+            R"(error:{"code":"invalid")");
+}
+
+TEST(CommandAbout, OpensTheSystemDiskAndNeverWaitsLong) {
+  dm::test::TempDir tmp;
+  std::string disk = tmp.path() + "/disk";
+  spill(disk, {1, 2, 3});
+  test::RecordingOutlet outlet;
+  auto env = test::quiet_env();
+  std::atomic<int> opens{0};
+  test::Gate slow_open;
+  std::atomic<bool> hang{false};
+  env->about_device = [&](const os::DiskHost&) { return std::optional<std::string>(disk); };
+  env->open_device = [&](const std::string& p) {
+    ++opens;
+    if (hang) slow_open.wait();
+    return os::open_and_close(p);
+  };
+  env->about_wait = 2s;
+  Dispatcher d(outlet, env);
+  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":true})");
+  ::chmod(disk.c_str(), 0);
+  if (::geteuid() != 0) {  // root opens it all the same
+    EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  }
+  ::chmod(disk.c_str(), 0644);
+
+  // A disk whose open hangs: the answer comes after about_wait with the previous one, and no
+  // second open starts while the first still hangs.
+  auto env2 = test::quiet_env();
+  *env2 = *env;
+  env2->about_wait = 50ms;
+  Dispatcher d2(outlet, env2);
+  hang = true;
+  int before = opens;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(call(d2, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  EXPECT_EQ(call(d2, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  EXPECT_EQ(opens - before, 1);
+  hang = false;
+  slow_open.open();
+  for (int i = 0; i < 200 && call(d2, "about") != R"(reply:{"version":"0.1.1","admin":true})"; ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(call(d2, "about"), R"(reply:{"version":"0.1.1","admin":true})");
+
+  env2->about_device = [](const os::DiskHost&) { return std::optional<std::string>(); };
+  Dispatcher d3(outlet, env2);
+  EXPECT_EQ(call(d3, "about"), R"(reply:{"version":"0.1.1","admin":false})");  // no disk at all
+}
+
+TEST(CommandPaths, OpenAndShowStartOneArgumentWithoutAShell) {
+  test::RecordingOutlet outlet;
+  auto env = test::quiet_env();
+  std::vector<std::vector<std::string>> started;
+  std::vector<std::string> shown;
+  bool bus = false;
+  int fail = 0;
+  env->start_program = [&](const std::string& program, const std::vector<std::string>& args) -> IoStatus {
+    if (fail != 0) return os_fail(fail);
+    std::vector<std::string> v{program};
+    v.insert(v.end(), args.begin(), args.end());
+    started.push_back(v);
+    return {};
+  };
+  env->show_item = [&](const std::string& path) -> IoStatus {
+    if (!bus) return io_fail(IoKind::NotFound, "no session bus");
+    shown.push_back(path);
+    return {};
+  };
+  Dispatcher d(outlet, env);
+  std::string odd = "/home/u/My Photos/a \"b\" $(rm -rf x);'c'.jpg";
+  EXPECT_EQ(call(d, "open_path", {{"path", odd}}), "reply:null");
+  EXPECT_EQ(call(d, "open_path", {{"path", ""}}), "reply:null");
+  EXPECT_EQ(call(d, "show_path", {{"path", odd}}), "reply:null");  // no bus: the folder opens
+  EXPECT_EQ(call(d, "show_path", {{"path", "photo.jpg"}}), "reply:null");
+  bus = true;
+  EXPECT_EQ(call(d, "show_path", {{"path", odd}}), "reply:null");
+  using V = std::vector<std::string>;
+  EXPECT_EQ(started, (std::vector<V>{V{"xdg-open", odd}, V{"xdg-open", ""}, V{"xdg-open", "/home/u/My Photos"},
+                                     V{"xdg-open", "."}}));
+  EXPECT_EQ(shown, V{odd});
+  bus = false;
+  fail = ENOENT;
+  EXPECT_EQ(call(d, "open_path", {{"path", "/x"}}),
+            R"x(error:{"code":"device-lost","detail":"No such file or directory (os error 2)"})x");
+  EXPECT_EQ(call(d, "show_path", {{"path", "/x"}}),
+            R"x(error:{"code":"device-lost","detail":"No such file or directory (os error 2)"})x");
+  fail = EACCES;
+  EXPECT_EQ(parse(call(d, "open_path", {{"path", "/x"}}))["code"], "access-denied");
+}
+
+TEST(CommandPaths, TheRealStarterReportsAMissingProgram) {
+  auto r = os::start_program("dm-no-such-program-anywhere", {"x"});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(error_from_io(r.error()).code, codes::device_lost);
+  EXPECT_TRUE(os::start_program("true", {"a b", ""}));
+}
+
+TEST(BlockingPool, NoJobWaitsForAThreadAndIdleThreadsLeave) {
+  auto pool = BlockingPool::make(50ms);
+  test::Gate go;
+  std::atomic<int> running{0}, done{0};
+  for (int i = 0; i < 6; ++i) {
+    pool->submit([&] {
+      ++running;
+      go.wait();
+      ++done;
+    });
+  }
+  for (int i = 0; i < 500 && running < 6; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(running, 6);  // six stuck jobs, six threads
+  EXPECT_EQ(pool->threads(), 6u);
+  go.open();
+  for (int i = 0; i < 500 && pool->threads() > 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(done, 6);
+  EXPECT_EQ(pool->threads(), 0u);
+  // An idle thread is used again rather than a new one started.
+  auto reused = BlockingPool::make(10s);
+  std::atomic<int> n{0};
+  for (int i = 0; i < 20; ++i) {
+    reused->submit([&] { ++n; });
+    for (int k = 0; k < 500 && n <= i; ++k) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(n, 20);
+  EXPECT_LE(reused->threads(), 2u);
+  reused->close();
+}
+
+}  // namespace
+}  // namespace dm::command

@@ -1,0 +1,72 @@
+"""`cmake --install` lays out the program for pkexec: the program under libexec, the launcher on
+the PATH naming it, a polkit action for exactly that path that keeps the display, the desktop
+entry starting the launcher, and the icon."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+BUILD = os.environ.get('DM_BUILD', os.path.join(os.path.dirname(__file__), '..', '..', 'build'))
+
+passed = 0
+failed = 0
+
+
+def check(cond, what):
+    global passed, failed
+    if cond:
+        passed += 1
+    else:
+        failed += 1
+        print(f'FAIL: {what}', flush=True)
+
+
+def main():
+    if not os.path.exists(os.path.join(BUILD, 'dunmarrow')):
+        print('SKIP: the program is not built')
+        sys.exit(77)
+    dest = tempfile.mkdtemp(prefix='dm-install-')
+    try:
+        # The installed files name each other by the prefix chosen when the build was configured.
+        cache = open(os.path.join(BUILD, 'CMakeCache.txt')).read()
+        prefix = re.search(r'^CMAKE_INSTALL_PREFIX:PATH=(.*)$', cache, re.M).group(1)
+        r = subprocess.run(['cmake', '--install', BUILD], env=dict(os.environ, DESTDIR=dest),
+                           capture_output=True, text=True)
+        check(r.returncode == 0, f'cmake --install: {r.stderr}')
+        root = lambda p: dest + p
+        program = prefix + '/libexec/dunmarrow/dunmarrow'
+        check(os.access(root(program), os.X_OK), 'the program is installed under libexec')
+        launcher = prefix + '/bin/dunmarrow'
+        check(os.access(root(launcher), os.X_OK), 'the launcher is on the PATH')
+        text = open(root(launcher)).read() if os.path.exists(root(launcher)) else ''
+        check(f'program="{program}"' in text and 'pkexec "$program"' in text, 'the launcher starts the program with pkexec')
+        r = subprocess.run(['sh', '-n', root(launcher)], capture_output=True, text=True)
+        check(r.returncode == 0, f'the launcher is a valid shell script: {r.stderr}')
+
+        policy = root('/usr/share/polkit-1/actions/com.orvanta.Dunmarrow.policy')
+        check(os.path.exists(policy), 'the polkit action is where polkit reads actions')
+        action = ET.parse(policy).getroot().find('action')
+        notes = {a.get('key'): a.text for a in action.findall('annotate')}
+        check(notes.get('org.freedesktop.policykit.exec.path') == program, f'the action names the program: {notes}')
+        check(notes.get('org.freedesktop.policykit.exec.allow_gui') == 'true', 'the action keeps the display')
+        check(action.find('defaults/allow_active').text.startswith('auth_admin'), 'the action asks for a password')
+
+        entry = root(prefix + '/share/applications/com.orvanta.Dunmarrow.desktop')
+        desktop = open(entry).read()
+        check(re.search(r'^Exec=' + re.escape(launcher) + r'$', desktop, re.M), 'the desktop entry starts the launcher')
+        check(re.search(r'^Icon=dunmarrow$', desktop, re.M), 'the desktop entry names the icon')
+        if shutil.which('desktop-file-validate'):
+            r = subprocess.run(['desktop-file-validate', entry], capture_output=True, text=True)
+            check(r.returncode == 0, f'desktop-file-validate: {r.stdout}{r.stderr}')
+        check(os.path.exists(root(prefix + '/share/icons/hicolor/scalable/apps/dunmarrow.svg')), 'the icon is installed')
+    finally:
+        shutil.rmtree(dest, ignore_errors=True)
+    print(f'{passed} passed, {failed} failed')
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()

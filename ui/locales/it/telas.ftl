@@ -1,0 +1,510 @@
+### Dunmarrow: testi dell’interfaccia in italiano.
+### Il catalogo di riferimento è pt-BR: stessi identificativi, stesse variabili,
+### stesse sezioni nello stesso ordine.
+
+## Generale
+
+arquivos-n =
+    { $n ->
+        [one] { $n } file
+       *[other] { $n } file
+    }
+voltar = Indietro
+continuar = Continua
+cancelar = Annulla
+pausar = Pausa
+abrir = Apri
+tentar-de-novo = Riprova
+so-leitura = sola lettura
+passo = Passo { $n } di 7
+particao = Partizione { $n }
+pasta-apagados = Eliminati
+pasta-sem-pasta = Senza cartella di origine
+pasta-recuperados = Recuperati da Dunmarrow
+pasta-conteudo = Trovati in base al contenuto
+dur-s = { $s } s
+dur-min = { $m } min
+dur-h-min = { $h } h { $m } min
+eta-quase = quasi finito
+eta-calculando = calcolo in corso…
+eta-menos-minuto = meno di un minuto
+eta-minutos = circa { $m } min
+eta-horas = tra { $lo } e { $hi } ore
+
+## Barra del titolo e percorso dei passi
+
+tb-tema = Tema chiaro o scuro
+tb-idioma = Lingua
+tb-minimizar = Riduci a icona
+tb-maximizar = Ingrandisci
+tb-fechar = Chiudi
+trilho-titulo = Il suo recupero
+etapa-disco = Disco
+etapa-saude = Salute del disco
+etapa-copia = Copia sicura
+etapa-analise = Analisi
+etapa-arquivos = File
+etapa-salvar = Salvataggio
+etapa-relatorio = Rapporto
+trilho-defeito = Guasto fisico
+trilho-em-andamento = In corso
+trilho-encontrados =
+    { $n ->
+        [one] { $n } file trovato
+       *[other] { $n } file trovati
+    }
+origem-disco = Disco di origine
+origem-imagem = Immagine del disco
+origem-dica = Dunmarrow legge soltanto da questa origine. Non vi scrive mai nulla.
+modo = Modalità
+modo-guiado = Guidata
+modo-tecnico = Tecnica
+versao-testes = Versione di prova
+
+## Tipi di disco
+
+tipo-cartao = Scheda di memoria
+tipo-pendrive = Chiavetta USB
+tipo-hd-externo = Disco esterno
+tipo-ssd = SSD interno
+tipo-interno = Disco interno
+bus-virtual = virtuale
+
+## Errori (uno per codice del programma)
+
+erro-access-denied = Il sistema non ha consentito la lettura di questo disco. Chiuda Dunmarrow e lo riapra con i diritti di amministratore; il sistema le chiederà la password.
+erro-device-lost = Il disco ha smesso di rispondere. Controlli il cavo, colleghi il disco direttamente al computer e riprovi.
+erro-not-found = Non abbiamo trovato il disco o il file. Potrebbe essere stato scollegato.
+erro-destination-full = Il disco di destinazione ha esaurito lo spazio. Liberi spazio o scelga un’altra posizione.
+erro-destination-on-source = Non possiamo scrivere sul disco che stiamo recuperando. Scelga un altro disco.
+erro-invalid = Questo file non sembra un’immagine disco valida.
+erro-unreadable = Non siamo riusciti a leggere la struttura di questa partizione.
+erro-no-scan = L’analisi è andata persa. Torni indietro e analizzi di nuovo l’immagine.
+erro-io = Qualcosa non ha funzionato durante una lettura o una scrittura.
+
+## 1. Disco
+
+disco-titulo = Su quale disco si trovano i suoi file?
+disco-lead = Scelga il disco, la scheda o la chiavetta da cui sono spariti i file. Per prima cosa ne verifichiamo soltanto la salute; non vi viene scritto nulla.
+disco-lista = Dischi collegati
+disco-procurando = Ricerca dei dischi…
+disco-nenhum = Nessun disco trovato. Colleghi il disco, attenda qualche secondo e faccia clic su «Aggiorna l’elenco».
+disco-sem-admin = Dunmarrow non è in esecuzione con i diritti di amministratore e perciò non può leggere i dischi. Lo chiuda e lo riapra; il sistema le chiederà la password.
+disco-usados = { $tamanho } in uso
+disco-sem-letra = non montato
+disco-sistema = Disco di sistema
+disco-sistema-aviso = Il sistema di questo computer funziona da questo disco e continua a scriverci, il che può sovrascrivere i file eliminati. Se i file sono importanti, spenga il computer e recuperi questo disco da un altro computer.
+disco-nao-achou = Non vede il suo disco?
+disco-atualizar = Aggiorna l’elenco
+disco-ja-tenho-imagem = Ho già un’immagine del disco
+disco-imagem-titulo = Apri un’immagine disco
+disco-imagem-filtro = Immagini disco
+disco-selecione = Selezioni un disco per continuare
+disco-so-leitura = Sola lettura: su questo disco non verrà scritto nulla
+disco-verificar = Verifica il disco
+promessa-leitura = Sola lettura
+promessa-leitura-d = Non scriviamo mai nulla sul disco che sta recuperando.
+promessa-ver = Veda prima di salvare
+promessa-ver-d = Vede i file trovati e sceglie quali salvare.
+promessa-pausar = Metta in pausa quando vuole
+promessa-pausar-d = Può fermarsi e riprendere più tardi da dove aveva lasciato.
+
+## 2. Salute del disco
+
+saude-testando = Verifica di { $disco }
+saude-testando-lead = Leggiamo piccole porzioni sparse sul disco per vedere come risponde. Ci vuole poco e non viene scritto nulla.
+saude-pontos = { $feitos } punti letti su { $total }
+saude-so-leitura = Sola lettura: il test non scrive nulla
+saude-erro-titulo = Non è stato possibile verificare il disco
+saude-resultado = Esito della verifica
+saude-semaforo-green = Luce verde: il disco si legge bene
+saude-semaforo-amber = Luce gialla: il disco è lento
+saude-semaforo-red = Luce rossa: guasto fisico
+saude-chip-healthy = Sano
+saude-chip-slow = Lento
+saude-chip-failing = Guasto fisico
+saude-titulo-healthy = Questo disco si legge bene
+saude-titulo-slow = Questo disco è lento a leggere in alcuni punti
+saude-titulo-failing = Questo disco mostra segni di un guasto fisico
+saude-sumiu-titulo = Il disco ha smesso di rispondere durante il test
+saude-disco = { $disco }, { $tamanho }.
+saude-texto-healthy = Tutti i punti sono stati letti senza errori e a velocità normale. Probabilmente i file sono stati eliminati o il disco è stato formattato, e in questi casi le probabilità di recupero sono buone.
+saude-texto-slow = Tutti i punti sono stati letti, ma alcuni hanno richiesto molto tempo. Potrebbe essere un’usura iniziale. Copieremo in modalità disco fragile, con particolare cautela.
+saude-texto-failing = Non è stato possibile leggere alcuni punti. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
+saude-sumiu = Di solito succede con un cavo difettoso, una porta USB che non fornisce abbastanza corrente o un disco guasto. Colleghi il disco direttamente al computer e riprovi.
+saude-met-erros = Punti con errori
+saude-met-erros-h =
+    { $n ->
+        [one] su { $n } punto verificato
+       *[other] su { $n } punti verificati
+    }
+saude-met-lentas = Letture lente
+saude-met-lentas-h = oltre 1,5 s per punto
+saude-met-leitura = Velocità di lettura
+saude-met-leitura-h = media delle letture riuscite
+saude-met-tempo = Tempo di copia
+saude-met-tempo-h = stima per copiare l’intero disco
+saude-detalhes = Dettagli tecnici
+saude-d-caminho = Dispositivo
+saude-d-serie = Numero di serie
+saude-d-amostras = Campioni letti
+saude-d-mais-lenta = Lettura più lenta
+saude-nota-copia = Prima di cercare i file, faremo una copia sicura dell’intero disco. Da lì in poi lavoriamo soltanto sulla copia, senza affaticare l’originale.
+saude-o-que-fazer = Cosa fare ora
+saude-continuar = Prosegui con la copia
+saude-texto-smart-bad = I punti di prova sono stati letti, ma il disco stesso registra dei danni. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
+
+## 2a. Registro di salute del disco stesso (S.M.A.R.T.)
+
+smart-titulo = Registro di salute del disco (S.M.A.R.T.)
+smart-chip-good = Nessun avviso
+smart-chip-attention = Attenzione
+smart-chip-bad = Danni registrati
+smart-ok = Il disco non registra alcun problema.
+smart-horas = Tempo di accensione
+smart-temp = Temperatura
+smart-f-past-threshold = «{ $nome }» ha superato il limite di guasto fissato dal produttore.
+smart-f-reallocated =
+    { $n ->
+        [one] { $n } settore difettoso è già stato sostituito da un settore di riserva.
+       *[other] { $n } settori difettosi sono già stati sostituiti da settori di riserva.
+    }
+smart-f-pending =
+    { $n ->
+        [one] { $n } settore risulta illeggibile ed è in attesa di sostituzione.
+       *[other] { $n } settori risultano illeggibili e sono in attesa di sostituzione.
+    }
+smart-f-uncorrectable =
+    { $n ->
+        [one] Il disco ha registrato { $n } errore di lettura che non è riuscito a correggere.
+       *[other] Il disco ha registrato { $n } errori di lettura che non è riuscito a correggere.
+    }
+smart-f-cable =
+    { $n ->
+        [one] { $n } errore di trasferimento. Di solito dipende dal cavo, dalla porta USB o dal box esterno, non dal disco.
+       *[other] { $n } errori di trasferimento. Di solito dipende dal cavo, dalla porta USB o dal box esterno, non dal disco.
+    }
+smart-f-media-errors =
+    { $n ->
+        [one] Il disco ha registrato { $n } errore nei dati.
+       *[other] Il disco ha registrato { $n } errori nei dati.
+    }
+smart-f-nvme-critical = Il disco ha segnalato un avviso critico sulla sua salute.
+smart-f-spare-low = I blocchi di riserva dell’SSD sono sotto il minimo ({ $n }%).
+smart-f-worn = Usura dell’SSD: { $n }% della vita utile prevista dal produttore.
+smart-f-hot = Il disco è caldo ({ $n } °C). Se possibile, lo sposti in un luogo più ventilato.
+smart-indisponivel-not-supported = Questo tipo di disco non ha un registro di salute. È normale per chiavette USB e schede di memoria.
+smart-indisponivel-bridge = Il box USB di questo disco non trasmette il registro di salute. Il test di lettura qui sopra resta valido.
+smart-indisponivel-disabled = Il registro di salute è disattivato su questo disco, e noi non modifichiamo questa impostazione.
+smart-indisponivel-invalid = Il disco ha risposto con un registro di salute incoerente, quindi non lo usiamo.
+smart-indisponivel-access-denied = Per leggere il registro di salute, Dunmarrow ha bisogno dei diritti di amministratore; il sistema le chiede la password all’apertura di Dunmarrow.
+smart-indisponivel-io = Non siamo riusciti a leggere il registro di salute di questo disco.
+smart-col-item = Voce
+smart-col-valor = Valore
+smart-col-pior = Peggiore
+smart-col-limite = Soglia
+smart-col-bruto = Grezzo
+
+## 2b. Avviso di guasto fisico e laboratorio
+
+alerta-titulo = Questo disco ha un guasto fisico
+alerta-texto = Il test non è riuscito a leggere { $erros } dei { $total } punti.
+alerta-texto-smart = Il disco stesso registra: { $motivo }
+alerta-risco = Ogni nuova lettura può aggravare il guasto. Se i file sono importanti, la scelta più sicura è fermarsi ora e portare il disco in un laboratorio di recupero dati.
+alerta-opcao-1 = Consigliato
+alerta-opcao-2 = Altra possibilità
+alerta-lab-titulo = Portarlo in laboratorio
+alerta-lab-texto = Un laboratorio ha attrezzature fatte apposta per leggere i dischi guasti e, se serve, apre il disco in camera bianca. È la possibilità migliore di recuperare tutto.
+alerta-preco-tipico = Prezzo indicativo
+alerta-preco = da 300 a 2.000 €
+alerta-preco-nota = Dipende dal guasto e dal disco. Chieda prima un preventivo; molti laboratori non fanno pagare nulla se non recuperano nulla.
+alerta-lab-botao = Prepararsi per il laboratorio
+alerta-sozinho-titulo = Provare per conto proprio
+alerta-sozinho-texto = Copiamo il disco in modalità disco fragile: prima le aree facili, poi quelle difficili, senza insistere. In molti casi funziona bene, ma può aggravare il guasto.
+alerta-consentimento = Capisco che proseguire può peggiorare lo stato del disco e rendere più difficile, in seguito, il lavoro di un laboratorio.
+alerta-continuar-fragil = Continua in modalità fragile
+alerta-registro = La sua scelta viene annotata nel rapporto, con data e ora.
+alerta-nada-gravado = Finora sul disco non è stato scritto nulla
+lab-titulo = Come portare il disco in laboratorio
+lab-lead = Questi passi proteggono ciò che si può ancora recuperare. Il rapporto di diagnosi aiuta il laboratorio a capire il caso.
+lab-passo-1 = Scolleghi il disco
+lab-passo-1-d = Lo rimuova in modo sicuro e non lo ricolleghi più: ogni volta che si accende, il guasto può peggiorare.
+lab-passo-2 = Lo conservi con cura
+lab-passo-2-d = In una busta antistatica o avvolto nella carta, lontano da calore, magneti e urti.
+lab-passo-3 = Salvi il rapporto di diagnosi
+lab-passo-3-d = Usi il pulsante qui sotto e porti il file insieme al disco, su una chiavetta USB o stampato.
+lab-passo-4 = Chieda dei preventivi
+lab-passo-4-d = Confronti due o tre laboratori. Non permetta a nessuno di aprire il disco fuori da una camera bianca.
+lab-perguntas = Domande da fare al laboratorio
+lab-pergunta-1 = Avete una camera bianca?
+lab-pergunta-2 = Il preventivo è gratuito?
+lab-pergunta-3 = Fate pagare se non recuperate nulla?
+lab-pergunta-4 = Come e quando riceverò i miei file?
+lab-salvar = Salva il rapporto di diagnosi
+lab-salvar-titulo = Dove salvare il rapporto di diagnosi
+lab-arquivo = Diagnosi Dunmarrow
+lab-salvo = Rapporto salvato:
+
+## 3. Copia sicura
+
+destino-titulo = Dove mettere la copia del disco?
+destino-lead = Copieremo l’intero disco ({ $tamanho }) in un file immagine su un altro disco. Poi cercheremo i suoi file in quella copia, senza affaticare l’originale.
+destino-livres = { $tamanho } liberi
+destino-sem-espaco = spazio insufficiente
+destino-no-disco = Sul disco che si sta recuperando
+destino-removivel = rimovibile
+destino-outra-pasta = Scegli un’altra cartella…
+destino-escolher = Scelga dove tenere la copia del disco
+destino-de = Da
+destino-para = A
+destino-continuar = Qui c’è già una copia parziale di questo disco ({ $pct } copiato). Riprenderemo da dove si era fermata.
+destino-ja-completa = Qui c’è già una copia completa di questo disco. Verrà usata senza ricopiare tutto.
+destino-fragil = Modalità disco fragile: copiamo prima le aree facili e lasciamo per ultime quelle difficili, senza insistere.
+destino-botao = Avvia la copia
+destino-botao-continuar = Riprendi la copia
+copia-modo-fragil = Modalità disco fragile
+copia-fase-1 = Copia del disco in corso
+copia-fase-2 = Ritorno sulle aree problematiche
+copia-fase-3 = Lettura settore per settore
+copia-lead-1 = Prima copiamo tutto ciò che si legge facilmente. Le aree problematiche restano per dopo.
+copia-lead-2 = Ora torniamo ai bordi delle aree problematiche per salvare ciò che si può ancora leggere.
+copia-lead-3 = Infine leggiamo settore per settore ciò che resta tra i difetti, per salvare ogni frammento che risponde ancora.
+copia-etapa-1 = Passata rapida
+copia-etapa-2 = Bordi dei difetti
+copia-etapa-3 = Settore per settore
+copia-etapa-3-fragil = non eseguita in modalità fragile
+copia-pausada = Copia in pausa
+copia-sumiu-titulo = Il disco ha smesso di rispondere
+copia-cheio-titulo = La destinazione è piena
+copia-copiado = Copiato
+copia-de = di { $tamanho }
+copia-restante = Tempo rimanente
+copia-ultima = Ultima lettura
+copia-agora = adesso
+copia-problema = Con problemi
+copia-areas =
+    { $n ->
+        [one] { $n } area
+       *[other] { $n } aree
+    }
+copia-enquanto = Mentre la copia procede
+copia-dica-1 = Tenga acceso il computer e non lo lasci andare in sospensione.
+copia-dica-2 = Non tocchi né il cavo né il disco. Se il disco si scollega, la copia riprende da dove si era fermata.
+copia-dica-3 = Può richiedere ore. Non serve restare a guardare: l’avanzamento viene salvato man mano.
+copia-erros-leitura = errori di lettura
+copia-sumiu = Il disco ha smesso di rispondere. Ciò che è già stato copiato resta al sicuro. Controlli il cavo, colleghi il disco direttamente al computer e faccia clic su Continua.
+copia-cheio = Il disco di destinazione ha esaurito lo spazio. Ciò che è già stato copiato resta al sicuro. Liberi spazio su quel disco e faccia clic su Continua.
+copia-parar-lab = Interrompi e porta in laboratorio
+copia-continua-depois = La copia riprende da dove si era fermata.
+mapa-titulo = Mappa del disco
+mapa-escala = ogni quadrato ≈ { $tamanho }
+mapa-passe-mouse = Passi il mouse sulla mappa per vedere i dettagli
+mapa-bloco = Blocco { $n } · da { $de } a { $ate } · { $estado }
+mapa-ok = Copiato
+mapa-skip = Con problemi, riproveremo
+mapa-bad = Illeggibile
+mapa-unread = Non ancora letto
+mapa-lendo = In lettura ora
+
+## 4. Analisi
+
+analise-titulo = Ricerca dei suoi file
+analise-titulo-copia = Copia completata. Ricerca dei suoi file
+analise-pronto =
+    { $n ->
+        [one] Abbiamo trovato { $n } file
+       *[other] Abbiamo trovato { $n } file
+    }
+analise-vazio-titulo = Non abbiamo trovato file
+analise-erro-titulo = L’analisi non è riuscita a terminare
+analise-lead-copia = Parte del disco copiata: { $pct }. Ora cerchiamo i suoi file nella copia, senza toccare il disco originale.
+analise-lead-imagem = Stiamo leggendo l’immagine del disco per ricostruire cartelle e nomi. Non vi viene scritto nulla.
+analise-etapa-1 = Lettura della struttura del disco
+analise-etapa-2 = Ricostruzione di cartelle e nomi
+analise-etapa-3 = Verifica di ogni file con la mappa della copia
+analise-particoes =
+    { $n ->
+        [one] { $n } partizione ({ $fs })
+       *[other] { $n } partizioni ({ $fs })
+    }
+analise-pastas =
+    { $n ->
+        [one] { $n } cartella
+       *[other] { $n } cartelle
+    }
+analise-conferidos =
+    { $n ->
+        [one] { $n } file verificato
+       *[other] { $n } file verificati
+    }
+analise-sem-mapa = senza mappa della copia
+analise-danificados =
+    { $n ->
+        [one] { $n } file ha parti in aree del disco che non è stato possibile leggere. È segnalato nell’elenco.
+       *[other] { $n } file hanno parti in aree del disco che non è stato possibile leggere. Sono segnalati nell’elenco.
+    }
+analise-apagados =
+    { $n ->
+        [one] Abbiamo trovato anche { $n } file eliminato. Si trova nella cartella «{ $pasta }» e all’inizio non è selezionato, perché i file eliminati spesso sono già stati sovrascritti.
+       *[other] Abbiamo trovato anche { $n } file eliminati. Si trovano nella cartella «{ $pasta }» e all’inizio non sono selezionati, perché spesso sono già stati sovrascritti.
+    }
+analise-nao-suportadas =
+    { $n ->
+        [one] { $n } partizione usa un formato che non sappiamo ancora leggere ({ $fs }).
+       *[other] { $n } partizioni usano formati che non sappiamo ancora leggere ({ $fs }).
+    }
+analise-vazio = La struttura del disco non è stata trovata: il disco potrebbe essere stato formattato o essere molto danneggiato. La ricerca approfondita cerca foto, video e documenti in base al contenuto, senza dipendere dalla struttura.
+analise-poucos-minutos = Di solito richiede pochi minuti.
+analise-original-livre = Il disco originale non serve più: da qui in avanti tutto si fa a partire dalla copia.
+analise-ver = Vedi i file
+analise-titulo-profunda = Ricerca approfondita in corso
+analise-lead-profunda = Stiamo esaminando l’intera copia alla ricerca di foto, video e documenti in base al contenuto. I file trovati in questo modo non conservano il nome originale.
+analise-etapa-4 = Ricerca dei file in base al contenuto
+analise-profunda-progresso =
+    { $n ->
+        [one] { $pct } · { $n } trovato
+       *[other] { $pct } · { $n } trovati
+    }
+analise-profunda-oferta = Vuole cercare ancora? La ricerca approfondita trova foto, video e documenti in base al contenuto, anche senza la struttura del disco. Può richiedere parecchio tempo.
+analise-profunda-botao = Avvia la ricerca approfondita
+analise-profunda-parar = Interrompi la ricerca approfondita
+analise-profunda-demora = La ricerca approfondita può durare ore. Può interromperla quando vuole e tenere ciò che è stato trovato.
+analise-profunda-achou =
+    { $n ->
+        [one] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trova nella cartella «{ $pasta }» con un nome numerato, perché il nome originale è andato perso.
+       *[other] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trovano nella cartella «{ $pasta }» con nomi numerati, perché i nomi originali sono andati persi.
+    }
+analise-profunda-nada = La ricerca approfondita non ha trovato altri file.
+analise-profunda-parada = La ricerca approfondita è stata interrotta (disco esaminato: { $pct }). Mostriamo ciò che è stato trovato fino a quel punto.
+analise-profunda-vazio = Nemmeno la ricerca approfondita ha trovato file. Il disco potrebbe essere stato sovrascritto o essere cifrato (per esempio con BitLocker o LUKS). Conservi la copia e, se i file sono importanti, si rivolga a un laboratorio di recupero dati.
+tipo-todos = Tutti
+tipo-photo = Foto
+tipo-video = Video
+tipo-document = Documenti
+tipo-other = Altri
+
+## 5. File
+
+arquivos-titulo =
+    { $n ->
+        [one] { $n } file trovato
+       *[other] { $n } file trovati
+    }
+arquivos-chip = Solo consultazione: sul disco non cambia nulla
+arquivos-pastas = Cartelle
+arquivos-buscar = Cerca per nome
+arquivos-grade = Vista a griglia
+arquivos-lista = Vista a elenco
+arquivos-na-pasta =
+    { $n ->
+        [one] { $n } file in questa cartella
+       *[other] { $n } file in questa cartella
+    }
+arquivos-resultados =
+    { $n ->
+        [one] { $n } risultato
+       *[other] { $n } risultati
+    }
+arquivos-marcar-tudo = Seleziona tutto
+arquivos-desmarcar-tudo = Deseleziona tutto
+arquivos-marcar-pasta = Seleziona la cartella «{ $nome }»
+arquivos-mais =
+    { $n ->
+        [one] Mostra altri ({ $n } rimanente)
+       *[other] Mostra altri ({ $n } rimanenti)
+    }
+arquivos-selecionados =
+    { $n ->
+        [one] file selezionato
+       *[other] file selezionati
+    }
+arquivos-resumo = Integri: { $integros } · con difetti: { $problemas }
+arquivos-resumo-sem-mapa = Senza mappa della copia non si può sapere se ogni file è integro.
+arquivos-salvar = Salva i file selezionati
+col-nome = Nome
+col-pasta = Cartella
+col-tamanho = Dimensione
+col-situacao = Stato
+col-data = Modificato il
+estado-intact = Integro
+estado-damaged = Danneggiato
+estado-partial = Parziale
+estado-unchecked = Non verificato
+estado-intact-dica = Tutti i dati di questo file sono stati copiati dal disco.
+estado-damaged-dica = Una parte di questo file si trovava in un’area del disco che non è stato possibile leggere. Verrà salvato con quella parte vuota.
+estado-partial-dica = Il disco indica soltanto dove inizia questo file. Verrà salvato fin dove possibile.
+estado-unchecked-dica = L’immagine non ha una mappa della copia, quindi non si può sapere se questo file è integro.
+
+## 6. Salvataggio
+
+salvar-titulo = Dove salvare i file?
+salvar-lead =
+    { $n ->
+        [one] Sta per salvare { $n } file ({ $tamanho }). Scelga una posizione su un altro disco, mai sul disco che si sta recuperando.
+       *[other] Sta per salvare { $n } file ({ $tamanho }). Scelga una posizione su un altro disco, mai sul disco che si sta recuperando.
+    }
+salvar-escolher = Scelga dove salvare i file
+salvar-destino = I file andranno in
+salvar-outro-disco = Su un altro disco
+salvar-botao = Salva i file
+salvando-titulo = Salvataggio dei suoi file
+salvando-pausado = Salvataggio in pausa
+salvando-cheio-titulo = La destinazione è piena
+salvando-lead = Ogni file scelto viene copiato nella destinazione. Sul disco di origine non viene scritto nulla.
+salvando-arquivos = File
+salvando-dados = Dati
+salvando-de = { $feitos } di { $total }
+salvando-cheio = La destinazione ha esaurito lo spazio. I file già salvati restano lì. Liberi spazio e faccia clic su Continua, oppure torni indietro e scelga un’altra posizione.
+salvando-nota = Può mettere in pausa quando vuole: alla ripresa, i file già salvati non vengono copiati di nuovo.
+
+## 7. Rapporto
+
+rel-pronto = Fatto! I suoi file sono stati salvati
+rel-onde =
+    { $n ->
+        [one] { $n } file si trova in { $pasta }
+       *[other] { $n } file si trovano in { $pasta }
+    }
+rel-salvos = File salvati
+rel-com-falhas = Con difetti
+rel-com-falhas-h = danneggiati, parziali o non scritti
+rel-disco-lido = Disco letto
+rel-ilegiveis = { $tamanho } illeggibili
+rel-de-imagem = da un’immagine
+rel-duracao = Durata
+rel-titulo = Rapporto di recupero
+rel-saude-titulo = Rapporto di diagnosi del disco
+rel-arquivo = Rapporto Dunmarrow
+rel-data = Data
+rel-disco = Disco
+rel-saude = Salute
+rel-smart = Registro S.M.A.R.T.
+rel-modo = Modalità di accesso
+rel-consentimento = Accettazione del rischio
+rel-copia = Copia sicura
+rel-imagem = Immagine
+rel-arquivos-salvos = File salvati
+rel-profunda = Ricerca approfondita
+rel-profunda-valor =
+    { $n ->
+        [one] { $n } file trovato in base al contenuto ({ $pct } del disco)
+       *[other] { $n } file trovati in base al contenuto ({ $pct } del disco)
+    }
+rel-destino = Destinazione
+rel-verificacao = Verifica
+rel-verificacao-mapa = ogni file verificato con la mappa della copia
+rel-verificacao-sem-mapa = immagine senza mappa della copia
+rel-relatorio = Rapporto
+rel-falharam =
+    { $n ->
+        [one] Non è stato possibile scrivere { $n } file.
+       *[other] Non è stato possibile scrivere { $n } file.
+    }
+rel-nao-use = Non usi più il disco «{ $disco }». Ha un guasto fisico che può peggiorare a ogni utilizzo. Lo conservi: un laboratorio potrebbe ancora recuperare ciò che manca.
+rel-imagem-guardada = L’immagine del disco si trova ancora in { $caminho }. La conservi finché non avrà verificato i file salvati: con essa potrà riprovare senza toccare il disco.
+rel-outro-disco = Recupera un altro disco
+rel-abrir-pasta = Apri la cartella
+
+## Versione
+
+lic-versao = Versione { $versao }

@@ -1,0 +1,249 @@
+// The backend's replies and event payloads, as the page receives them (parsed JSON).
+// Only the fields the page reads are declared; the backend sends more.
+
+export type BusKind = "usb" | "sata" | "nvme" | "sd" | "scsi" | "virtual" | "other";
+
+export interface DiskEntry {
+  path: string;
+  name: string;
+  size: number;
+  bus: BusKind | string;
+  removable: boolean;
+  system: boolean;
+  serial: string;
+  letters: string[];
+  fs: string[];
+  used: number | null;
+}
+
+export interface TargetEntry {
+  root: string;
+  label: string;
+  fs: string;
+  total: number;
+  free: number;
+  removable: boolean;
+  on_source: boolean;
+}
+
+export type Verdict = "healthy" | "slow" | "failing";
+
+export interface SmartFinding {
+  code: string;
+  severity: "good" | "attention" | "bad" | string;
+  n: number;
+  name: string;
+}
+
+export interface SmartAttribute {
+  id: number;
+  name: string;
+  current: number;
+  worst: number;
+  threshold: number | null;
+  raw: number;
+}
+
+export interface SmartReport {
+  unavailable: string | null;
+  kind: string;
+  verdict: "good" | "attention" | "bad" | "";
+  power_on_hours: number | null;
+  temperature_c: number | null;
+  findings: SmartFinding[];
+  attributes: SmartAttribute[];
+}
+
+export interface HealthReport {
+  verdict: Verdict;
+  probe: Verdict;
+  tried: number;
+  errors: number;
+  slow: number;
+  lost: boolean;
+  cancelled: boolean;
+  bytes_per_sec: number | null;
+  slowest_ms: number;
+  size: number;
+  smart: SmartReport;
+}
+
+export interface HealthProgress {
+  done: number;
+  total: number;
+}
+
+export type ImagingPhase = "copying" | "trimming" | "scraping" | "retrying" | "finished";
+
+export interface CopySnapshot {
+  phase: ImagingPhase;
+  size: number;
+  finished: number;
+  non_tried: number;
+  non_trimmed: number;
+  non_scraped: number;
+  bad: number;
+  bad_areas: number;
+  pos: number;
+  cells: string;
+  rate: number | null;
+  elapsed_secs: number;
+  errors: number;
+  last_good_secs: number;
+}
+
+export type CopyOutcome = "completed" | "cancelled" | "device-lost" | "destination-full";
+
+export interface CopyResult {
+  outcome: CopyOutcome;
+  image: string;
+  last: CopySnapshot;
+}
+
+export interface ExistingCopy {
+  finished: number;
+  size: number;
+  complete: boolean;
+}
+
+export interface VolumeSummary {
+  key: string;
+  number: number;
+  fs: string;
+  size: number;
+  files: number;
+  bytes: number;
+  damaged_records: number;
+  fallbacks: string[];
+}
+
+export interface DeepResult {
+  scanned: number;
+  found: number;
+  cancelled: boolean;
+}
+
+export interface AnalysisSummary {
+  volumes: VolumeSummary[];
+  /** [number, name, size] */
+  unsupported: [number, string, number][];
+  folders: number;
+  files: number;
+  bytes: number;
+  deleted: number;
+  carved: number;
+  deep: DeepResult | null;
+  photo: number;
+  video: number;
+  document: number;
+  other: number;
+  intact: number;
+  damaged: number;
+  partial: number;
+  unchecked: number;
+  has_map: boolean;
+  image_size: number;
+  copied: number;
+}
+
+export type AnalyzeStage = "partitions" | "files" | "check" | "carve";
+
+export interface AnalyzeProgress {
+  stage: AnalyzeStage | string;
+  done: number;
+  total: number;
+  found: number;
+}
+
+export type FileKind = "photo" | "video" | "document" | "other";
+export type FileState = "intact" | "damaged" | "partial" | "unchecked";
+
+export interface TrailEntry {
+  key: string;
+  name: string;
+}
+
+export interface FolderEntry {
+  key: string;
+  name: string;
+  count: number;
+  bytes: number;
+  selected: number;
+  has_folders: boolean;
+}
+
+export interface FileEntry {
+  id: number;
+  name: string;
+  ext: string;
+  folder: string;
+  size: number;
+  mtime: number;
+  kind: FileKind;
+  state: FileState;
+  deleted: boolean;
+  selected: boolean;
+}
+
+export interface FolderListing {
+  key: string;
+  trail: TrailEntry[];
+  folders: FolderEntry[];
+  files: FileEntry[];
+  total: number;
+  selected: number;
+  count: number;
+}
+
+export interface SelectionSummary {
+  files: number;
+  bytes: number;
+  intact: number;
+  damaged: number;
+  partial: number;
+  unchecked: number;
+  deleted: number;
+}
+
+export interface SaveResult {
+  copied: number;
+  copied_bytes: number;
+  skipped: number;
+  errors: number;
+  failed: string[];
+  disk_full: boolean;
+  cancelled: boolean;
+  dest: string;
+  elapsed_secs: number;
+}
+
+export interface SaveProgress {
+  files_done: number;
+  files_total: number;
+  bytes_done: number;
+  bytes_total: number;
+  current: string;
+}
+
+export interface AboutInfo {
+  version: string;
+  admin: boolean;
+}
+
+/** The page's error value: the backend's command error, or a refusal turned into one. */
+export interface PageError {
+  code: string;
+  detail: string;
+}
+
+/** Payload of each backend event, by event name. */
+export interface EventPayloads {
+  health: HealthProgress;
+  copy: CopySnapshot;
+  analyze: AnalyzeProgress;
+  save: SaveProgress;
+}
+export type EventName = keyof EventPayloads;
+
+/** Argument objects of the commands; the key order is the order the page sends. */
+export type Args = Record<string, unknown>;

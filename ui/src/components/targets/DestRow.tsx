@@ -1,0 +1,75 @@
+import { Check, Folder, HardDrive, Lock, TriangleAlert, Usb } from "lucide-react";
+import type { TargetEntry } from "../../backend/types";
+import { formatSize, msg } from "../../i18n";
+import "./targets.css";
+
+/** Why a row cannot be chosen: it lies on the source, or has less room than needed. */
+export function rowState(t: TargetEntry, need: number): { short: boolean; disabled: boolean } {
+  const short = t.free < need;
+  return { short, disabled: t.on_source || short };
+}
+
+/** One place to write to, as a radio button of its group. */
+export function DestRow({
+  target,
+  name,
+  subtitle,
+  folder,
+  need,
+  checked,
+  focusable,
+  onChoose,
+}: {
+  target: TargetEntry;
+  name: string;
+  subtitle: string;
+  folder: boolean;
+  need: number;
+  checked: boolean;
+  focusable: boolean;
+  onChoose: () => void;
+}) {
+  const { short, disabled } = rowState(target, need);
+  const on = checked && !disabled;
+  const Icon = folder ? Folder : target.removable ? Usb : HardDrive;
+  return (
+    <button
+      type="button"
+      role="radio"
+      className={"dest" + (on ? " checked" : "") + (disabled ? " disabled" : "")}
+      aria-checked={on}
+      aria-disabled={disabled}
+      tabIndex={focusable ? 0 : -1}
+      onClick={() => {
+        if (!disabled) onChoose();
+      }}
+    >
+      <span className="dest-icon">
+        <Icon size={18} strokeWidth={2} aria-hidden="true" />
+      </span>
+      <span className="dest-text">
+        <span className="dest-name">
+          <bdi>{name}</bdi>
+        </span>
+        <span className="dest-sub">{target.on_source ? msg("destino-no-disco") : <bdi>{subtitle}</bdi>}</span>
+      </span>
+      {target.on_source ? (
+        <span className="tag">
+          <Lock size={12} strokeWidth={2} aria-hidden="true" />
+          {msg("origem-disco")}
+        </span>
+      ) : short ? (
+        <span className="chip chip-warn chip-small num">
+          <TriangleAlert size={12} strokeWidth={2} aria-hidden="true" />
+          {msg("destino-livres", { tamanho: formatSize(target.free) })} · {msg("destino-sem-espaco")}
+        </span>
+      ) : (
+        <span className="chip chip-ok chip-small num">
+          <Check size={12} strokeWidth={2.5} aria-hidden="true" />
+          {msg("destino-livres", { tamanho: formatSize(target.free) })}
+        </span>
+      )}
+      <span className="radio-mark" aria-hidden="true" />
+    </button>
+  );
+}

@@ -1,0 +1,59 @@
+import { useEffect, useRef, useState } from "react";
+import { backendApi } from "../../backend/api";
+import type { PageError, TargetEntry } from "../../backend/types";
+
+export interface AddedFolder {
+  path: string;
+  target: TargetEntry;
+}
+
+/** "Backup (/media/ana/Backup)" for a labelled volume, else its root. */
+export function volumeLabel(t: TargetEntry): string {
+  const root = t.root.length > 1 ? t.root.replace(/[\\/]+$/, "") : t.root;
+  return t.label !== "" ? `${t.label} (${root})` : t.root;
+}
+
+/**
+ * The places a copy or the saved files can go: the mounted volumes, and folders the user
+ * adds. A folder on the source disk is refused as soon as it is chosen: writing there
+ * would overwrite what is being rescued.
+ */
+export function useTargets(source: string | null) {
+  const [list, setList] = useState<TargetEntry[] | null>(null);
+  const [extra, setExtra] = useState<AddedFolder[]>([]);
+  const [refused, setRefused] = useState<PageError | null>(null);
+  const live = useRef(true);
+
+  useEffect(() => {
+    live.current = true;
+    backendApi.targets(source).then(
+      (t) => live.current && setList(Array.isArray(t) ? t : []),
+      () => live.current && setList([]),
+    );
+    return () => {
+      live.current = false;
+    };
+    // Loaded once per showing of the screen.
+  }, []);
+
+  const addFolder = async (title: string): Promise<string | null> => {
+    const path = await backendApi.pickFolder(title);
+    if (path === null) return null;
+    let target: TargetEntry;
+    try {
+      target = await backendApi.freeSpace(path, source);
+    } catch {
+      return null;
+    }
+    if (!live.current) return null;
+    if (target.on_source) {
+      setRefused({ code: "destination-on-source", detail: path });
+      return null;
+    }
+    setRefused(null);
+    setExtra((x) => [...x.filter((f) => f.path !== path), { path, target }]);
+    return path;
+  };
+
+  return { list, extra, refused, addFolder };
+}

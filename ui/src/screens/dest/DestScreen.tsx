@@ -1,0 +1,168 @@
+import { Copy, FolderOpen, Lock, RefreshCw, Shield } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { backendApi } from "../../backend/api";
+import type { DiskEntry, ExistingCopy } from "../../backend/types";
+import { BackButton, PrimaryButton } from "../../chrome/Buttons";
+import { ErrorBox } from "../../chrome/ErrorBox";
+import { Screen } from "../../chrome/Screen";
+import { NoteBox } from "../../components/NoteBox";
+import { radioKeys } from "../../components/radioKeys";
+import { DestRow, rowState } from "../../components/targets/DestRow";
+import { useTargets, volumeLabel } from "../../components/targets/useTargets";
+import { formatPercent, formatSize, joinPath, msg, safeName } from "../../i18n";
+import { PRODUCT_NAME } from "../../state/product";
+import type { ScreenProps } from "../types";
+import "./dest.css";
+
+/** The image's file name: the disk's name, the end of its serial number, ".img". */
+export function imageFileName(disk: Pick<DiskEntry, "name" | "serial">): string {
+  const serial = disk.serial !== "" ? "-" + safeName(disk.serial).slice(-8) : "";
+  return safeName(disk.name) + serial + ".img";
+}
+
+export function DestScreen({ state, merge, go, tech }: ScreenProps) {
+  const disk = state.disk;
+  const need = disk?.size ?? 0;
+  const { list, extra, refused, addFolder } = useTargets(disk?.path ?? null);
+  const [chosen, setChosen] = useState<string | null>(null);
+  const [existing, setExisting] = useState<ExistingCopy | null>(null);
+  const defaulted = useRef(false);
+
+  // The first volume off the source with room for the whole disk; added folders never.
+  useEffect(() => {
+    if (list === null || defaulted.current) return;
+    defaulted.current = true;
+    if (chosen !== null) return;
+    const first = list.find((t) => !rowState(t, need).disabled);
+    if (first) setChosen(first.root);
+  }, [list]);
+
+  const folder = extra.find((f) => f.path === chosen);
+  const imagePath =
+    chosen === null || disk === null
+      ? null
+      : folder
+        ? joinPath(folder.path, imageFileName(disk))
+        : joinPath(chosen, PRODUCT_NAME, imageFileName(disk));
+
+  // The answer for one path must not land on another the user has switched to meanwhile.
+  useEffect(() => {
+    setExisting(null);
+    if (imagePath === null) return;
+    let live = true;
+    backendApi.existingCopy(imagePath).then(
+      (c) => live && setExisting(c ?? null),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [imagePath]);
+
+  const rows = [
+    ...(list ?? []).map((t) => ({
+      key: t.root,
+      target: t,
+      folder: false,
+      name: volumeLabel(t),
+      subtitle: [t.fs, t.removable ? msg("destino-removivel") : ""].filter((x) => x !== "").join(" · "),
+    })),
+    ...extra.map((f) => ({ key: f.path, target: f.target, folder: true, name: f.path, subtitle: volumeLabel(f.target) })),
+  ];
+  const enabled = rows.filter((r) => !rowState(r.target, need).disabled);
+  const stop = enabled.find((r) => r.key === chosen) ?? enabled[0] ?? null;
+  const continuing = existing !== null && !existing.complete;
+
+  return (
+    <Screen
+      step={2}
+      title={msg("destino-titulo")}
+      lead={msg("destino-lead", { tamanho: formatSize(need) })}
+      back={<BackButton onClick={() => go(state.health?.verdict === "failing" ? "alert" : "health")} />}
+      actions={
+        <PrimaryButton
+          icon={Copy}
+          disabled={imagePath === null}
+          onClick={() => {
+            if (imagePath === null) return;
+            merge({ image: imagePath, copy: null }, state.startedAt);
+            go("copy");
+          }}
+        >
+          {msg(continuing ? "destino-botao-continuar" : "destino-botao")}
+        </PrimaryButton>
+      }
+    >
+      {list === null ? (
+        <p className="muted searching" role="status">
+          {msg("disco-procurando")}
+        </p>
+      ) : (
+        <div className="dest-list" role="radiogroup" aria-label={msg("destino-titulo")} onKeyDown={radioKeys}>
+          {rows.map((r) => (
+            <DestRow
+              key={(r.folder ? "f:" : "v:") + r.key}
+              target={r.target}
+              name={r.name}
+              subtitle={r.subtitle}
+              folder={r.folder}
+              need={need}
+              checked={chosen === r.key}
+              focusable={stop === r}
+              onChoose={() => setChosen(r.key)}
+            />
+          ))}
+        </div>
+      )}
+      <p className="dest-more">
+        <button
+          type="button"
+          className="link"
+          onClick={() =>
+            void addFolder(msg("destino-escolher")).then((p) => {
+              if (p !== null) setChosen(p);
+            })
+          }
+        >
+          <FolderOpen size={14} strokeWidth={2} aria-hidden="true" />
+          {msg("destino-outra-pasta")}
+        </button>
+      </p>
+      <ErrorBox error={refused} tech={tech} />
+      {imagePath !== null && disk !== null ? (
+        <div className="card route">
+          <div className="route-end">
+            <span className="route-label">{msg("destino-de")}</span>
+            <span className="route-name">
+              <bdi>{disk.name}</bdi> · <span className="num">{formatSize(disk.size)}</span>
+            </span>
+            <span className="tag">
+              <Lock size={12} strokeWidth={2} aria-hidden="true" />
+              {msg("origem-disco")} · {msg("so-leitura")}
+            </span>
+          </div>
+          <span className="route-arrow" aria-hidden="true">
+            <Copy size={18} strokeWidth={2} />
+          </span>
+          <div className="route-end">
+            <span className="route-label">{msg("destino-para")}</span>
+            <span className="route-path mono ltr">{imagePath}</span>
+          </div>
+        </div>
+      ) : null}
+      {existing !== null ? (
+        <NoteBox icon={RefreshCw}>
+          {existing.complete
+            ? msg("destino-ja-completa")
+            : msg("destino-continuar", { pct: formatPercent(existing.finished, existing.size, 1) })}
+        </NoteBox>
+      ) : null}
+      {state.fragile ? <NoteBox icon={Shield}>{msg("destino-fragil")}</NoteBox> : null}
+      {tech && imagePath !== null ? (
+        <p className="tech-line mono ltr">
+          {disk?.path ?? ""} → {imagePath}
+        </p>
+      ) : null}
+    </Screen>
+  );
+}

@@ -1,0 +1,31 @@
+// Texts built from a health check, shared by the health and alert screens and the reports.
+import type { HealthReport, SmartFinding, SmartReport, Verdict } from "../../backend/types";
+import { formatCount, msg } from "../../i18n";
+
+export type Lamp = "red" | "amber" | "green";
+
+export function lampOf(verdict: Verdict | string): Lamp {
+  if (verdict === "failing") return "red";
+  if (verdict === "slow") return "amber";
+  return "green";
+}
+
+export function findingText(f: SmartFinding): string {
+  return msg("smart-f-" + f.code, { n: f.n, nome: f.name });
+}
+
+/** The disk's own record in a few lines: its verdict, hours and temperature, then each finding. */
+export function smartSummary(smart: SmartReport): string {
+  if (smart.unavailable !== null) return msg("smart-indisponivel-" + smart.unavailable);
+  const head = [msg("smart-chip-" + smart.verdict)];
+  if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatCount(smart.power_on_hours)} h`);
+  if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${smart.temperature_c} °C`);
+  return [head.join(" · "), ...smart.findings.map((f) => "- " + findingText(f))].join("\n");
+}
+
+/** The verdict paragraph's second sentence. */
+export function verdictText(h: HealthReport): string {
+  if (h.lost) return msg("saude-sumiu");
+  if (h.verdict === "failing" && h.probe !== "failing") return msg("saude-texto-smart-bad");
+  return msg("saude-texto-" + h.verdict);
+}
