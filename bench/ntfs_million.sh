@@ -49,11 +49,11 @@ export -f analyze; export HERE
 for n in $SIZES; do
   img=$(image_of "$n")
   cat "$img" >/dev/null   # every tool reads from the page cache
-  files=$("$HERE/build-release/dm-inspect" list "$img" | awk -F'\t' 'NR > 1 && $0 !~ /\/$/' | wc -l)
+  files=$("$HERE/build-release/dm-inspect" list "$img" | awk "NR == 1" | sed 's/.*"entries":\([0-9]*\).*/\1/')
   read -r fb fw fk < <(measure fls -r -p "$img")
   read -r lb lw lk < <(measure "$HERE/build-release/dm-inspect" list "$img")
   read -r ab aw ak < <(measure bash -c 'analyze "$0"' "$img")
-  echo "image: $img ($files listed lines)"
+  echo "image: $img ($files files listed)"
   printf '  %-16s %7s..%-7s s  %8s KiB  %6s B/file\n' "fls -r -p" "$fb" "$fw" "$fk" $((fk * 1024 / n))
   printf '  %-16s %7s..%-7s s  %8s KiB  %6s B/file\n' "dm-inspect list" "$lb" "$lw" "$lk" $((lk * 1024 / n))
   printf '  %-16s %7s..%-7s s  %8s KiB  %6s B/file\n' "dm-cmd analyze" "$ab" "$aw" "$ak" $((ak * 1024 / n))
