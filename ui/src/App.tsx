@@ -8,7 +8,7 @@ import { SCREENS } from "./screens";
 import {
   mergeRecovery,
   newRecoveryState,
-  type RecordTag,
+  type MergeGuard,
   type RecoveryPatch,
   type RecoveryState,
 } from "./state/recovery";
@@ -81,7 +81,7 @@ export function App() {
   }, []);
 
   const merge = useCallback(
-    (patch: RecoveryPatch, record?: RecordTag) => setState((s) => mergeRecovery(s, patch, record)),
+    (patch: RecoveryPatch, guard?: MergeGuard) => setState((s) => mergeRecovery(s, patch, guard)),
     [],
   );
 

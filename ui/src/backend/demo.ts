@@ -159,7 +159,13 @@ function file(
   };
 }
 
-function makeFiles(deletedDir: string, orphansDir: string, carvedDir: string | null): DemoFile[] {
+/** An image whose name holds "-<n>-fotos" (for example "camera-100000-fotos.img") adds n photos in one folder. */
+function bulkPhotos(image: string): number {
+  const m = /-(\d{1,7})-fotos/.exec(image);
+  return m ? Number(m[1]) : 0;
+}
+
+function makeFiles(deletedDir: string, orphansDir: string, carvedDir: string | null, bulk = 0): DemoFile[] {
   const files = [
     file(0, "v1", ["DCIM", "100CANON"], "IMG_0412.JPG", 4_812_331, "photo", "intact"),
     file(1, "v1", ["DCIM", "100CANON"], "IMG_0413.JPG", 5_104_002, "photo", "damaged"),
@@ -170,6 +176,10 @@ function makeFiles(deletedDir: string, orphansDir: string, carvedDir: string | n
     // A name that looks like markup must show as the characters it is.
     file(6, "v1", [orphansDir], "<b>não</b> é HTML & \u202Eexe.txt", 3_000, "other", "intact", true, 0),
   ];
+  for (let i = 0; i < bulk; i++) {
+    const id = 1000 + i;
+    files.push(file(id, "v1", ["DCIM", "Camera"], `IMG_${String(i + 1).padStart(6, "0")}.JPG`, 2_000_000 + ((i * 7919) % 3_000_000), "photo", i % 97 === 5 ? "damaged" : "intact"));
+  }
   if (carvedDir !== null) {
     files.push(file(7, "carved", ["jpg"], "f0004096.jpg", 2_048_000, "photo", "partial", false, 0));
     files.push(file(8, "carved", ["zip"], "f0091136.zip", 71_650_304, "other", "partial", false, 0));
@@ -238,6 +248,8 @@ class DemoBackend {
   private images = new Map<string, ExistingCopy>();
   /** Each image's map, so a copy that was paused goes on where it stopped, as a mapfile does. */
   private maps = new Map<string, string[]>();
+  /** Files each destination already holds, so a continued save skips them. */
+  private savedTo = new Map<string, Set<number>>();
 
   /** One handler per event name: a new subscription replaces the previous one. */
   on(event: string, handler: Handler): () => void {
@@ -443,7 +455,7 @@ class DemoBackend {
       ["files", 6],
       ["check", 5],
     ];
-    if (carvedDir !== null) stages.push(["carve", 12]);
+    if (carvedDir !== null) stages.push(["carve", 40]);
     let cancelledDeep = false;
     let scannedDeep = 0;
     const imageSize = 32_015_679_488;
@@ -455,10 +467,10 @@ class DemoBackend {
         }
         await this.sleep();
         if (stage === "carve") scannedDeep = Math.round((imageSize * done) / total);
-        this.emit("analyze", { stage, done, total, found: stage === "carve" ? Math.floor(done / 6) : done * 1000 });
+        this.emit("analyze", { stage, done, total, found: stage === "carve" ? Math.floor(done / 16) : done * 1000 });
       }
     }
-    this.files = makeFiles(deletedDir, orphansDir, carvedDir);
+    this.files = makeFiles(deletedDir, orphansDir, carvedDir, bulkPhotos(image));
     this.hasMap = !image.includes("sem-mapa");
     if (!this.hasMap) for (const f of this.files) if (f.state !== "partial") f.state = "unchecked";
     this.hasScan = true;
@@ -519,7 +531,9 @@ class DemoBackend {
           const full = [f.vol, ...f.path];
           if (full.length <= parts.length) continue;
           const child = full.slice(0, parts.length + 1).join("/");
-          seen.set(child, [...(seen.get(child) ?? []), f]);
+          const group = seen.get(child);
+          if (group) group.push(f);
+          else seen.set(child, [f]);
         }
         for (const [childKey, fs] of seen) {
           const name = childKey.split("/").pop() ?? childKey;
@@ -581,14 +595,17 @@ class DemoBackend {
     const bytesTotal = sel.reduce((a, f) => a + f.size, 0);
     const fullAfter = dest.startsWith("/media/ana/PENDRIVE") ? Math.ceil(sel.length / 2) : -1;
     const failed: string[] = [];
+    const done = this.savedTo.get(dest) ?? new Set<number>();
+    this.savedTo.set(dest, done);
     let copied = 0;
+    let skipped = 0;
     let copiedBytes = 0;
     let bytesDone = 0;
     let i = 0;
     const result = (extra: Partial<SaveResult>): SaveResult => ({
       copied,
       copied_bytes: copiedBytes,
-      skipped: 0,
+      skipped,
       errors: failed.length,
       failed,
       disk_full: false,
@@ -601,6 +618,11 @@ class DemoBackend {
       if (this.cancelled) return result({ cancelled: true });
       if (i === fullAfter) return result({ disk_full: true });
       const f = sel[i]!;
+      if (done.has(f.id)) {
+        skipped++;
+        bytesDone += f.size;
+        continue;
+      }
       for (let part = 0; part < 4; part++) {
         await this.sleep();
         this.emit("save", {
@@ -616,6 +638,7 @@ class DemoBackend {
       else {
         copied++;
         copiedBytes += f.size;
+        done.add(f.id);
       }
     }
     this.emit("save", { files_done: sel.length, files_total: sel.length, bytes_done: bytesTotal, bytes_total: bytesTotal, current: "" });

@@ -81,13 +81,26 @@ export function formatEta(bytesLeft: number | bigint, bytesPerSecond: number): s
 
 const FILETIME_UNIX_EPOCH_MS = 11644473600000;
 
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+
+// Building a date format costs far more than using one, and long file lists format many dates.
+function shortDateFormat(): Intl.DateTimeFormat {
+  const locale = currentLocale();
+  let format = dateFormats.get(locale);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { dateStyle: 'short' });
+    dateFormats.set(locale, format);
+  }
+  return format;
+}
+
 /** A FILETIME (100 ns ticks since 1601) as a short local date; empty when unknown or before 1980. */
 export function fileTimeToDate(ticks: number | bigint): string {
   const t = Number(ticks);
   if (!t || !Number.isFinite(t)) return '';
   const date = new Date(t / 10000 - FILETIME_UNIX_EPOCH_MS);
   if (Number.isNaN(date.getTime()) || date.getFullYear() < 1980) return '';
-  return new Intl.DateTimeFormat(currentLocale(), { dateStyle: 'short' }).format(date);
+  return shortDateFormat().format(date);
 }
 
 /** Today's local date as YYYY-MM-DD, for names that must sort by date in every language. */

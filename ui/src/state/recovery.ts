@@ -22,7 +22,6 @@ export interface RecoveryState {
 }
 
 export type RecoveryPatch = Partial<RecoveryState>;
-
 /**
  * Names one recovery record. Every record starts with its own `startedAt` object, so that
  * object tells a record from the one that replaced it, even within the same millisecond.
@@ -30,10 +29,19 @@ export type RecoveryPatch = Partial<RecoveryState>;
 export type RecordTag = RecoveryState["startedAt"];
 
 /**
- * Merges a patch into the record. With a tag, the patch belongs to that record only: when
- * another disk or image has replaced it meanwhile (a late reply), the patch is dropped.
+ * What a patch belongs to: a record (its tag), or a test the record must still pass. A late
+ * reply whose record was replaced meanwhile, or whose run a newer one superseded, is dropped.
  */
-export type MergeRecovery = (patch: RecoveryPatch, record?: RecordTag) => void;
+export type MergeGuard = RecordTag | ((state: RecoveryState) => boolean);
+
+/** Merges a patch into the record, or drops it when its guard no longer holds. */
+export type MergeRecovery = (patch: RecoveryPatch, guard?: MergeGuard) => void;
+
+/** Holds while the record is the one that was current when a job started. */
+export function sameRecord(state: RecoveryState): (current: RecoveryState) => boolean {
+  const startedAt = state.startedAt;
+  return (current) => current.startedAt === startedAt;
+}
 
 export function newRecoveryState(now: Date = new Date()): RecoveryState {
   return {
@@ -52,8 +60,8 @@ export function newRecoveryState(now: Date = new Date()): RecoveryState {
 }
 
 /** A shallow merge of the keys given; keys that are absent keep their value. */
-export function mergeRecovery(state: RecoveryState, patch: RecoveryPatch, record?: RecordTag): RecoveryState {
-  if (record !== undefined && record !== state.startedAt) return state;
+export function mergeRecovery(state: RecoveryState, patch: RecoveryPatch, guard?: MergeGuard): RecoveryState {
+  if (typeof guard === "function" ? !guard(state) : guard !== undefined && guard !== state.startedAt) return state;
   const next = { ...state };
   for (const key of Object.keys(patch) as (keyof RecoveryState)[]) {
     if (patch[key] !== undefined) (next as Record<string, unknown>)[key] = patch[key];

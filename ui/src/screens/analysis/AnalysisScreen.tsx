@@ -1,37 +1,223 @@
-import { backendApi } from "../../backend/api";
-import type { AnalysisSummary, AnalyzeProgress } from "../../backend/types";
+import { Check, Eye, FileSearch, FileText, Film, Image, Info, Square, TriangleAlert, Trash2, File } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { backendApi, toError } from "../../backend/api";
+import type { AnalyzeProgress, PageError } from "../../backend/types";
+import { BackButton, OutlineButton, PrimaryButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
-import { msg } from "../../i18n";
-import { Placeholder } from "../Placeholder";
-import { ProgressBar } from "../Progress";
+import { Screen } from "../../chrome/Screen";
+import { formatCount, formatPercent, msg } from "../../i18n";
+import { sameRecord } from "../../state/recovery";
+import { resetThumbnails } from "../files/thumbnails";
+import { DangerBox, Note } from "../notes";
+import "../notes.css";
 import type { ScreenProps } from "../types";
-import { useJob } from "../useJob";
+import {
+  barFraction,
+  currentTaskIndex,
+  FIRST_PROGRESS,
+  listedTasks,
+  taskValue,
+  techLine,
+} from "./logic";
+import "./analysis.css";
 
-export function AnalysisScreen(props: ScreenProps) {
-  const { state, merge } = props;
-  const image = state.image ?? "";
-  const { progress, error } = useJob<AnalyzeProgress, AnalysisSummary>(
-    backendApi.onAnalyze,
-    state.summary === null && image !== ""
-      ? () => backendApi.analyze(image, msg("pasta-apagados"), msg("pasta-sem-pasta"))
-      : null,
-    (summary) => merge({ summary }),
-  );
-  const fromImage = state.disk === null && state.image !== null;
+/** The newest analysis the page started; replies of earlier ones are dropped. */
+let latestRun = 0;
+
+const KINDS = [
+  ["photo", Image],
+  ["video", Film],
+  ["document", FileText],
+  ["other", File],
+] as const;
+
+export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
+  const summary = state.summary;
+  const [progress, setProgress] = useState<AnalyzeProgress>(FIRST_PROGRESS);
+  const [error, setError] = useState<PageError | null>(null);
+  const [deep, setDeep] = useState(false);
+  // The bar only moves forward within a run, whatever order the stages arrive in.
+  const peak = useRef(0);
+  const peakTask = useRef(-1);
+  const live = useRef(true);
+
+  const run = (deepSearch: boolean) => {
+    const image = state.image;
+    if (image === null) return;
+    const id = ++latestRun;
+    const sameImage = sameRecord(state);
+    const when = (s: typeof state) => sameImage(s) && s.image === image;
+    setError(null);
+    setDeep(deepSearch);
+    setProgress(FIRST_PROGRESS);
+    peak.current = 0;
+    peakTask.current = -1;
+    resetThumbnails();
+    merge({ summary: null });
+    backendApi
+      .analyze(image, msg("pasta-apagados"), msg("pasta-sem-pasta"), deepSearch ? msg("pasta-conteudo") : null)
+      .then(
+        (reply) => {
+          if (id === latestRun) merge({ summary: reply }, when);
+        },
+        (e) => {
+          if (id === latestRun && live.current) setError(toError(e));
+        },
+      );
+  };
+
+  useEffect(() => {
+    live.current = true;
+    const sub = backendApi.onAnalyze((p) => live.current && setProgress(p));
+    if (state.summary === null) run(false);
+    return () => {
+      live.current = false;
+      void sub.then((off) => off());
+    };
+    // Subscribes and starts once per showing of the screen.
+  }, []);
+
+  const deepRunning = summary === null && error === null && deep;
+  const listed = listedTasks(deep, summary);
+  // The backend checks the files once more after the deep search; the list does not step back for it.
+  const current = Math.max(peakTask.current, currentTaskIndex(progress, summary, listed));
+  peakTask.current = summary !== null ? -1 : current;
+  // A summary fills the bar without raising the mark the next run starts from.
+  const fraction = summary !== null ? 1 : error !== null ? peak.current : Math.max(peak.current, barFraction(progress, summary, deep));
+  if (summary === null) peak.current = fraction;
+
+  let title: string;
+  if (error !== null) title = msg("analise-erro-titulo");
+  else if (summary !== null) title = summary.files === 0 ? msg("analise-vazio-titulo") : msg("analise-pronto", { n: summary.files });
+  else if (deepRunning) title = msg("analise-titulo-profunda");
+  else title = state.copy !== null ? msg("analise-titulo-copia") : msg("analise-titulo");
+
+  let lead: string;
+  if (deepRunning) lead = msg("analise-lead-profunda");
+  else if (state.copy !== null) lead = msg("analise-lead-copia", { pct: formatPercent(state.copy.last.finished, state.copy.last.size, 2) });
+  else lead = msg("analise-lead-imagem");
+
+  const fromImage = state.disk === null;
+  const d = summary?.deep ?? null;
+
+  let end;
+  if (error !== null) {
+    end = <OutlineButton onClick={() => run(deep)}>{msg("tentar-de-novo")}</OutlineButton>;
+  } else if (deepRunning) {
+    end = (
+      <OutlineButton onClick={() => void backendApi.stop().catch(() => undefined)}>
+        <Square size={14} strokeWidth={2} aria-hidden="true" />
+        {msg("analise-profunda-parar")}
+      </OutlineButton>
+    );
+  } else if (summary !== null && summary.files === 0 && summary.deep === null) {
+    end = (
+      <PrimaryButton icon={FileSearch} onClick={() => run(true)}>
+        {msg("analise-profunda-botao")}
+      </PrimaryButton>
+    );
+  } else {
+    end = (
+      <PrimaryButton icon={Eye} disabled={summary === null || summary.files === 0} onClick={() => go("files")}>
+        {msg("analise-ver")}
+      </PrimaryButton>
+    );
+  }
+
+  const footNote = deepRunning
+    ? msg("analise-profunda-demora")
+    : summary !== null
+      ? msg("analise-original-livre")
+      : msg("analise-poucos-minutos");
+
   return (
-    <Placeholder
-      id="analysis"
-      props={props}
-      title={state.summary ? msg("analise-pronto", { n: state.summary.files }) : msg("analise-titulo")}
-      back={fromImage ? "disk" : null}
-      actions={[{ label: msg("analise-ver"), to: "files", disabled: state.summary === null }]}
+    <Screen
+      step={3}
+      title={title}
+      lead={lead}
+      back={fromImage && !deepRunning ? <BackButton onClick={() => go("disk")} /> : null}
+      actions={
+        <>
+          <p className="footer-note">{footNote}</p>
+          {end}
+        </>
+      }
     >
-      <ErrorBox error={error} tech={props.tech} />
-      {state.summary === null ? (
-        <div className="quiet-box">
-          <ProgressBar done={progress?.done ?? 0} total={progress?.total ?? 1} label={msg("analise-titulo")} />
+      <div
+        className="progress an-bar"
+        role="progressbar"
+        aria-label={title}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={Math.floor(fraction * 100)}
+      >
+        <div className="progress-fill" style={{ width: `${fraction * 100}%` }} />
+      </div>
+      <div className="an-cards">
+        <ol className="panel an-tasks">
+          {Array.from({ length: listed }, (_, i) => {
+            const status = i < current ? "done" : i === current && error === null ? "running" : "todo";
+            return (
+              <li key={i} className={"an-task " + status}>
+                <span className="an-task-mark" aria-hidden="true">
+                  {status === "done" ? <Check size={14} strokeWidth={2.5} /> : status === "running" ? <span className="ring-spin" /> : null}
+                </span>
+                <span className="an-task-name">{msg("analise-etapa-" + (i + 1))}</span>
+                <span className="an-task-value num">{taskValue(i, progress, summary)}</span>
+              </li>
+            );
+          })}
+        </ol>
+        <dl className="panel an-counts">
+          {KINDS.map(([kind, Icon]) => (
+            <div key={kind} className="an-count">
+              <dt>
+                <Icon size={16} strokeWidth={2} aria-hidden="true" />
+                {msg("tipo-" + kind)}
+              </dt>
+              <dd className={"num" + (summary === null ? " muted" : "")}>{summary !== null ? formatCount(summary[kind]) : "…"}</dd>
+            </div>
+          ))}
+        </dl>
+      </div>
+      {summary !== null && summary.damaged + summary.partial > 0 ? (
+        <Note icon={TriangleAlert} tone="warn">{msg("analise-danificados", { n: summary.damaged + summary.partial })}</Note>
+      ) : null}
+      {summary !== null && summary.deleted > 0 ? (
+        <Note icon={Trash2} tone="brand">{msg("analise-apagados", { n: summary.deleted, pasta: msg("pasta-apagados") })}</Note>
+      ) : null}
+      {summary !== null && summary.unsupported.length > 0 ? (
+        <Note icon={Info} tone="plain">
+          {msg("analise-nao-suportadas", {
+            n: summary.unsupported.length,
+            fs: summary.unsupported.map((u) => u[1]).join(", "),
+          })}
+        </Note>
+      ) : null}
+      {d !== null && d.cancelled ? (
+        <Note icon={Info} tone="plain">
+          {msg("analise-profunda-parada", { pct: formatPercent(d.scanned, summary!.image_size, 1) })}
+        </Note>
+      ) : null}
+      {d !== null && summary!.carved > 0 ? (
+        <Note icon={FileSearch} tone="brand">{msg("analise-profunda-achou", { n: summary!.carved, pasta: msg("pasta-conteudo") })}</Note>
+      ) : null}
+      {d !== null && summary!.carved === 0 && summary!.files > 0 ? <Note icon={Info} tone="plain">{msg("analise-profunda-nada")}</Note> : null}
+      {summary !== null && summary.files === 0 ? (
+        <DangerBox>{msg(d !== null ? "analise-profunda-vazio" : "analise-vazio")}</DangerBox>
+      ) : null}
+      {summary !== null && d === null && summary.files > 0 ? (
+        <div className="notice notice-brand an-offer">
+          <FileSearch size={18} strokeWidth={2} aria-hidden="true" className="notice-icon" />
+          <p className="notice-text">{msg("analise-profunda-oferta")}</p>
+          <OutlineButton className="btn-small" onClick={() => run(true)}>
+            <FileSearch size={14} strokeWidth={2} aria-hidden="true" />
+            {msg("analise-profunda-botao")}
+          </OutlineButton>
         </div>
       ) : null}
-    </Placeholder>
+      <ErrorBox error={error} tech={tech} />
+      {tech && summary !== null ? <p className="tech-line mono ltr">{techLine(summary)}</p> : null}
+    </Screen>
   );
 }

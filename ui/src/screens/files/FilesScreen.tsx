@@ -1,14 +1,297 @@
-import { msg } from "../../i18n";
-import { Placeholder } from "../Placeholder";
+import { CircleCheck, ChevronRight, Eye, LayoutGrid, List, Save, Search } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { backendApi } from "../../backend/api";
+import type { FileEntry, FolderEntry, FolderListing, SelectionSummary } from "../../backend/types";
+import { OutlineButton, PrimaryButton } from "../../chrome/Buttons";
+import { formatCount, formatSize, msg } from "../../i18n";
+import { STEP_IDS } from "../../state/screens";
+import "../notes.css";
 import type { ScreenProps } from "../types";
+import { FileViews } from "./FileViewsSwitch";
+import { FolderTree, type TreeRoot } from "./FolderTree";
+import { folderSelectTarget, KINDS, PAGE, rootName, SEARCH_DELAY_MS, shownRoots, type Kind } from "./logic";
+import "./files.css";
 
-export function FilesScreen(props: ScreenProps) {
+interface View {
+  key: string;
+  kind: Kind | null;
+  query: string;
+  limit: number;
+}
+
+const sameView = (a: View, b: View) => a.key === b.key && a.kind === b.kind && a.query === b.query;
+
+export function FilesScreen({ state, go, tech }: ScreenProps) {
+  const summary = state.summary;
+  const roots = useMemo(() => shownRoots(summary), [summary]);
+  const treeRoots: TreeRoot[] = useMemo(
+    () => roots.map((v) => ({ key: v.key, name: rootName(v, roots, state.disk), count: v.files })),
+    [roots, state.disk],
+  );
+  const [view, setView] = useState<View>(() => ({ key: roots[0]?.key ?? "0", kind: null, query: "", limit: PAGE }));
+  const [grid, setGrid] = useState(true);
+  const [listing, setListing] = useState<FolderListing | null>(null);
+  const [sel, setSel] = useState<SelectionSummary | null>(null);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set(roots.map((r) => r.key)));
+  const [children, setChildren] = useState<ReadonlyMap<string, FolderEntry[]>>(new Map());
+  const [exhausted, setExhausted] = useState(false);
+  const [reload, setReload] = useState(0);
+  const live = useRef(true);
+  const loading = useRef(new Set<string>());
+  const childrenRef = useRef(children);
+  childrenRef.current = children;
+  const listSeq = useRef(0);
+  const selSeq = useRef(0);
+  const listingRef = useRef<FolderListing | null>(null);
+  const listingViewRef = useRef<View | null>(null);
+
+  const loadChildren = useCallback((key: string) => {
+    if (loading.current.has(key)) return;
+    loading.current.add(key);
+    backendApi.folder(key, null, "", 0).then(
+      (r) => live.current && setChildren((m) => new Map(m).set(key, r.folders)),
+      () => loading.current.delete(key), // a later expand asks again
+    );
+  }, []);
+
+  useEffect(() => {
+    live.current = true;
+    for (const r of roots) loadChildren(r.key);
+    const seq = ++selSeq.current;
+    backendApi.selection().then(
+      (s) => live.current && seq === selSeq.current && setSel(s),
+      () => undefined, // the line stays at 0 until the next select
+    );
+    return () => {
+      live.current = false;
+    };
+  }, []);
+
+  // The listing follows the view; a search waits for a pause in typing. A reply is used only
+  // while the view it was asked for is still the one shown.
+  useEffect(() => {
+    const asked = view;
+    const seq = ++listSeq.current;
+    const send = () =>
+      backendApi.folder(asked.key, asked.kind, asked.query, asked.limit).then(
+        (r) => {
+          if (!live.current || seq !== listSeq.current) return;
+          const prev = listingRef.current;
+          const prevView = listingViewRef.current;
+          // A larger limit that brings nothing new means the backend gives no more (a search stops at 1000).
+          if (prev && prevView && sameView(prevView, asked) && asked.limit > prevView.limit && r.files.length <= prev.files.length) {
+            setExhausted(true);
+          }
+          listingRef.current = r;
+          listingViewRef.current = asked;
+          setListing(r);
+        },
+        () => undefined, // the listing stays as it was
+      );
+    if (asked.query === "") {
+      void send();
+      return;
+    }
+    const t = setTimeout(() => void send(), SEARCH_DELAY_MS);
+    return () => clearTimeout(t);
+  }, [view, reload]);
+
+  const changeView = (patch: Partial<View>) => {
+    setView((v) => {
+      const next = { ...v, ...patch };
+      if (!sameView(v, next)) setExhausted(false);
+      return next;
+    });
+  };
+
+  const open = useCallback(
+    (key: string) => {
+      setExhausted(false);
+      setView((v) => ({ ...v, key, query: "", limit: PAGE }));
+      setExpanded((s) => new Set(s).add(key));
+      if (!childrenRef.current.has(key)) loadChildren(key);
+    },
+    [loadChildren],
+  );
+
+  const toggle = useCallback(
+    (key: string) => {
+      setExpanded((s) => {
+        const n = new Set(s);
+        if (n.has(key)) n.delete(key);
+        else n.add(key);
+        return n;
+      });
+      if (!childrenRef.current.has(key)) loadChildren(key);
+    },
+    [loadChildren],
+  );
+
+  const select = useCallback((folder: string | null, ids: number[], on: boolean) => {
+    const seq = ++selSeq.current;
+    backendApi.select(folder, ids, on).then(
+      (s) => {
+        if (!live.current) return;
+        if (seq === selSeq.current) setSel(s);
+        setReload((n) => n + 1);
+      },
+      () => undefined, // the listing and the summary stay as they were
+    );
+  }, []);
+
+  const onFile = useCallback(
+    (f: FileEntry) => {
+      // The tile answers at once; the backend's listing follows.
+      const l = listingRef.current;
+      if (l) {
+        listingRef.current = { ...l, files: l.files.map((x) => (x.id === f.id ? { ...x, selected: !f.selected } : x)) };
+        setListing(listingRef.current);
+      }
+      select(null, [f.id], !f.selected);
+    },
+    [select],
+  );
+  const onFolderCheck = useCallback((f: FolderEntry) => select(f.key, [], folderSelectTarget(f.selected, f.count)), [select]);
+
+  const shown = listing;
+  const allSelected = shown !== null && shown.selected >= shown.count;
+  const rootNames = new Map(treeRoots.map((r) => [r.key, r.name]));
+  const hasMore = shown !== null && shown.total > shown.files.length && !exhausted;
+  const more = hasMore ? (
+    <div className="more-row">
+      <OutlineButton onClick={() => setView((v) => ({ ...v, limit: v.limit + PAGE }))}>
+        {msg("arquivos-mais", { n: shown.total - shown.files.length })}
+      </OutlineButton>
+    </div>
+  ) : null;
+
+  const n = sel?.files ?? 0;
   return (
-    <Placeholder
-      id="files"
-      props={props}
-      title={msg("arquivos-titulo", { n: props.state.summary?.files ?? 0 })}
-      actions={[{ label: msg("arquivos-salvar"), to: "saveDest" }]}
-    />
+    <section className="screen files-screen" aria-labelledby="screen-title">
+      <header className="fs-head">
+        <div className="fs-head-text">
+          <p className="eyebrow">
+            {msg("passo", { n: 5 })} · {msg("etapa-" + STEP_IDS[4])}
+          </p>
+          <h1 id="screen-title" className="screen-title" tabIndex={-1}>
+            {msg("arquivos-titulo", { n: summary?.files ?? 0 })}
+          </h1>
+        </div>
+        <span className="chip ok-chip">
+          <Eye size={14} strokeWidth={2} aria-hidden="true" />
+          {msg("arquivos-chip")}
+        </span>
+      </header>
+      <div className="fs-body">
+        <nav className="fs-tree" aria-label={msg("arquivos-pastas")}>
+          <FolderTree roots={treeRoots} current={view.key} expanded={expanded} children={children} onOpen={open} onToggle={toggle} />
+        </nav>
+        <div className="fs-pane">
+          <div className="fs-toolbar">
+            <label className="search-box">
+              <Search size={15} strokeWidth={2} aria-hidden="true" />
+              <input
+                type="search"
+                value={view.query}
+                placeholder={msg("arquivos-buscar")}
+                aria-label={msg("arquivos-buscar")}
+                onChange={(e) => changeView({ query: e.target.value, limit: PAGE })}
+              />
+            </label>
+            <div className="kind-chips" role="group">
+              {[null, ...KINDS].map((k) => (
+                <button
+                  key={k ?? "all"}
+                  type="button"
+                  className="kind-chip"
+                  aria-pressed={view.kind === k}
+                  onClick={() => changeView({ kind: k })}
+                >
+                  {msg(k === null ? "tipo-todos" : "tipo-" + k)}
+                </button>
+              ))}
+            </div>
+            <div className="view-buttons">
+              <button type="button" className="view-btn" aria-pressed={grid} aria-label={msg("arquivos-grade")} title={msg("arquivos-grade")} onClick={() => setGrid(true)}>
+                <LayoutGrid size={16} strokeWidth={2} aria-hidden="true" />
+              </button>
+              <button type="button" className="view-btn" aria-pressed={!grid} aria-label={msg("arquivos-lista")} title={msg("arquivos-lista")} onClick={() => setGrid(false)}>
+                <List size={16} strokeWidth={2} aria-hidden="true" />
+              </button>
+            </div>
+          </div>
+          <div className="trail">
+            <nav className="trail-path" aria-label={msg("arquivos-pastas")}>
+              {(shown?.trail ?? []).map((t, i, all) => {
+                const name = i === 0 ? (rootNames.get(t.key) ?? t.name) : t.name;
+                const last = i === all.length - 1;
+                return (
+                  <span key={t.key} className="trail-part">
+                    {i > 0 ? <ChevronRight size={13} strokeWidth={2} aria-hidden="true" className="flip-rtl trail-sep" /> : null}
+                    {last ? (
+                      <b aria-current="page">
+                        <bdi>{name}</bdi>
+                      </b>
+                    ) : (
+                      <button type="button" className="link" onClick={() => open(t.key)}>
+                        <bdi>{name}</bdi>
+                      </button>
+                    )}
+                  </span>
+                );
+              })}
+            </nav>
+            <span className="trail-end">
+              {shown === null ? null : view.query !== "" ? (
+                <span className="muted">{msg("arquivos-resultados", { n: shown.total })}</span>
+              ) : (
+                <>
+                  <span className="muted">{msg("arquivos-na-pasta", { n: shown.count })}</span>
+                  {shown.count > 0 ? (
+                    <button type="button" className="link" onClick={() => select(view.key, [], !allSelected)}>
+                      {msg(allSelected ? "arquivos-desmarcar-tudo" : "arquivos-marcar-tudo")}
+                    </button>
+                  ) : null}
+                </>
+              )}
+            </span>
+          </div>
+          <FileViews
+            grid={grid}
+            folders={shown?.folders ?? []}
+            files={shown?.files ?? []}
+            query={view.query !== ""}
+            more={more}
+            onOpen={open}
+            onFolderCheck={onFolderCheck}
+            onFile={onFile}
+            viewKey={`${view.key}|${view.kind}|${view.query}`}
+          />
+        </div>
+      </div>
+      <footer className="screen-footer">
+        <div className="footer-start fs-selection">
+          <CircleCheck size={18} strokeWidth={2} aria-hidden="true" className="sel-icon" />
+          <span aria-live="polite">
+            <b className="num">{formatCount(n)}</b>
+            {"\u00a0"}
+            {msg("arquivos-selecionados", { n })} · <span className="num">{formatSize(sel?.bytes ?? 0)}</span>
+          </span>
+          {n > 0 ? (
+            <span className="sel-note muted">
+              {summary?.has_map
+                ? msg("arquivos-resumo", { integros: sel!.intact, problemas: sel!.damaged + sel!.partial })
+                : msg("arquivos-resumo-sem-mapa")}
+            </span>
+          ) : null}
+          {tech ? <span className="mono ltr muted sel-path">{state.image}</span> : null}
+        </div>
+        <div className="footer-end">
+          <PrimaryButton icon={Save} disabled={n === 0} onClick={() => go("saveDest")}>
+            {msg("arquivos-salvar")}
+          </PrimaryButton>
+        </div>
+      </footer>
+    </section>
   );
 }

@@ -1,14 +1,166 @@
-import { msg } from "../../i18n";
-import { Placeholder } from "../Placeholder";
+import { Check, CircleCheck, Clock, FileText, FolderOpen, HardDrive, Lock, RefreshCw, TriangleAlert } from "lucide-react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { backendApi } from "../../backend/api";
+import type { SelectionSummary } from "../../backend/types";
+import { PrimaryButton, QuietButton } from "../../chrome/Buttons";
+import { Screen } from "../../chrome/Screen";
+import { formatCount, formatDuration, formatPercent, formatSize, isolate, msg } from "../../i18n";
+import { DangerBox, Note } from "../notes";
+import "../notes.css";
 import type { ScreenProps } from "../types";
+import { dateTime, lastTwo, shortDate } from "./recoveryReport";
+import "./report.css";
 
-export function ReportScreen(props: ScreenProps) {
+export function ReportScreen({ state, restart }: ScreenProps) {
+  const [sel, setSel] = useState<SelectionSummary | null>(null);
+  useEffect(() => {
+    let live = true;
+    backendApi.selection().then(
+      (s) => live && setSel(s),
+      () => undefined, // the faults then count only the files that could not be written
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  const now = useMemo(() => new Date(), []);
+  const saved = state.saved;
+  const dest = saved?.dest ?? state.saveDest ?? "";
+  const n = (saved?.copied ?? 0) + (saved?.skipped ?? 0);
+  const faults = (sel ? sel.damaged + sel.partial : 0) + (saved?.errors ?? 0);
+  const { disk, health, copy, summary } = state;
+  const failing = health?.verdict === "failing";
+
   return (
-    <Placeholder
-      id="report"
-      props={props}
-      title={msg("rel-pronto")}
-      actions={[{ label: msg("rel-outro-disco"), to: "disk", onClick: props.restart }]}
-    />
+    <Screen
+      step={6}
+      title={<span className="sr-only">{msg("rel-pronto")}</span>}
+      back={
+        <QuietButton onClick={restart}>
+          <RefreshCw size={16} strokeWidth={2} aria-hidden="true" />
+          {msg("rel-outro-disco")}
+        </QuietButton>
+      }
+      actions={
+        <PrimaryButton icon={FolderOpen} onClick={() => void backendApi.openPath(dest).catch(() => undefined)}>
+          {msg("rel-abrir-pasta")}
+        </PrimaryButton>
+      }
+    >
+      <div className="rp-hero">
+        <span className="rp-hero-mark" aria-hidden="true">
+          <Check size={28} strokeWidth={2.5} />
+        </span>
+        <div className="rp-hero-text">
+          <p className="rp-hero-title" aria-hidden="true">
+            {msg("rel-pronto")}
+          </p>
+          <p className="rp-hero-where">{msg("rel-onde", { n, pasta: isolate(dest) })}</p>
+        </div>
+      </div>
+      <div className="rp-metrics">
+        <Metric icon={<CircleCheck size={16} strokeWidth={2} className="ok" />} label={msg("rel-salvos")} value={formatCount(n)} hint={formatSize(saved?.copied_bytes ?? 0)} />
+        <Metric
+          icon={<TriangleAlert size={16} strokeWidth={2} className="warn" />}
+          label={msg("rel-com-falhas")}
+          value={formatCount(faults)}
+          hint={msg("rel-com-falhas-h")}
+        />
+        <Metric
+          icon={<HardDrive size={16} strokeWidth={2} />}
+          label={msg("rel-disco-lido")}
+          value={copy !== null ? formatPercent(copy.last.finished, copy.last.size, 2) : "—"}
+          hint={
+            copy !== null
+              ? msg("rel-ilegiveis", { tamanho: formatSize(copy.last.bad + copy.last.non_trimmed + copy.last.non_scraped) })
+              : msg("rel-de-imagem")
+          }
+        />
+        <Metric
+          icon={<Clock size={16} strokeWidth={2} />}
+          label={msg("rel-duracao")}
+          value={formatDuration((now.getTime() - state.startedAt.getTime()) / 1000)}
+          hint={shortDate(now)}
+        />
+      </div>
+      <section className="panel rp-card" aria-labelledby="rp-title">
+        <h2 id="rp-title" className="rp-card-title">
+          <FileText size={18} strokeWidth={2} aria-hidden="true" />
+          {msg("rel-titulo")}
+        </h2>
+        <div className="rp-cols">
+          <dl className="rp-list">
+            <Item label={msg("rel-disco")}>{disk !== null ? <bdi>{disk.name} {formatSize(disk.size)}</bdi> : msg("origem-imagem")}</Item>
+            <Item label={msg("saude-d-serie")}>
+              <span className="mono ltr">{disk !== null && disk.serial !== "" ? disk.serial : "—"}</span>
+            </Item>
+            <Item label={msg("rel-saude")}>
+              {health !== null ? <span className={failing ? "danger-text" : undefined}>{msg("saude-chip-" + health.verdict)}</span> : "—"}
+            </Item>
+            <Item label={msg("rel-modo")}>
+              {msg("so-leitura")}
+              {state.fragile ? " · " + msg("copia-modo-fragil") : ""}
+            </Item>
+            <Item label={msg("rel-consentimento")}>{state.consentAt !== null ? dateTime(state.consentAt) : "—"}</Item>
+          </dl>
+          <dl className="rp-list">
+            <Item label={msg("rel-copia")}>
+              <span className="num">{copy !== null ? `${formatSize(copy.last.finished)} / ${formatSize(copy.last.size)}` : "—"}</span>
+            </Item>
+            <Item label={msg("rel-arquivos-salvos")}>
+              <span className="num">
+                {formatCount(n)} ({formatSize(saved?.copied_bytes ?? 0)})
+              </span>
+            </Item>
+            <Item label={msg("rel-destino")}>
+              <span className="mono ltr rp-dest" title={dest}>
+                {lastTwo(dest)}
+              </span>
+            </Item>
+            <Item label={msg("rel-verificacao")}>{msg(summary?.has_map ? "rel-verificacao-mapa" : "rel-verificacao-sem-mapa")}</Item>
+            <Item label={msg("rel-relatorio")}>
+              {state.reportPath !== null ? (
+                <button type="button" className="link" title={state.reportPath} onClick={() => void backendApi.openPath(state.reportPath!).catch(() => undefined)}>
+                  {msg("abrir")}
+                </button>
+              ) : (
+                "—"
+              )}
+            </Item>
+          </dl>
+        </div>
+      </section>
+      {failing && disk !== null ? (
+        <Note icon={TriangleAlert} tone="warn">
+          {msg("rel-nao-use", { disco: disk.name })}
+        </Note>
+      ) : null}
+      {saved !== null && saved.errors > 0 ? <DangerBox>{msg("rel-falharam", { n: saved.errors })}</DangerBox> : null}
+      <Note icon={Lock} tone="brand">
+        {msg("rel-imagem-guardada", { caminho: isolate(state.image ?? "") })}
+      </Note>
+    </Screen>
+  );
+}
+
+function Metric({ icon, label, value, hint }: { icon: ReactNode; label: string; value: string; hint: string }) {
+  return (
+    <div className="panel rp-metric">
+      <span className="rp-metric-label">
+        <span aria-hidden="true">{icon}</span>
+        {label}
+      </span>
+      <span className="rp-metric-value num">{value}</span>
+      <span className="rp-metric-hint">{hint}</span>
+    </div>
+  );
+}
+
+function Item({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="rp-item">
+      <dt>{label}</dt>
+      <dd>{children}</dd>
+    </div>
   );
 }

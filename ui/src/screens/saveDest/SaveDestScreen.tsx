@@ -1,15 +1,139 @@
-import { msg } from "../../i18n";
-import { Placeholder } from "../Placeholder";
+import { Check, FolderOpen, Save } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { backendApi } from "../../backend/api";
+import type { PageError, SelectionSummary } from "../../backend/types";
+import { BackButton, PrimaryButton } from "../../chrome/Buttons";
+import { ErrorBox } from "../../chrome/ErrorBox";
+import { Screen } from "../../chrome/Screen";
+import { formatSize, msg } from "../../i18n";
+import "../notes.css";
+import { savePath } from "../report/recoveryReport";
+import { DestinationRow, rowDisabled, useTargets, volumeLabel } from "../targets";
 import type { ScreenProps } from "../types";
+import "./saveDest.css";
 
-export function SaveDestScreen(props: ScreenProps) {
+export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
+  const source = state.disk?.path ?? null;
+  const { list, extra, addFolder } = useTargets(source);
+  const [sel, setSel] = useState<SelectionSummary | null>(null);
+  const [chosen, setChosen] = useState<string | null>(null);
+  const [error, setError] = useState<PageError | null>(null);
+  const need = sel?.bytes ?? 0;
+
+  useEffect(() => {
+    let live = true;
+    backendApi.selection().then(
+      (s) => live && setSel(s),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // The first volume that is not on the source and has room, once both the list and the need are known.
+  useEffect(() => {
+    if (chosen !== null || list === null || sel === null) return;
+    const first = list.find((t) => !rowDisabled(t, need));
+    if (first) setChosen(first.root);
+  }, [list, sel]);
+
+  const isFolder = extra.some((e) => e.path === chosen);
+  const now = useMemo(() => new Date(), []);
+  const path = savePath(chosen, isFolder, state, now);
+
+  const add = async () => {
+    const added = await addFolder(msg("salvar-escolher"));
+    if (added === null) return;
+    // A folder on the disk being rescued is refused here, before the save is even tried.
+    if (added.target.on_source) {
+      setError({ code: "destination-on-source", detail: added.path });
+      return;
+    }
+    setError(null);
+    setChosen(added.path);
+  };
+
+  const start = () => {
+    if (path === null) return;
+    merge({ saveDest: path, saved: null });
+    go("saving");
+  };
+
   return (
-    <Placeholder
-      id="saveDest"
-      props={props}
+    <Screen
+      step={5}
       title={msg("salvar-titulo")}
-      back="files"
-      actions={[{ label: msg("salvar-botao"), to: "saving" }]}
-    />
+      lead={msg("salvar-lead", { n: sel?.files ?? 0, tamanho: formatSize(need) })}
+      back={<BackButton onClick={() => go("files")} />}
+      actions={
+        <PrimaryButton icon={Save} disabled={path === null} onClick={start}>
+          {msg("salvar-botao")}
+        </PrimaryButton>
+      }
+    >
+      <div className="choice-list" role="radiogroup" aria-label={msg("salvar-titulo")} aria-busy={list === null}>
+        {list === null
+          ? [0, 1, 2].map((i) => <div key={i} className="choice skeleton" aria-hidden="true" />)
+          : [
+              ...list.map((t) => (
+                <DestinationRow
+                  key={t.root}
+                  value={t.root}
+                  name={volumeLabel(t)}
+                  subtitle={t.fs}
+                  target={t}
+                  folder={false}
+                  need={need}
+                  checked={chosen === t.root}
+                  group="save-dest"
+                  onChoose={(k) => {
+                    setError(null);
+                    setChosen(k);
+                  }}
+                />
+              )),
+              ...extra.map((e) => (
+                <DestinationRow
+                  key={"+" + e.path}
+                  value={e.path}
+                  name={e.path}
+                  subtitle={e.target.root}
+                  target={e.target}
+                  folder
+                  need={need}
+                  checked={chosen === e.path}
+                  group="save-dest"
+                  onChoose={(k) => {
+                    setError(null);
+                    setChosen(k);
+                  }}
+                />
+              )),
+            ]}
+      </div>
+      <div>
+        <button type="button" className="link add-folder" onClick={() => void add()}>
+          <FolderOpen size={16} strokeWidth={2} aria-hidden="true" />
+          {msg("destino-outra-pasta")}
+        </button>
+      </div>
+      <ErrorBox error={error} tech={tech} />
+      {path !== null ? (
+        <div className="path-box">
+          <FolderOpen size={18} strokeWidth={2} aria-hidden="true" className="path-icon" />
+          <div className="path-text">
+            <span className="path-label">{msg("salvar-destino")}</span>
+            <span className="mono ltr path-value">{path}</span>
+          </div>
+          {state.disk !== null ? (
+            <span className="chip ok-chip">
+              <Check size={13} strokeWidth={2.5} aria-hidden="true" />
+              {msg("salvar-outro-disco")}
+            </span>
+          ) : null}
+        </div>
+      ) : null}
+    </Screen>
   );
 }

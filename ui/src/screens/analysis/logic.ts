@@ -1,0 +1,72 @@
+// What the analysis screen derives from the progress events and the summary.
+import type { AnalysisSummary, AnalyzeProgress } from "../../backend/types";
+import { formatCount, formatPercent, msg } from "../../i18n";
+
+/** The analysis tasks in the order the screen lists them. */
+export const TASK_STAGES = ["partitions", "files", "check", "carve"] as const;
+
+export const FIRST_PROGRESS: AnalyzeProgress = { stage: "partitions", done: 0, total: 1, found: 0 };
+
+/** Three tasks, and the deep search as a fourth when one runs or ran. */
+export function listedTasks(deep: boolean, summary: AnalysisSummary | null): number {
+  return deep || (summary !== null && summary.deep !== null) ? 4 : 3;
+}
+
+export function currentTaskIndex(progress: AnalyzeProgress, summary: AnalysisSummary | null, listed: number): number {
+  if (summary !== null) return listed;
+  return (TASK_STAGES as readonly string[]).indexOf(progress.stage);
+}
+
+function share(p: AnalyzeProgress): number {
+  return p.total > 0 ? Math.min(1, Math.max(0, p.done / p.total)) : 0;
+}
+
+/** How full the bar is, from 0 to 1; the stages around a deep search take its first 2 %. */
+export function barFraction(progress: AnalyzeProgress, summary: AnalysisSummary | null, deep: boolean): number {
+  if (summary !== null) return 1;
+  if (progress.stage === "carve") return share(progress);
+  const listed = listedTasks(deep, summary);
+  const index = (TASK_STAGES as readonly string[]).indexOf(progress.stage);
+  const f = (Math.max(0, index) + share(progress)) / listed;
+  return deep ? f * 0.02 : f;
+}
+
+/** The value shown at the end of task i. */
+export function taskValue(i: number, progress: AnalyzeProgress, summary: AnalysisSummary | null): string {
+  if (summary !== null) {
+    switch (i) {
+      case 0: {
+        const vols = summary.volumes.filter((v) => v.fs !== "carved");
+        return msg("analise-particoes", { n: vols.length, fs: vols.map((v) => v.fs).join(", ") });
+      }
+      case 1:
+        return msg("analise-pastas", { n: summary.folders });
+      case 2:
+        return summary.has_map ? msg("analise-conferidos", { n: summary.files }) : msg("analise-sem-mapa");
+      default:
+        return summary.deep === null
+          ? ""
+          : msg("analise-profunda-progresso", {
+              pct: formatPercent(summary.deep.scanned, summary.image_size, 1),
+              n: summary.deep.found,
+            });
+    }
+  }
+  if (TASK_STAGES[i] !== progress.stage) return "";
+  if (progress.stage === "carve") {
+    return msg("analise-profunda-progresso", { pct: formatPercent(progress.done, progress.total, 1), n: progress.found });
+  }
+  return progress.total > 1 ? `${formatCount(progress.done)} / ${formatCount(progress.total)}` : "";
+}
+
+/** The technical line: one part per volume. Its words are the same in every language. */
+export function techLine(summary: AnalysisSummary): string {
+  return summary.volumes
+    .map((v) => {
+      let s = `#${v.number} ${v.fs} ${formatCount(v.files)} files`;
+      if (v.damaged_records > 0) s += `, ${v.damaged_records} damaged records`;
+      if (v.fallbacks.length > 0) s += `, ${v.fallbacks.join("+")}`;
+      return s;
+    })
+    .join(" | ");
+}

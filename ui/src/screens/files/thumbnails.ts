@@ -1,0 +1,184 @@
+// Photo thumbnails. A preview arrives as a data: URL of the whole photo (easily tens of
+// megabytes); each is scaled down once on a canvas and only the small picture is kept. At
+// most four previews are asked for at a time, and only for tiles that are still wanted, so
+// scrolling through thousands of photos never piles up full-size pictures.
+import { useEffect, useState, type RefObject } from "react";
+import { backendApi } from "../../backend/api";
+import { previewSource } from "../../chrome/PreviewImage";
+
+/** The longest side of a kept thumbnail, in pixels (tiles are about 132-200 px wide). */
+export const THUMB_SIDE = 320;
+export const MAX_IN_FLIGHT = 4;
+
+type Listener = (value: string | null) => void;
+interface Wanted {
+  id: number;
+  listeners: Set<Listener>;
+}
+
+const cache = new Map<number, string | null>();
+let queue: Wanted[] = [];
+let inFlight = 0;
+let generation = 0;
+const running = new Map<number, Set<Listener>>();
+
+/** Scales a preview down; tests replace it, since there is no canvas without a browser. */
+export type Scaler = (dataUrl: string) => Promise<string | null>;
+
+export const canvasScaler: Scaler = (dataUrl) =>
+  new Promise((resolve) => {
+    const img = new window.Image();
+    img.onload = () => {
+      try {
+        const w = img.naturalWidth || THUMB_SIDE;
+        const h = img.naturalHeight || THUMB_SIDE;
+        const k = Math.min(1, THUMB_SIDE / Math.max(w, h));
+        const canvas = document.createElement("canvas");
+        canvas.width = Math.max(1, Math.round(w * k));
+        canvas.height = Math.max(1, Math.round(h * k));
+        const g = canvas.getContext("2d");
+        if (!g) return resolve(null);
+        g.fillStyle = "#fff";
+        g.fillRect(0, 0, canvas.width, canvas.height);
+        g.drawImage(img, 0, 0, canvas.width, canvas.height);
+        resolve(canvas.toDataURL("image/jpeg", 0.82));
+      } catch {
+        resolve(null);
+      }
+    };
+    img.onerror = () => resolve(null);
+    img.src = dataUrl;
+  });
+
+let scaler: Scaler = canvasScaler;
+
+export function setThumbnailScaler(s: Scaler): void {
+  scaler = s;
+}
+
+/** A new analysis: the file ids of the old catalogue mean nothing any more. */
+export function resetThumbnails(): void {
+  generation++;
+  cache.clear();
+  queue = [];
+  running.clear();
+}
+
+export function cachedThumbnail(id: number): string | null | undefined {
+  return cache.get(id);
+}
+
+/** How many previews are being asked for right now (for tests). */
+export function thumbnailsInFlight(): number {
+  return inFlight;
+}
+
+function pump(): void {
+  while (inFlight < MAX_IN_FLIGHT && queue.length > 0) {
+    const job = queue.shift()!;
+    const gen = generation;
+    inFlight++;
+    running.set(job.id, job.listeners);
+    backendApi
+      .preview(job.id)
+      .then(async (reply) => {
+        const src = previewSource(reply);
+        return src === null ? null : await scaler(src);
+      })
+      .then(
+        (small) => {
+          if (gen !== generation) return;
+          cache.set(job.id, small);
+          for (const l of job.listeners) l(small);
+        },
+        () => undefined, // a refused preview is not kept: a tile made later asks again
+      )
+      .finally(() => {
+        if (gen === generation) running.delete(job.id);
+        inFlight--;
+        pump();
+      });
+  }
+}
+
+/** Asks for a thumbnail; the returned function withdraws the wish (the tile left the view). */
+export function requestThumbnail(id: number, listener: Listener): () => void {
+  const cached = cache.get(id);
+  if (cached !== undefined) {
+    listener(cached);
+    return () => undefined;
+  }
+  const busy = running.get(id);
+  if (busy) {
+    busy.add(listener);
+    return () => busy.delete(listener);
+  }
+  let job = queue.find((j) => j.id === id);
+  if (!job) {
+    job = { id, listeners: new Set() };
+    queue.push(job);
+  }
+  job.listeners.add(listener);
+  const mine = job;
+  pump();
+  return () => {
+    mine.listeners.delete(listener);
+    if (mine.listeners.size === 0) queue = queue.filter((j) => j !== mine);
+  };
+}
+
+// One observer for every tile: a tile scrolled into reach is told once and forgotten.
+let observer: IntersectionObserver | null = null;
+const nearView = new Map<Element, () => void>();
+
+function watchNearView(el: Element, onNear: () => void): () => void {
+  observer ??= new IntersectionObserver(
+    (entries) => {
+      for (const e of entries) {
+        if (!e.isIntersecting) continue;
+        const cb = nearView.get(e.target);
+        nearView.delete(e.target);
+        observer?.unobserve(e.target);
+        cb?.();
+      }
+    },
+    { rootMargin: "200px" },
+  );
+  nearView.set(el, onNear);
+  observer.observe(el);
+  return () => {
+    if (nearView.delete(el)) observer?.unobserve(el);
+  };
+}
+
+/**
+ * The thumbnail of a photo tile: asked for once the tile comes within 200 px of the view,
+ * withdrawn when the tile goes before its turn came.
+ */
+export function useThumbnail(id: number, photo: boolean, ref: RefObject<Element | null>): string | null {
+  const [value, setValue] = useState<string | null>(() => (photo ? (cache.get(id) ?? null) : null));
+  useEffect(() => {
+    if (!photo) return;
+    const cached = cache.get(id);
+    if (cached !== undefined) {
+      setValue(cached);
+      return;
+    }
+    setValue(null);
+    let withdraw: (() => void) | null = null;
+    const start = () => {
+      if (!withdraw) withdraw = requestThumbnail(id, setValue);
+    };
+    const el = ref.current;
+    if (typeof IntersectionObserver === "undefined" || el === null) {
+      start();
+      return () => withdraw?.();
+    }
+    const stopWatching = watchNearView(el, start);
+    return () => {
+      stopWatching();
+      withdraw?.();
+    };
+  }, [id, photo]);
+  return value;
+}

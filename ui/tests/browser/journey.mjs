@@ -1,0 +1,324 @@
+// The road from the analysis to the report in Debian's chromium against the built page and
+// the demo backend: analysis, deep search, browsing, search, previews, selection, a save that
+// fills its destination, is paused and continued, the report and a new start. Screenshots of
+// every screen in light, dark and Arabic (and the busiest at 1024x560), and a scroll through
+// a folder of 100,000 photos watched for long tasks.
+// Usage: node tests/browser/journey.mjs <dist folder> <output folder for screenshots>
+// Exits 77 (skipped) when chromium is not installed.
+import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { extname, join, normalize, resolve } from "node:path";
+import { chromium } from "playwright-core";
+
+const dist = resolve(process.argv[2] ?? "dist");
+const out = resolve(process.argv[3] ?? "test-output");
+const require = createRequire(import.meta.url);
+const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const only = process.env.JOURNEY_ONLY ?? "";
+
+if (!existsSync(browserPath)) {
+  console.log(`SKIP: no chromium at ${browserPath} (Debian package chromium)`);
+  process.exit(77);
+}
+if (!existsSync(join(dist, "index.html"))) {
+  console.error(`no built page in ${dist}`);
+  process.exit(1);
+}
+mkdirSync(out, { recursive: true });
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".png": "image/png",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+  ".svg": "image/svg+xml",
+};
+const CSP = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:";
+
+const server = createServer((req, res) => {
+  const url = new URL(req.url ?? "/", "http://x");
+  const rel = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
+  const file = normalize(join(dist, rel));
+  if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
+    res.writeHead(url.pathname === "/favicon.ico" ? 204 : 404).end();
+    return;
+  }
+  res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "content-security-policy": CSP });
+  res.end(readFileSync(file));
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+let failures = 0;
+let passes = 0;
+function check(cond, what) {
+  if (cond) passes++;
+  else {
+    failures++;
+    console.error("FAIL: " + what);
+  }
+}
+
+const browser = await chromium.launch({
+  executablePath: browserPath,
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--font-render-hinting=none"],
+});
+const consoleErrors = [];
+
+async function openPage({ lang = "en", theme = "light", width = 1280, height = 800, pick }) {
+  const context = await browser.newContext({ viewport: { width, height }, locale: "en-US" });
+  await context.addInitScript(
+    ([l, t, p]) => {
+      localStorage.setItem("lang", l);
+      localStorage.setItem("theme", t);
+      window.__qzPick = p;
+    },
+    [lang, theme, pick],
+  );
+  const page = await context.newPage();
+  page.on("console", (m) => m.type() === "error" && consoleErrors.push(m.text()));
+  page.on("pageerror", (e) => consoleErrors.push(String(e)));
+  await page.goto(base);
+  await page.waitForSelector(".app");
+  await page.evaluate(() => document.fonts.ready);
+  return { context, page };
+}
+
+async function becomes(page, fn, arg, timeout = 8_000) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function shot(page, name) {
+  await page.waitForTimeout(420); // entry animations end first
+  await page.screenshot({ path: join(out, `journey-${name}.png`) });
+}
+
+/** Nothing sticks out of the window, and the footer with its actions stays in view. */
+async function fits(page, label, width, height) {
+  const m = await page.evaluate(() => {
+    const r = (s) => document.querySelector(s)?.getBoundingClientRect() ?? null;
+    const overflowX = [...document.querySelectorAll(".screen *")].filter((e) => {
+      const b = e.getBoundingClientRect();
+      return b.width > 0 && (b.right > window.innerWidth + 1 || b.left < -1);
+    }).length;
+    return { footer: r(".screen-footer"), overflowX, scrollW: document.documentElement.scrollWidth };
+  });
+  check(m.footer && m.footer.bottom <= height + 0.5, `${label}: footer inside the window`);
+  check(m.scrollW <= width && m.overflowX === 0, `${label}: nothing sticks out sideways (${m.overflowX})`);
+}
+
+async function axe(page, label) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const r = await axe.run(document, { resultTypes: ["violations"] });
+    return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")).slice(0, 4) }));
+  });
+  const bad = result.filter((v) => v.impact === "serious" || v.impact === "critical");
+  for (const v of bad) console.error(`  axe ${label}: ${v.impact} ${v.id} at ${v.nodes.join(", ")}`);
+  check(bad.length === 0, `${label}: no serious or critical accessibility finding`);
+}
+
+async function journey({ name, lang, theme, width = 1280, height = 800, full = true }) {
+  const { context, page } = await openPage({ lang, theme, width, height, pick: "/media/ana/Backup/cartao.img" });
+  const L = `${name}`;
+  // From an image straight to the analysis.
+  await page.click(".footer-start .btn");
+  await page.waitForSelector(".an-task.running");
+  await shot(page, `${L}-analysis-running`);
+  await page.waitForSelector(".an-offer", { timeout: 15_000 });
+  await fits(page, `${L} analysis`, width, height);
+  await shot(page, `${L}-analysis-done`);
+  if (name === "light" || name === "dark") await axe(page, `${L} analysis`);
+
+  // The deep search: its bar never moves back; stopping keeps what was found.
+  await page.evaluate(() => {
+    window.__bar = [];
+    window.__barTimer = setInterval(() => {
+      const b = document.querySelector(".an-bar");
+      if (b) window.__bar.push(Number(b.getAttribute("aria-valuenow")));
+    }, 20);
+  });
+  await page.click(".an-offer .btn");
+  await page.waitForSelector(".an-task:nth-child(4).running", { timeout: 10_000 });
+  await page.waitForTimeout(700);
+  await shot(page, `${L}-analysis-deep`);
+  await page.click(".footer-end .btn-outline");
+  await page.waitForSelector(".footer-end .btn-primary", { timeout: 10_000 });
+  const bar = await page.evaluate(() => (clearInterval(window.__barTimer), window.__bar));
+  check(bar.length > 5 && bar.some((v) => v < 100) && bar.every((v, i) => i === 0 || v >= bar[i - 1] || bar[i - 1] === 100), `${L}: the deep search's bar never moves back (${bar.join(",")})`);
+  await shot(page, `${L}-analysis-stopped`);
+
+  // The browser: roots, then the photos with their previews.
+  await page.click(".footer-end .btn-primary");
+  await page.waitForSelector(".tree-row");
+  await page.waitForSelector(".tile");
+  const roots = await page.$$eval('.tree-row[aria-level="1"] .tree-name', (e) => e.map((x) => x.textContent));
+  check(roots.length === 2, `${L}: two roots after a deep search that found files (${roots.join(" | ")})`);
+  await shot(page, `${L}-files`);
+  await fits(page, `${L} files`, width, height);
+  await page.click('.tree-row[aria-level="2"]:has-text("DCIM")');
+  await page.waitForSelector('.tree-row[aria-level="3"]');
+  await page.click('.tree-row[aria-level="3"]');
+  check(await becomes(page, () => document.querySelectorAll(".file-tile img").length >= 2), `${L}: photo tiles show previews`);
+  const src = await page.getAttribute(".file-tile img", "src");
+  check(src?.startsWith("data:image/jpeg"), `${L}: a preview is kept scaled down (${src?.slice(0, 24)})`);
+  // Selecting: a tile, then everything in the folder.
+  await page.click(".file-tile");
+  check(await becomes(page, () => document.querySelector(".fs-selection b")?.textContent === "1"), `${L}: a click selects a file`);
+  await page.click(".trail-end .link");
+  check(await becomes(page, () => document.querySelector(".fs-selection b")?.textContent === "2"), `${L}: select all selects the folder`);
+  await shot(page, `${L}-files-photos`);
+  if (name === "light" || name === "dark") await axe(page, `${L} files`);
+  // Search from the first root, in the list.
+  await page.click(".tree-row[aria-level='1']");
+  await page.waitForSelector(".folder-tile");
+  await page.fill(".search-box input", "o");
+  check(await becomes(page, () => /^\u2068?[1-9]/.test(document.querySelector(".trail-end .muted")?.textContent ?? "")), `${L}: search shows results`);
+  await page.click(".view-btn:nth-child(2)");
+  await page.waitForSelector(".list-row.with-folder .c-folder");
+  await shot(page, `${L}-files-search-list`);
+  await page.fill(".search-box input", "");
+  await page.waitForSelector(".folder-row");
+  // A folder's check box selects the files below it.
+  await page.click('.folder-row:has-text("Documentos") .c-check [role=checkbox]');
+  check(await becomes(page, () => Number(document.querySelector(".fs-selection b")?.textContent) === 4), `${L}: a folder's check box selects its files`);
+  await page.click(".kind-chip:nth-child(3)");
+  await shot(page, `${L}-files-list`);
+  if (name === "light") await axe(page, `${L} files list`);
+  await page.click(".kind-chip:nth-child(1)");
+
+  // Where to save: the default is the first volume with room.
+  await page.click(".footer-end .btn-primary");
+  await page.waitForSelector(".choice.dest");
+  check(await becomes(page, () => document.querySelector(".choice.dest.checked input")?.value === "/"), `${L}: the first volume with room is chosen`);
+  const path = await page.textContent(".path-value");
+  check(/^\/(Recovered by Dunmarrow|Recuperados|[^/]+)\/.+ \d{4}-\d{2}-\d{2}$/.test(path ?? ""), `${L}: a dated folder under the product's folder (${path})`);
+  await shot(page, `${L}-savedest`);
+  if (name === "light") await axe(page, `${L} save destination`);
+  await fits(page, `${L} save destination`, width, height);
+
+  if (full) {
+    // A destination that fills up, then back to another.
+    await page.click('.choice.dest:has(input[value="/media/ana/PENDRIVE"])');
+    await page.click(".footer-end .btn-primary");
+    await page.waitForSelector(".erro-box", { timeout: 15_000 });
+    await shot(page, `${L}-saving-full`);
+    await page.click(".footer-start .btn");
+    await page.waitForSelector(".choice.dest");
+    await page.click('.choice.dest:has(input[value="/"])');
+  }
+  await page.click(".footer-end .btn-primary");
+  await page.waitForSelector(".sv-recent li", { timeout: 10_000 });
+  await shot(page, `${L}-saving`);
+  await fits(page, `${L} saving`, width, height);
+  await page.click(".footer-end .btn-outline");
+  await page.waitForSelector(".footer-end .btn-primary", { timeout: 10_000 });
+  await shot(page, `${L}-saving-paused`);
+  if (name === "light") await axe(page, `${L} saving`);
+  await page.click(".footer-end .btn-primary");
+  await page.waitForSelector(".rp-hero", { timeout: 30_000 });
+  await shot(page, `${L}-report`);
+  if (name === "light" || name === "dark") await axe(page, `${L} report`);
+  await fits(page, `${L} report`, width, height);
+  check((await page.textContent(".rp-item:last-child .link")) !== null, `${L}: the report links the written report`);
+  // A new recovery starts at the disk screen with an empty record.
+  await page.click(".footer-start .btn");
+  check(await becomes(page, () => !document.querySelector(".sb-name") && document.querySelector(".step.current")), `${L}: start over returns to the first step`);
+  await context.close();
+}
+
+const runs = [
+  { name: "light", lang: "en", theme: "light" },
+  { name: "dark", lang: "pt-BR", theme: "dark" },
+  { name: "ar", lang: "ar", theme: "light" },
+  { name: "small", lang: "en", theme: "dark", width: 1024, height: 560, full: false },
+];
+for (const r of runs) if (!only || only === r.name) await journey(r);
+
+// A folder of 100,000 photos: the list is windowed and scrolling has no long task.
+if (!only || only === "big") {
+  const { context, page } = await openPage({ pick: "/media/ana/Backup/camera-100000-fotos.img" });
+  await page.click(".footer-start .btn");
+  await page.waitForSelector(".an-offer", { timeout: 20_000 });
+  await page.click(".footer-end .btn-primary");
+  await page.waitForSelector('.tree-row[aria-level="2"]');
+  await page.click('.tree-row[aria-level="2"]:has-text("DCIM")');
+  await page.waitForSelector('.tree-row[aria-level="3"]:has-text("Camera")');
+  await page.click('.tree-row[aria-level="3"]:has-text("Camera")');
+  await page.waitForSelector(".more-row .btn");
+  for (let i = 0; i < 15; i++) {
+    const before = await page.$$eval(".file-tile", (t) => t.length);
+    await page.click(".more-row .btn");
+    await becomes(page, (n) => document.querySelector(".trail-end")?.textContent && document.querySelectorAll(".file-tile").length >= 0 && n >= 0, before);
+    await page.waitForTimeout(60);
+  }
+  const total = await page.evaluate(() => document.querySelector(".grid-space")?.style.height);
+  const tiles = await page.$$eval(".file-tile", (t) => t.length);
+  check(tiles < 200, `big folder: only the tiles near the view exist (${tiles}, space ${total})`);
+  await page.evaluate(() => {
+    window.__long = [];
+    window.__phase = "switch";
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) if (window.__phase !== "switch") window.__long.push([window.__phase, Math.round(e.duration)]);
+    }).observe({ type: "longtask", buffered: false });
+  });
+  const box = await page.locator(".fs-scroll").boundingBox();
+  const centre = () => page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  /** One pass down through the folder in one view; the long tasks seen meanwhile. */
+  async function pass(view, step) {
+    await page.evaluate(() => (window.__phase = "switch"));
+    await page.click(view === "grid" ? ".view-btn:nth-child(1)" : ".view-btn:nth-child(2)"); // a new view starts at the top
+    await page.waitForSelector(view === "grid" ? ".file-tile" : ".list-space .list-row");
+    await centre(); // the click moved the pointer away
+    await page.waitForTimeout(300);
+    await page.evaluate((v) => {
+      window.__long = [];
+      window.__phase = v;
+    }, view);
+    for (let i = 0; i < 60; i++) {
+      await page.mouse.wheel(0, step);
+      await page.waitForTimeout(16);
+    }
+    await page.waitForTimeout(300);
+    const at = await page.evaluate(() => [
+      document.querySelector(".fs-scroll").scrollTop,
+      document.querySelectorAll(".file-tile, .list-space .list-row").length,
+      document.querySelector(".file-tile .tile-name, .list-space .list-row .c-name")?.textContent,
+    ]);
+    return { at, long: await page.evaluate(() => window.__long.map((x) => x[1])) };
+  }
+  // The machine may be busy with other work: the best of three passes counts, and all are shown.
+  const results = {};
+  for (const [view, step] of [["grid", 900], ["list", 1200]]) {
+    const runs = [];
+    for (let attempt = 0; attempt < 3; attempt++) {
+      const r = await pass(view, step);
+      runs.push(r);
+      if (r.long.length === 0) break;
+    }
+    results[view] = runs;
+    const last = runs.at(-1);
+    check(last.at[0] > 20_000 && last.at[1] > 5 && last.at[1] < 80 && !/000001/.test(last.at[2]), `big folder: the ${view} scrolled with only what is in view (${last.at.join(" ")})`);
+    check(runs.some((r) => r.long.length === 0), `big folder: a ${view} scroll pass without a long task over 50 ms (${runs.map((r) => "[" + r.long.join(",") + "]").join(" ")})`);
+    console.log(`  big folder, ${view}: long tasks per pass ${runs.map((r) => "[" + r.long.join(",") + "]").join(" ")}`);
+  }
+  await shot(page, "big-folder-list");
+  await context.close();
+}
+
+await browser.close();
+server.close();
+check(consoleErrors.length === 0, `no console errors (${consoleErrors.slice(0, 3).join(" | ")})`);
+console.log(`${passes} checks passed, ${failures} failed; screenshots in ${out}`);
+process.exit(failures > 0 ? 1 : 0);

@@ -1,0 +1,250 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { backendApi } from "../../src/backend/api";
+import type { AnalysisSummary, FileEntry, FolderEntry, FolderListing, SelectionSummary } from "../../src/backend/types";
+import { msg, setLanguage } from "../../src/i18n";
+import { FilesScreen } from "../../src/screens/files/FilesScreen";
+import { StatusBadge } from "../../src/screens/files/parts";
+import { newRecoveryState } from "../../src/state/recovery";
+
+const SUMMARY = {
+  volumes: [{ key: "v1", number: 1, fs: "NTFS", size: 1, files: 3000, bytes: 0, damaged_records: 0, fallbacks: [] }],
+  unsupported: [], folders: 2, files: 3000, bytes: 0, deleted: 0, carved: 0, deep: null, photo: 0, video: 0,
+  document: 0, other: 3000, intact: 3000, damaged: 0, partial: 0, unchecked: 0, has_map: true, image_size: 1, copied: 1,
+} as AnalysisSummary;
+
+const SEL: SelectionSummary = { files: 2, bytes: 2000, intact: 1, damaged: 1, partial: 0, unchecked: 0, deleted: 0 };
+
+function fileEntry(id: number, over: Partial<FileEntry> = {}): FileEntry {
+  return { id, name: `f${id}.txt`, ext: "txt", folder: "", size: 10, mtime: 0, kind: "other", state: "intact", deleted: false, selected: false, ...over };
+}
+
+interface Call {
+  key: string;
+  kind: string | null;
+  query: string;
+  limit: number;
+}
+
+let calls: Call[];
+let answer: (c: Call) => Partial<FolderListing> | Promise<Partial<FolderListing>>;
+let selectCalls: [string | null, number[], boolean][];
+
+function listingFor(c: Call, over: Partial<FolderListing>): FolderListing {
+  return { key: c.key, trail: [{ key: c.key, name: c.key }], folders: [], files: [], total: 0, selected: 0, count: 0, ...over };
+}
+
+beforeEach(() => {
+  setLanguage("en", false);
+  calls = [];
+  selectCalls = [];
+  answer = () => ({});
+  vi.spyOn(backendApi, "folder").mockImplementation(async (key, kind, query, limit) => {
+    const c = { key, kind, query, limit };
+    calls.push(c);
+    return listingFor(c, await answer(c));
+  });
+  vi.spyOn(backendApi, "selection").mockResolvedValue(SEL);
+  vi.spyOn(backendApi, "select").mockImplementation(async (folder, ids, on) => {
+    selectCalls.push([folder, ids, on]);
+    return { ...SEL, files: 3 };
+  });
+  vi.spyOn(backendApi, "preview").mockResolvedValue(null);
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const listings = () => calls.filter((c) => c.limit > 0);
+
+async function show(go = vi.fn()) {
+  render(<FilesScreen state={{ ...newRecoveryState(), image: "/i.img", summary: SUMMARY }} merge={vi.fn()} go={go} tech={false} about={null} restart={vi.fn()} />);
+  await act(async () => undefined);
+  return go;
+}
+
+describe("file browser", () => {
+  it("when shown, loads the roots' children, the first root's listing and the selection side by side", async () => {
+    await show();
+    expect(calls).toContainEqual({ key: "v1", kind: null, query: "", limit: 0 });
+    expect(listings()).toEqual([{ key: "v1", kind: null, query: "", limit: 600 }]);
+    expect(document.querySelector(".fs-selection")!.textContent).toContain("2\u00a0" + msg("arquivos-selecionados", { n: 2 }));
+    expect(document.querySelector(".sel-note")!.textContent).toBe(msg("arquivos-resumo", { integros: 1, problemas: 1 }));
+    expect(screen.getByRole("tree", { name: msg("arquivos-pastas") }).textContent).toContain("Disk image · NTFS");
+  });
+
+  it("typing searches once, 250 ms after the last key; clearing reloads at once", async () => {
+    vi.useFakeTimers();
+    await show();
+    const box = screen.getByRole("searchbox", { name: msg("arquivos-buscar") });
+    calls = [];
+    fireEvent.change(box, { target: { value: "a" } });
+    await act(async () => vi.advanceTimersByTime(100));
+    fireEvent.change(box, { target: { value: "ab" } });
+    await act(async () => vi.advanceTimersByTime(249));
+    expect(listings()).toEqual([]);
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(listings()).toEqual([{ key: "v1", kind: null, query: "ab", limit: 600 }]);
+    fireEvent.change(box, { target: { value: "" } });
+    await act(async () => undefined);
+    expect(listings()).toEqual([
+      { key: "v1", kind: null, query: "ab", limit: 600 },
+      { key: "v1", kind: null, query: "", limit: 600 },
+    ]);
+  });
+
+  it("show more raises the limit by 600; the kind keeps it; opening a folder returns it to 600", async () => {
+    answer = (c) => ({
+      total: 1500,
+      count: 1500,
+      folders: c.limit === 0 ? [] : [{ key: "v1/a", name: "a", count: 1, bytes: 1, selected: 0, has_folders: false }],
+      files: Array.from({ length: Math.min(1500, c.limit) }, (_, i) => fileEntry(i)),
+    });
+    await show();
+    const more = () => screen.queryByRole("button", { name: msg("arquivos-mais", { n: 900 }) });
+    await act(async () => fireEvent.click(more()!));
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 1200 });
+    expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 300 }) })).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("tipo-photo") })));
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: "photo", query: "", limit: 1200 });
+    expect(screen.getByRole("button", { name: msg("tipo-photo") }).getAttribute("aria-pressed")).toBe("true");
+    await act(async () => fireEvent.click(screen.getByText("a", { selector: ".tile-name" })));
+    expect(listings().at(-1)).toEqual({ key: "v1/a", kind: "photo", query: "", limit: 600 });
+  });
+
+  it("show more goes away when a larger limit brings nothing new", async () => {
+    // A search answers at most 1000 files whatever the limit.
+    answer = (c) => ({ total: 2000, files: Array.from({ length: Math.min(1000, c.limit) }, (_, i) => fileEntry(i)) });
+    await show();
+    const more = () => document.querySelector<HTMLButtonElement>(".more-row button");
+    await act(async () => fireEvent.click(more()!));
+    expect(more()).not.toBeNull(); // 600 became 1000
+    await act(async () => fireEvent.click(more()!));
+    expect(listings().at(-1)!.limit).toBe(1800);
+    expect(more()).toBeNull();
+  });
+
+  it("a listing for a folder the user has left is dropped", async () => {
+    let late: (v: Partial<FolderListing>) => void = () => undefined;
+    answer = (c) =>
+      c.key === "v1" && c.limit > 0
+        ? new Promise((r) => (late = r))
+        : { folders: c.limit === 0 && c.key === "v1" ? [{ key: "v1/b", name: "b", count: 1, bytes: 1, selected: 0, has_folders: false }] : [], files: [fileEntry(7, { name: "in-b.txt" })], count: 1, total: 1 };
+    await show();
+    await act(async () => fireEvent.click(screen.getByText("b", { selector: ".tree-name" })));
+    expect(document.querySelector(".file-tile .tile-name")!.textContent).toBe("in-b.txt");
+    await act(async () => late({ files: [fileEntry(1, { name: "old.txt" })], count: 1, total: 1 }));
+    expect(document.querySelector(".file-tile .tile-name")!.textContent).toBe("in-b.txt");
+  });
+
+  it("a folder with some files selected is mixed, and its check box selects them all", async () => {
+    const folders: FolderEntry[] = [
+      { key: "v1/m", name: "m", count: 4, bytes: 1, selected: 1, has_folders: false },
+      { key: "v1/f", name: "f", count: 2, bytes: 1, selected: 2, has_folders: false },
+      { key: "v1/n", name: "n", count: 2, bytes: 1, selected: 0, has_folders: false },
+    ];
+    answer = () => ({ folders, count: 8, selected: 3 });
+    await show();
+    const box = (n: string) => screen.getByRole("checkbox", { name: msg("arquivos-marcar-pasta", { nome: n }) });
+    expect(["m", "f", "n"].map((n) => box(n).getAttribute("aria-checked"))).toEqual(["mixed", "true", "false"]);
+    await act(async () => fireEvent.click(box("m")));
+    await act(async () => fireEvent.click(box("f")));
+    expect(selectCalls).toEqual([
+      ["v1/m", [], true],
+      ["v1/f", [], false],
+    ]);
+    // The check box does not open the folder.
+    expect(listings().every((c) => c.key === "v1")).toBe(true);
+  });
+
+  it.each([
+    ["some selected: select all", { count: 5, selected: 2 }, "", "arquivos-marcar-tudo", true],
+    ["all selected: unselect all", { count: 5, selected: 5 }, "", "arquivos-desmarcar-tudo", false],
+    ["an empty folder has no link", { count: 0, selected: 0 }, "", null, null],
+    ["a search has no link", { count: 5, selected: 2 }, "x", null, null],
+  ] as const)("%s", async (_n, counts, query, id, on) => {
+    answer = () => ({ ...counts, total: 1 });
+    vi.useFakeTimers();
+    await show();
+    if (query) {
+      fireEvent.change(screen.getByRole("searchbox"), { target: { value: query } });
+      await act(async () => vi.advanceTimersByTime(250));
+    }
+    const link = document.querySelector<HTMLButtonElement>(".trail-end .link");
+    if (id === null) {
+      expect(link).toBeNull();
+      return;
+    }
+    expect(link!.textContent).toBe(msg(id));
+    await act(async () => fireEvent.click(link!));
+    expect(selectCalls).toEqual([["v1", [], on]]);
+  });
+
+  it("a file tile toggles its file, then the listing and the selection follow", async () => {
+    answer = () => ({ files: [fileEntry(5, { folder: "A\\B", name: "x.txt" })], total: 1, count: 1 });
+    await show();
+    const tile = screen.getByRole("checkbox", { name: /x\.txt/ });
+    expect(tile.getAttribute("title")).toBe("A\\B\\x.txt");
+    const before = listings().length;
+    await act(async () => fireEvent.keyDown(tile, { key: " " }));
+    expect(selectCalls).toEqual([[null, [5], true]]);
+    expect(listings().length).toBe(before + 1);
+    expect(document.querySelector(".fs-selection b")!.textContent).toBe("3");
+  });
+
+  it("the list view shows the folder column only while searching", async () => {
+    vi.useFakeTimers();
+    answer = () => ({ files: [fileEntry(1, { folder: "Docs", mtime: 133_580_000_000_000_000 })], total: 1, count: 1 });
+    await show();
+    fireEvent.click(screen.getByRole("button", { name: msg("arquivos-lista") }));
+    const heads = () => screen.getAllByRole("columnheader").map((h) => h.textContent);
+    expect(heads()).toEqual(["✓", "Name", "Size", "Status", "Modified"]);
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "f" } });
+    await act(async () => vi.advanceTimersByTime(250));
+    expect(heads()).toEqual(["✓", "Name", "Folder", "Size", "Status", "Modified"]);
+    expect(document.querySelector(".list-space .c-folder")!.textContent).toBe("Docs");
+  });
+
+  it("save is offered only with a selection", async () => {
+    const go = await show();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("arquivos-salvar") })));
+    expect(go).toHaveBeenCalledWith("saveDest");
+  });
+});
+
+describe("status badges", () => {
+  it.each(["intact", "damaged", "partial", "unchecked"])("%s has its label and tooltip", (state) => {
+    render(<StatusBadge state={state} />);
+    const badge = document.querySelector(".status")!;
+    expect(badge.className).toBe("status status-" + state);
+    expect(badge.textContent).toBe(msg("estado-" + state));
+    expect(badge.getAttribute("title")).toBe(msg("estado-" + state + "-dica"));
+    expect(badge.querySelector("svg")).not.toBeNull();
+  });
+});
+
+describe("folder tree", () => {
+  it("rows open on a click, twisties fold without opening, and a folded-away current row leaves the first one reachable", async () => {
+    const { FolderTree } = await import("../../src/screens/files/FolderTree");
+    const onOpen = vi.fn();
+    const onToggle = vi.fn();
+    const kids = new Map([["r", [{ key: "r/a", name: "Deleted", count: 2, bytes: 1, selected: 0, has_folders: true }]]]);
+    const { rerender } = render(
+      <FolderTree roots={[{ key: "r", name: "Disk image · NTFS", count: 1234, }]} current="r/a" expanded={new Set(["r"])} children={kids} onOpen={onOpen} onToggle={onToggle} />,
+    );
+    const rows = screen.getAllByRole("treeitem");
+    expect(rows.map((r) => [r.getAttribute("aria-level"), r.textContent, r.tabIndex])).toEqual([
+      ["1", "Disk image · NTFS1,234", -1],
+      ["2", "Deleted2", 0],
+    ]);
+    expect(rows[1]!.querySelector(".lucide-trash-2, .lucide-trash2")).not.toBeNull();
+    fireEvent.click(rows[1]!.querySelector(".twisty")!);
+    expect(onToggle).toHaveBeenCalledWith("r/a");
+    expect(onOpen).not.toHaveBeenCalled();
+    fireEvent.click(rows[0]!);
+    expect(onOpen).toHaveBeenCalledWith("r");
+    rerender(<FolderTree roots={[{ key: "r", name: "Disk image · NTFS", count: 1234 }]} current="r/a" expanded={new Set()} children={kids} onOpen={onOpen} onToggle={onToggle} />);
+    expect(screen.getAllByRole("treeitem").map((r) => r.tabIndex)).toEqual([0]);
+  });
+});

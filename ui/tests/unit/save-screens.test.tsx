@@ -1,0 +1,316 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { backendApi } from "../../src/backend/api";
+import type { AnalysisSummary, DiskEntry, SaveProgress, SaveResult, TargetEntry } from "../../src/backend/types";
+import { msg, setLanguage } from "../../src/i18n";
+import { AnalysisScreen } from "../../src/screens/analysis/AnalysisScreen";
+import { ReportScreen } from "../../src/screens/report/ReportScreen";
+import { SaveDestScreen } from "../../src/screens/saveDest/SaveDestScreen";
+import { SavingScreen } from "../../src/screens/saving/SavingScreen";
+import { newRecoveryState, type RecoveryState } from "../../src/state/recovery";
+
+const disk: DiskEntry = {
+  path: "/dev/sdb", name: "Stick", size: 32_000_000_000, bus: "usb", removable: true, system: false,
+  serial: "S1", letters: [], fs: [], used: null,
+};
+const target = (root: string, free: number, on_source = false, label = ""): TargetEntry => ({
+  root, label, fs: "ext4", total: free * 2, free, removable: false, on_source,
+});
+const SUMMARY = {
+  volumes: [{ key: "v1", number: 1, fs: "FAT32", size: 1, files: 5, bytes: 0, damaged_records: 0, fallbacks: [] }],
+  unsupported: [], folders: 1, files: 5, bytes: 0, deleted: 0, carved: 0, deep: null, photo: 1, video: 1,
+  document: 1, other: 2, intact: 5, damaged: 0, partial: 0, unchecked: 0, has_map: true, image_size: 100, copied: 100,
+} as AnalysisSummary;
+
+beforeEach(() => setLanguage("en", false));
+afterEach(() => cleanup());
+
+function props(state: Partial<RecoveryState>) {
+  return { state: { ...newRecoveryState(), ...state }, merge: vi.fn(), go: vi.fn(), tech: false, about: null, restart: vi.fn() };
+}
+
+describe("save destination", () => {
+  beforeEach(() => {
+    vi.spyOn(backendApi, "selection").mockResolvedValue({ files: 3, bytes: 50_000, intact: 3, damaged: 0, partial: 0, unchecked: 0, deleted: 0 });
+    vi.spyOn(backendApi, "targets").mockResolvedValue([
+      target("/media/src", 1e12, true, "SRC"),
+      target("/media/tiny", 10_000),
+      target("/media/big", 1e9, false, "Big"),
+      target("/", 1e12),
+    ]);
+  });
+
+  it("chooses the first volume off the source with room, into a dated folder", async () => {
+    const p = props({ disk, image: "/i.img" });
+    render(<SaveDestScreen {...p} />);
+    await act(async () => undefined);
+    const radios = screen.getAllByRole("radio") as HTMLInputElement[];
+    expect(radios.map((r) => [r.value, r.checked, r.disabled])).toEqual([
+      ["/media/src", false, true],
+      ["/media/tiny", false, true],
+      ["/media/big", true, false],
+      ["/", false, false],
+    ]);
+    expect(document.querySelector(".choice.dest")!.textContent).toContain(msg("destino-no-disco"));
+    const path = document.querySelector(".path-value")!.textContent!;
+    expect(path).toMatch(/^\/media\/big\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
+    expect(screen.getByText(msg("salvar-outro-disco"))).toBeTruthy();
+    expect(document.querySelector(".lead")!.textContent).toBe(msg("salvar-lead", { n: 3, tamanho: "\u206650 KB\u2069" }));
+    fireEvent.click(screen.getByRole("button", { name: msg("salvar-botao") }));
+    expect(p.merge).toHaveBeenCalledWith({ saveDest: path, saved: null });
+    expect(p.go).toHaveBeenCalledWith("saving");
+  });
+
+  it("an added folder takes the files itself; one on the source disk is refused at once", async () => {
+    const pick = vi.spyOn(backendApi, "pickFolder");
+    const free = vi.spyOn(backendApi, "freeSpace");
+    const p = props({ disk, image: "/i.img" });
+    render(<SaveDestScreen {...p} />);
+    await act(async () => undefined);
+    pick.mockResolvedValueOnce("/media/src/here");
+    free.mockResolvedValueOnce(target("/media/src", 1e12, true));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    expect(free).toHaveBeenCalledWith("/media/src/here", "/dev/sdb");
+    expect(screen.getByRole("alert").textContent).toBe(msg("erro-destination-on-source"));
+    expect(document.querySelector(".path-value")!.textContent).toMatch(/^\/media\/big\//);
+    pick.mockResolvedValueOnce("/home/ana/saved");
+    free.mockResolvedValueOnce(target("/", 1e12));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.querySelector(".path-value")!.textContent).toBe("/home/ana/saved");
+  });
+
+  it("from an image the folder is named after the image and nothing is avoided", async () => {
+    const targets = vi.spyOn(backendApi, "targets");
+    render(<SaveDestScreen {...props({ image: "/i.img" })} />);
+    await act(async () => undefined);
+    expect(targets).toHaveBeenCalledWith(null);
+    expect(document.querySelector(".path-value")!.textContent).toMatch(/\/Disk image \d{4}-\d{2}-\d{2}$/);
+    expect(screen.queryByText(msg("salvar-outro-disco"))).toBeNull();
+  });
+});
+
+describe("saving", () => {
+  let handler: (p: SaveProgress) => void;
+  let finish: (r: SaveResult) => void;
+  const result = (over: Partial<SaveResult>): SaveResult => ({
+    copied: 2, copied_bytes: 20, skipped: 1, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 1, ...over,
+  });
+  beforeEach(() => {
+    vi.spyOn(backendApi, "onSave").mockImplementation(async (h) => {
+      handler = h;
+      return () => undefined;
+    });
+    vi.spyOn(backendApi, "save").mockImplementation(() => new Promise((r) => (finish = r)));
+  });
+
+  it("sends the pattern and the disk to avoid, lists recent names and stops when paused", async () => {
+    const p = props({ disk, image: "/i.img", saveDest: "/d" });
+    render(<SavingScreen {...p} />);
+    await act(async () => undefined);
+    expect(backendApi.save).toHaveBeenCalledWith("/d", "/dev/sdb", "Partition {n}");
+    await act(async () => {
+      for (const c of ["a", "a", "b", ""]) handler({ files_done: 1, files_total: 4, bytes_done: 5, bytes_total: 10, current: c });
+    });
+    expect([...document.querySelectorAll(".sv-recent li")].map((l) => l.textContent)).toEqual(["b", "a"]);
+    expect(screen.getByText(msg("salvando-de", { feitos: 1, total: 4 }))).toBeTruthy();
+    const stop = vi.spyOn(backendApi, "stop").mockResolvedValue(null);
+    fireEvent.click(screen.getByRole("button", { name: msg("pausar") }));
+    expect(stop).toHaveBeenCalled();
+    await act(async () => finish(result({ cancelled: true })));
+    expect(document.querySelector("#screen-title")!.textContent).toBe(msg("salvando-pausado"));
+    expect(p.merge).not.toHaveBeenCalled();
+    // Continue starts again with the same destination.
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("continuar") })));
+    expect(backendApi.save).toHaveBeenCalledTimes(2);
+    expect(screen.getByRole("button", { name: msg("pausar") })).toBeTruthy();
+  });
+
+  it("a full destination is kept and shown; no report is written", async () => {
+    const write = vi.spyOn(backendApi, "writeReport");
+    const p = props({ image: "/i.img", saveDest: "/d" });
+    render(<SavingScreen {...p} />);
+    await act(async () => undefined);
+    const r = result({ disk_full: true });
+    await act(async () => finish(r));
+    expect(document.querySelector("#screen-title")!.textContent).toBe(msg("salvando-cheio-titulo"));
+    expect(screen.getByRole("alert").textContent).toBe(msg("salvando-cheio"));
+    expect(p.merge.mock.calls[0]![0]).toEqual({ saved: r });
+    expect(write).not.toHaveBeenCalled();
+    expect(backendApi.save).toHaveBeenCalledWith("/d", null, "Partition {n}");
+  });
+
+  it("a finished save writes the report into the destination, then shows the report", async () => {
+    const write = vi.spyOn(backendApi, "writeReport").mockResolvedValue("/d/Dunmarrow report.txt");
+    const p = props({ image: "/i.img", saveDest: "/d", summary: SUMMARY });
+    render(<SavingScreen {...p} />);
+    await act(async () => undefined);
+    const r = result({});
+    await act(async () => finish(r));
+    expect(write.mock.calls[0]![0]).toBe("/d");
+    expect(write.mock.calls[0]![1]).toBe("Dunmarrow report");
+    expect(write.mock.calls[0]![2]).toContain("Files saved: 3 (20 B)");
+    expect(p.merge.mock.calls[0]![0]).toEqual({ saved: r, reportPath: "/d/Dunmarrow report.txt" });
+    expect(p.go).toHaveBeenCalledWith("report");
+  });
+
+  it("a report that cannot be written still leads to the report screen", async () => {
+    vi.spyOn(backendApi, "writeReport").mockRejectedValue({ code: "io", detail: "" });
+    const p = props({ image: "/i.img", saveDest: "/d" });
+    render(<SavingScreen {...p} />);
+    await act(async () => undefined);
+    await act(async () => finish(result({})));
+    expect(p.merge.mock.calls[0]![0]).toMatchObject({ reportPath: null });
+    expect(p.go).toHaveBeenCalledWith("report");
+  });
+
+  it("the save's reply lands only in the record it was started for", async () => {
+    vi.spyOn(backendApi, "writeReport").mockResolvedValue("/d/r.txt");
+    const p = props({ image: "/i.img", saveDest: "/d" });
+    render(<SavingScreen {...p} />);
+    await act(async () => undefined);
+    await act(async () => finish(result({})));
+    const when = p.merge.mock.calls[0]![1] as (s: RecoveryState) => boolean;
+    expect(when(p.state)).toBe(true);
+    expect(when({ ...p.state, startedAt: new Date(p.state.startedAt.getTime() + 1) })).toBe(false);
+  });
+
+  it("a refused save shows the error and offers to continue", async () => {
+    vi.spyOn(backendApi, "save").mockRejectedValue({ code: "destination-on-source", detail: "" });
+    render(<SavingScreen {...props({ disk, saveDest: "/d" })} />);
+    await act(async () => undefined);
+    expect(screen.getByRole("alert").textContent).toBe(msg("erro-destination-on-source"));
+    expect(screen.getByRole("button", { name: msg("continuar") })).toBeTruthy();
+    expect(screen.getByRole("button", { name: msg("voltar") })).toBeTruthy();
+  });
+});
+
+describe("analysis", () => {
+  it("a summary of a replaced analysis is dropped", async () => {
+    const replies: ((s: AnalysisSummary) => void)[] = [];
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    const analyze = vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise((r) => replies.push(r)));
+    const first = props({ image: "/a.img" });
+    const { unmount } = render(<AnalysisScreen {...first} />);
+    await act(async () => undefined);
+    expect(analyze).toHaveBeenCalledWith("/a.img", "Deleted", "No original folder", null);
+    unmount();
+    const second = props({ image: "/b.img" });
+    render(<AnalysisScreen {...second} />);
+    await act(async () => undefined);
+    await act(async () => replies[0]!(SUMMARY));
+    expect(first.merge.mock.calls.filter((c) => c[0].summary)).toEqual([]);
+    await act(async () => replies[1]!(SUMMARY));
+    const merged = second.merge.mock.calls.find((c) => c[0].summary);
+    expect(merged![0]).toEqual({ summary: SUMMARY });
+    // Only into the record that asked for it.
+    expect(merged![1](second.state)).toBe(true);
+    expect(merged![1]({ ...second.state, image: "/c.img" })).toBe(false);
+  });
+
+  it("the deep search asks for the carved folder and can be stopped", async () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    const analyze = vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise(() => undefined));
+    const stop = vi.spyOn(backendApi, "stop").mockResolvedValue(null);
+    const p = props({ image: "/a.img", summary: SUMMARY });
+    const { rerender } = render(<AnalysisScreen {...p} />);
+    expect(analyze).not.toHaveBeenCalled();
+    expect(screen.getByText(msg("analise-profunda-oferta"))).toBeTruthy();
+    fireEvent.click(screen.getAllByRole("button", { name: msg("analise-profunda-botao") })[0]!);
+    expect(analyze).toHaveBeenCalledWith("/a.img", "Deleted", "No original folder", "Found by content");
+    expect(p.merge).toHaveBeenCalledWith({ summary: null });
+    rerender(<AnalysisScreen {...p} state={{ ...p.state, summary: null }} />);
+    expect(document.querySelector("#screen-title")!.textContent).toBe(msg("analise-titulo-profunda"));
+    expect(screen.queryByRole("button", { name: msg("voltar") })).toBeNull();
+    expect(document.querySelectorAll(".an-task").length).toBe(4);
+    fireEvent.click(screen.getByRole("button", { name: msg("analise-profunda-parar") }));
+    expect(stop).toHaveBeenCalled();
+  });
+
+  it("the deep search's bar and task list never step back when the backend checks again after it", async () => {
+    let emit: (p: { stage: string; done: number; total: number; found: number }) => void = () => undefined;
+    vi.spyOn(backendApi, "onAnalyze").mockImplementation(async (h) => {
+      emit = h;
+      return () => undefined;
+    });
+    vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise(() => undefined));
+    const p = props({ image: "/a.img", summary: SUMMARY });
+    const { rerender } = render(<AnalysisScreen {...p} />);
+    await act(async () => undefined);
+    fireEvent.click(screen.getAllByRole("button", { name: msg("analise-profunda-botao") })[0]!);
+    rerender(<AnalysisScreen {...p} state={{ ...p.state, summary: null }} />);
+    const bar = () => Number(document.querySelector(".an-bar")!.getAttribute("aria-valuenow"));
+    const running = () => [...document.querySelectorAll(".an-task")].findIndex((t) => t.classList.contains("running"));
+    await act(async () => emit({ stage: "files", done: 1, total: 2, found: 0 }));
+    expect(bar()).toBe(0); // (1 + 0.5) / 4 of the first 2 %
+    await act(async () => emit({ stage: "carve", done: 3, total: 4, found: 2 }));
+    expect([bar(), running()]).toEqual([75, 3]);
+    await act(async () => emit({ stage: "check", done: 0, total: 1, found: 0 }));
+    expect([bar(), running()]).toEqual([75, 3]);
+    await act(async () => emit({ stage: "carve", done: 4, total: 4, found: 2 }));
+    expect(bar()).toBe(100);
+  });
+
+  it("notes of a stopped deep search and its finds", () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    const s = { ...SUMMARY, carved: 3, deleted: 2, damaged: 1, partial: 1, unsupported: [[2, "unknown", 1]] as [number, string, number][], deep: { scanned: 25, found: 3, cancelled: true } };
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: s })} />);
+    const notes = [...document.querySelectorAll(".notice")].map((n) => n.textContent);
+    expect(notes).toEqual([
+      msg("analise-danificados", { n: 2 }),
+      msg("analise-apagados", { n: 2, pasta: "Deleted" }),
+      msg("analise-nao-suportadas", { n: 1, fs: "unknown" }),
+      msg("analise-profunda-parada", { pct: "25.0%" }),
+      msg("analise-profunda-achou", { n: 3, pasta: "Found by content" }),
+    ]);
+    expect(document.querySelectorAll(".an-task.done").length).toBe(4);
+  });
+
+  it("no file found: the deep search is the way on", () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: { ...SUMMARY, files: 0 } })} />);
+    expect(document.querySelector("#screen-title")!.textContent).toBe(msg("analise-vazio-titulo"));
+    expect(screen.getByRole("alert").textContent).toBe(msg("analise-vazio"));
+    expect(document.querySelector(".footer-end .btn-primary")!.textContent).toBe(msg("analise-profunda-botao"));
+  });
+});
+
+describe("report", () => {
+  it("from an image: the image's name and dashes where a disk would be", async () => {
+    vi.spyOn(backendApi, "selection").mockRejectedValue({ code: "no-scan", detail: "" });
+    const saved: SaveResult = { copied: 4, copied_bytes: 4000, skipped: 2, errors: 1, failed: ["x"], disk_full: false, cancelled: false, dest: "/media/ana/Backup/Rec/Disk image 2026-01-05", elapsed_secs: 3 };
+    const p = props({ image: "/cases/card.img", summary: SUMMARY, saved, reportPath: null });
+    render(<ReportScreen {...p} />);
+    await act(async () => undefined);
+    const items = Object.fromEntries([...document.querySelectorAll(".rp-item")].map((i) => [i.querySelector("dt")!.textContent, i.querySelector("dd")!.textContent]));
+    expect(items).toMatchObject({
+      Disk: "Disk image",
+      "Serial number": "—",
+      Health: "—",
+      "Safe copy": "—",
+      "Files saved": "6 (\u20664 KB\u2069)",
+      Destination: "Rec\\Disk image 2026-01-05",
+      Report: "—",
+    });
+    const metrics = [...document.querySelectorAll(".rp-metric-value")].map((m) => m.textContent);
+    expect(metrics.slice(0, 3)).toEqual(["6", "1", "—"]);
+    expect(screen.getByRole("alert").textContent).toBe(msg("rel-falharam", { n: 1 }));
+    fireEvent.click(screen.getByRole("button", { name: msg("rel-outro-disco") }));
+    expect(p.restart).toHaveBeenCalled();
+  });
+
+  it("from a failing disk: faults include damaged and partial files, and the disk should rest", async () => {
+    vi.spyOn(backendApi, "selection").mockResolvedValue({ files: 6, bytes: 1, intact: 3, damaged: 2, partial: 1, unchecked: 0, deleted: 0 });
+    const open = vi.spyOn(backendApi, "openPath").mockResolvedValue(null);
+    const saved: SaveResult = { copied: 6, copied_bytes: 1, skipped: 0, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 3 };
+    const p = props({ disk, image: "/i.img", health: { verdict: "failing" } as RecoveryState["health"], saved, reportPath: "/d/r.txt" });
+    render(<ReportScreen {...p} />);
+    await act(async () => undefined);
+    expect([...document.querySelectorAll(".rp-metric-value")].map((m) => m.textContent)[1]).toBe("3");
+    expect(document.querySelector(".notice-warn")!.textContent).toBe(msg("rel-nao-use", { disco: "Stick" }));
+    fireEvent.click(screen.getByRole("button", { name: msg("abrir") }));
+    expect(open).toHaveBeenCalledWith("/d/r.txt");
+    fireEvent.click(screen.getByRole("button", { name: msg("rel-abrir-pasta") }));
+    expect(open).toHaveBeenLastCalledWith("/d");
+  });
+});

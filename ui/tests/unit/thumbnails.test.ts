@@ -1,0 +1,94 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { backendApi } from "../../src/backend/api";
+import {
+  cachedThumbnail,
+  canvasScaler,
+  requestThumbnail,
+  resetThumbnails,
+  setThumbnailScaler,
+  thumbnailsInFlight,
+} from "../../src/screens/files/thumbnails";
+
+let pending: Map<number, (v: string | null) => void>;
+let refuse: Map<number, () => void>;
+let asked: number[];
+let scaled: string[];
+
+beforeEach(() => {
+  resetThumbnails();
+  pending = new Map();
+  refuse = new Map();
+  asked = [];
+  scaled = [];
+  vi.spyOn(backendApi, "preview").mockImplementation((id) => {
+    asked.push(id);
+    return new Promise((r, j) => {
+      pending.set(id, r);
+      refuse.set(id, () => j({ code: "io", detail: "" }));
+    });
+  });
+  setThumbnailScaler(async (url) => {
+    scaled.push(url);
+    return "data:image/jpeg;base64,small-" + url.slice(-1);
+  });
+});
+afterEach(async () => {
+  // Answer whatever is still out, so the next test starts with free slots.
+  for (const r of pending.values()) r(null);
+  await flush();
+  setThumbnailScaler(canvasScaler);
+});
+
+const flush = () => new Promise((r) => setTimeout(r, 0));
+
+describe("thumbnails", () => {
+  it("asks for at most four at a time, and never for tiles that left before their turn", async () => {
+    const got = new Map<number, string | null>();
+    const withdraw = Array.from({ length: 10 }, (_, id) => requestThumbnail(id, (v) => got.set(id, v)));
+    expect(asked).toEqual([0, 1, 2, 3]);
+    expect(thumbnailsInFlight()).toBe(4);
+    for (const id of [4, 5, 6, 7]) withdraw[id]!();
+    pending.get(0)!("data:image/jpeg;base64,AAAA0");
+    pending.get(1)!(null);
+    await flush();
+    expect(asked).toEqual([0, 1, 2, 3, 8, 9]);
+    expect(got.get(0)).toBe("data:image/jpeg;base64,small-0");
+    expect(got.get(1)).toBeNull();
+    expect(scaled).toEqual(["data:image/jpeg;base64,AAAA0"]);
+  });
+
+  it("keeps the small picture and never asks twice; a refused preview is asked again later", async () => {
+    requestThumbnail(1, () => undefined);
+    requestThumbnail(2, () => undefined);
+    pending.get(1)!("data:image/png;base64,BIG1");
+    refuse.get(2)!();
+    await flush();
+    await flush();
+    expect(cachedThumbnail(1)).toBe("data:image/jpeg;base64,small-1");
+    expect(cachedThumbnail(2)).toBeUndefined();
+    const seen: (string | null)[] = [];
+    requestThumbnail(1, (v) => seen.push(v));
+    requestThumbnail(2, () => undefined);
+    expect(seen).toEqual(["data:image/jpeg;base64,small-1"]);
+    expect(asked).toEqual([1, 2, 2]);
+  });
+
+  it("only data: URLs of images are scaled and shown", async () => {
+    const got: (string | null)[] = [];
+    requestThumbnail(3, (v) => got.push(v));
+    pending.get(3)!("data:text/html,<script>");
+    await flush();
+    expect(got).toEqual([null]);
+    expect(scaled).toEqual([]);
+  });
+
+  it("a reply for the catalogue of an earlier analysis is dropped", async () => {
+    const got: (string | null)[] = [];
+    requestThumbnail(4, (v) => got.push(v));
+    resetThumbnails();
+    pending.get(4)!("data:image/png;base64,OLD4");
+    await flush();
+    expect(got).toEqual([]);
+    expect(cachedThumbnail(4)).toBeUndefined();
+  });
+});
