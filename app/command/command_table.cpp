@@ -15,6 +15,7 @@ constexpr CommandEntry kCommands[] = {
     {"analyze", handle_analyze},
     {"folder", handle_folder},
     {"preview", handle_preview},
+    {"save", handle_save},
     {"write_report", handle_write_report},
     {"stop", handle_stop},
     {"about", handle_about},

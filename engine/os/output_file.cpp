@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
+#include <random>
 
 namespace dm::os {
 
@@ -61,6 +64,44 @@ IoResult<OutputFile> OutputFile::open_read_write(const std::string& path) {
   if (::fstat(fd, &st) != 0) return os_fail(errno);
   if (!S_ISREG(st.st_mode)) return io_fail(IoKind::InvalidInput, "the image must be a regular file");
   return f;
+}
+
+IoResult<OutputFile> OutputFile::create_new(const std::string& path) {
+  int fd = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return os_fail(errno);
+  return OutputFile(fd);
+}
+
+IoStatus OutputFile::write_all(std::span<const uint8_t> bytes) const {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    size_t want = std::min<size_t>(bytes.size() - done, 0x7ffff000);
+    ssize_t n = ::write(fd_, bytes.data() + done, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_fail(errno);
+    // A regular file answers 0 only when nothing more fits.
+    if (n == 0) return os_fail(ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+IoStatus OutputFile::set_modified(int64_t seconds, uint32_t nanoseconds) const {
+  struct timespec times[2] = {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = static_cast<long>(nanoseconds);
+  if (::futimens(fd_, times) != 0) return os_fail(errno);
+  return {};
+}
+
+IoStatus OutputFile::close() {
+  if (fd_ < 0) return {};
+  int fd = fd_;
+  fd_ = -1;
+  // Linux frees the descriptor even when close fails, so it is never retried.
+  if (::close(fd) != 0 && errno != EINTR) return os_fail(errno);
+  return {};
 }
 
 IoResult<uint64_t> OutputFile::pwrite_some(uint64_t offset, std::span<const uint8_t> bytes) const {
@@ -117,6 +158,103 @@ IoResult<OpenedPlace> OutputFile::place() const {
     if (!buf.ends_with(" (deleted)")) p.where.existing = std::move(buf);
   }
   return p;
+}
+
+IoResult<uint64_t> OutputFile::device() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return os_fail(errno);
+  return static_cast<uint64_t>(st.st_dev);
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+FolderHandle::~FolderHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<FolderHandle> FolderHandle::open(const std::string& path) {
+  int fd = open_retrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return os_fail(errno);
+  return FolderHandle(fd);
+}
+
+IoStatus FolderHandle::sync_filesystem() const {
+  for (;;) {
+    if (::syncfs(fd_) == 0) return {};
+    if (errno != EINTR) return os_fail(errno);
+  }
+}
+
+IoStatus make_folders(const std::string& path) {
+  if (path.empty()) return io_fail(IoKind::InvalidInput, "cannot make a folder with an empty path");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return os_fail(EEXIST);
+  }
+  if (errno != ENOENT) return os_fail(errno);
+  const std::string parent = parent_folder(path);
+  if (parent != path && parent != "." && parent != "/") {
+    if (auto made = make_folders(parent); !made) return made;
+  }
+  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  int err = errno;
+  // Another process (or a path that ends in "/" or "/.") may have made it meanwhile.
+  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return os_fail(err);
+}
+
+IoStatus rename_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return os_fail(errno);
+  return {};
+}
+
+IoStatus remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return os_fail(errno);
+  return {};
+}
+
+std::optional<uint64_t> regular_file_size(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+IoResult<std::string> absolute_path(const std::string& path) {
+  if (path.empty()) return io_fail(IoKind::InvalidInput, "cannot make an empty path absolute");
+  if (path.front() == '/') return path;
+  std::string cwd(4096, '\0');
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return os_fail(errno);
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return cwd + path;
+}
+
+uint64_t random_u64() {
+  uint64_t v = 0;
+  size_t got = 0;
+  auto* p = reinterpret_cast<unsigned char*>(&v);
+  while (got < sizeof v) {
+    ssize_t n = ::getrandom(p + got, sizeof v - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR) break;
+  }
+  if (got == sizeof v) return v;
+  // No kernel source (seccomp, old kernels): the clock and a library random device still make a
+  // clash with another process unlikely; the names are opened exclusively in any case.
+  std::random_device rd;
+  return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ static_cast<uint64_t>(::time(nullptr)) ^
+         static_cast<uint64_t>(::getpid());
 }
 
 IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes) {

@@ -16,7 +16,7 @@ TEST(CommandRefusal, UnknownNames) {
   test::RecordingOutlet outlet;
   auto env = test::quiet_env();
   Dispatcher d(outlet, env);
-  for (const char* name : {"Stop", "STOP", "stop ", " stop", "", "disk", "Analyze", "save", "free-space"}) {
+  for (const char* name : {"Stop", "STOP", "stop ", " stop", "", "disk", "Analyze", "Save", "free-space"}) {
     EXPECT_EQ(call(d, name), std::string("refused:Command ") + name + " not found");
   }
 }

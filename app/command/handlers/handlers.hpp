@@ -25,6 +25,7 @@ void handle_preview(const CommandContext& ctx, Call& call);
 void handle_select(const CommandContext& ctx, Call& call);
 void handle_selection(const CommandContext& ctx, Call& call);
 void handle_write_report(const CommandContext& ctx, Call& call);
+void handle_save(const CommandContext& ctx, Call& call);
 
 // about's state between calls.
 std::shared_ptr<AboutProbe> make_about_probe();

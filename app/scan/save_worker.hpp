@@ -1,0 +1,90 @@
+// The save: the selected files of the current Scan copied out of the image into a folder on
+// another disk, per partition, each under its own name only once it is whole and durable. A
+// save that is stopped, killed or runs out of space loses nothing and can simply be run again:
+// a file already present with its size is skipped.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis_run.hpp"
+#include "engine/cancel_flag.hpp"
+#include "engine/command_error.hpp"
+#include "engine/os/disk_host.hpp"
+#include "save_writer.hpp"
+#include "scan.hpp"
+
+namespace dm {
+
+inline constexpr size_t kMaxFailedNames = 200;
+
+struct SaveProgress {
+  uint64_t files_done = 0;
+  uint64_t files_total = 0;
+  uint64_t bytes_done = 0;
+  uint64_t bytes_total = 0;
+  std::string current;
+};
+
+struct SaveResult {
+  uint64_t copied = 0;
+  uint64_t copied_bytes = 0;
+  uint64_t skipped = 0;
+  uint64_t errors = 0;
+  std::vector<std::string> failed;  // relative names, at most kMaxFailedNames
+  bool disk_full = false;
+  bool cancelled = false;
+  std::string dest;  // as the page sent it
+  uint64_t elapsed_secs = 0;
+};
+
+nlohmann::ordered_json save_progress_value(const SaveProgress& p);
+nlohmann::ordered_json save_result_value(const SaveResult& r);
+
+// Sends the "save" event; a listener's failure stays inside the outlet.
+void emit_save_progress(const EventFn& emit, const SaveProgress& progress);
+
+struct SaveOptions {
+  using Clock = std::chrono::steady_clock;
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+  SaveBatchLimits batch;
+};
+
+// What the worker tells its tracker.
+struct SaveTracker {
+  std::string current;
+  std::vector<std::string>* failed = nullptr;
+  SaveOptions::Clock::time_point last;
+  uint64_t files_offset = 0, bytes_offset = 0;
+  uint64_t files_total = 0, bytes_total = 0;
+  const EventFn* emit = nullptr;
+  const SaveOptions* options = nullptr;
+
+  void copied(const ListingEntry& e);
+  void skipped(const ListingEntry& e);
+  void failed_entry(const ListingEntry& e);
+  // n files and b bytes of the current group handled; sent at most every 250 ms.
+  void progress(uint64_t n, uint64_t b);
+};
+
+// The selection saved below dest; the destination is not checked here.
+std::expected<SaveResult, CommandError> save_selection(const Scan& scan, const std::string& dest,
+                                                       const std::string& partition_dir, const CancelFlag& cancel,
+                                                       const EventFn& emit, const SaveOptions& options = {});
+
+// The whole `save` job: the destination refused ("destination-on-source") when it lies on the
+// disk avoid_disk names, then save_selection.
+std::expected<SaveResult, CommandError> run_save(const Scan& scan, const std::string& dest,
+                                                 const std::optional<std::string>& avoid_disk,
+                                                 const std::string& partition_dir, const CancelFlag& cancel,
+                                                 const EventFn& emit, const os::DiskHost& host = os::DiskHost{},
+                                                 const SaveOptions& options = {});
+
+}  // namespace dm

@@ -1,0 +1,172 @@
+#include "save_writer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+namespace dm {
+
+namespace {
+
+constexpr size_t kBufferBytes = size_t{1} << 20;
+// A large file's writeback is started every this many bytes, so that its dirty pages do not
+// pile up until the flush.
+constexpr uint64_t kKickBytes = uint64_t{8} << 20;
+
+}  // namespace
+
+SaveSink::SaveSink(CancelFlag cancel) : cancel_(std::move(cancel)), buf_(kBufferBytes) {}
+
+void SaveSink::reset(const os::OutputFile* file) {
+  file_ = file;
+  used_ = 0;
+  written_ = 0;
+  kicked_ = 0;
+}
+
+IoStatus SaveSink::put(Bytes bytes) {
+  if (auto w = file_->write_all(bytes); !w) return w;
+  written_ += bytes.size();
+  if (written_ - kicked_ >= kKickBytes) {
+    file_->start_writeback(kicked_, written_ - kicked_);
+    kicked_ = written_;
+  }
+  return {};
+}
+
+IoStatus SaveSink::drain() {
+  if (used_ == 0) return {};
+  auto w = put(Bytes(buf_.data(), used_));
+  used_ = 0;
+  return w;
+}
+
+IoStatus SaveSink::write(Bytes piece) {
+  if (cancel_.is_cancelled()) return io_fail(IoKind::Cancelled, "the save was stopped");
+  while (!piece.empty()) {
+    // A whole buffer's worth arriving while the buffer is empty goes straight to the file.
+    if (used_ == 0 && piece.size() >= buf_.size()) {
+      const size_t n = piece.size() - piece.size() % buf_.size();
+      if (auto w = put(piece.first(n)); !w) return w;
+      piece = piece.subspan(n);
+      continue;
+    }
+    const size_t n = std::min(piece.size(), buf_.size() - used_);
+    std::memcpy(buf_.data() + used_, piece.data(), n);
+    used_ += n;
+    piece = piece.subspan(n);
+    if (used_ == buf_.size()) {
+      if (auto w = drain(); !w) return w;
+    }
+  }
+  return {};
+}
+
+IoStatus SaveSink::finish() {
+  if (auto w = drain(); !w) return w;
+  // The tail of a large file goes now; small files wait for their group's flush, where the
+  // file system writes them together.
+  if (kicked_ > 0 && written_ > kicked_) file_->start_writeback(kicked_, written_ - kicked_);
+  kicked_ = written_;
+  return {};
+}
+
+SaveWriter::~SaveWriter() {
+  if (running_.valid()) running_.wait();
+  for (auto& p : waiting_.files) (void)os::remove_file(p.partial);
+}
+
+IoStatus SaveWriter::watch(const os::OutputFile& file, const std::string& folder) {
+  if (folder == watched_folder_) return {};
+  auto dev = file.device();
+  if (!dev) return std::unexpected(dev.error());
+  std::lock_guard lock(folders_->lock);
+  if (!folders_->by_device.contains(*dev)) {
+    auto handle = os::FolderHandle::open(folder);
+    if (!handle) return std::unexpected(handle.error());
+    folders_->by_device.emplace(*dev, std::move(*handle));
+  }
+  device_ = *dev;
+  watched_folder_ = folder;
+  return {};
+}
+
+void SaveWriter::add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry) {
+  if (limits_.each_file) {
+    IoStatus st = file.sync();
+    auto closed = file.close();
+    if (st && !closed) st = closed;
+    if (st) st = os::rename_file(partial, target);
+    if (!st) (void)os::remove_file(partial);
+    ready_.push_back(Outcome{entry, std::move(st)});
+    return;
+  }
+  // close can report a delayed write error on some file systems (NFS): the file fails here.
+  IoStatus closed = file.close();
+  if (!closed) {
+    (void)os::remove_file(partial);
+    ready_.push_back(Outcome{entry, closed});
+    return;
+  }
+  waiting_.bytes += entry->size;
+  waiting_.files.push_back(Pending{std::move(partial), std::move(target), entry, device_});
+  const bool over = waiting_.files.size() >= limits_.files || waiting_.bytes >= limits_.bytes;
+  pump(over);
+}
+
+void SaveWriter::pump(bool wait) {
+  if (running_.valid() && (wait || running_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+    for (auto& o : running_.get()) ready_.push_back(std::move(o));
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!running_.valid() && !waiting_.files.empty() && (wait || now - last_start_ >= limits_.interval)) {
+    last_start_ = now;
+    Batch b = std::move(waiting_);
+    waiting_ = Batch{};
+    try {
+      running_ = std::async(std::launch::async, &SaveWriter::flush, b, folders_.get());
+    } catch (const std::system_error&) {
+      // No thread to be had: the flush runs here instead.
+      for (auto& o : flush(std::move(b), folders_.get())) ready_.push_back(std::move(o));
+    }
+  }
+}
+
+void SaveWriter::finish() {
+  // One flush after the other, never two at once: a flush's write-back error is reported to
+  // whichever call asks first, and must fail the files it may concern.
+  while (running_.valid() || !waiting_.files.empty()) pump(true);
+}
+
+std::vector<SaveWriter::Outcome> SaveWriter::take() {
+  std::vector<Outcome> out = std::move(ready_);
+  ready_.clear();
+  return out;
+}
+
+std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders) {
+  // One flush per file system the files lie on (a folder of the destination may be another
+  // file system's mount point).
+  std::map<uint64_t, IoStatus> synced;
+  for (const Pending& p : batch.files) {
+    if (synced.contains(p.device)) continue;
+    const os::FolderHandle* handle = nullptr;
+    {
+      std::lock_guard lock(folders->lock);
+      handle = &folders->by_device.at(p.device);
+    }
+    synced.emplace(p.device, handle->sync_filesystem());
+  }
+  std::vector<Outcome> out;
+  out.reserve(batch.files.size());
+  for (Pending& p : batch.files) {
+    IoStatus st = synced.at(p.device);
+    if (st) st = os::rename_file(p.partial, p.target);
+    if (!st) (void)os::remove_file(p.partial);
+    out.push_back(Outcome{p.entry, std::move(st)});
+  }
+  return out;
+}
+
+}  // namespace dm

@@ -1,0 +1,460 @@
+// The save: layout and names below the destination, durability by batch, stop, full disk and
+// failing reads, run again.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "app/scan/save_layout.hpp"
+#include "app/scan/save_worker.hpp"
+#include "scan_support.hpp"
+#include "test_support.hpp"
+
+namespace dm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::build_scan;
+using test::file_at;
+using test::volume_of;
+
+// FILETIME of 2020-01-02 03:04:05.5 UTC.
+constexpr uint64_t kMtime2020 = 116444736000000000ull + 1577934245ull * 10000000ull + 5000000ull;
+
+struct Event {
+  std::string name;
+  nlohmann::ordered_json payload;
+};
+
+struct Events {
+  std::vector<Event> events;
+  EventFn emit() {
+    return [this](std::string_view name, nlohmann::ordered_json p) { events.push_back({std::string(name), std::move(p)}); };
+  }
+};
+
+void select_all(Scan& s) { s.selection.assign(s.files.size(), 1); }
+
+// Every regular file below root, by its path relative to root, with its bytes.
+std::map<std::string, std::string> tree(const std::string& root) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(root)) return out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = test::slurp(e.path().string());
+  return out;
+}
+
+std::string bytes_at(const std::vector<uint8_t>& image, uint64_t at, uint64_t n) {
+  return std::string(reinterpret_cast<const char*>(image.data() + at), n);
+}
+
+TEST(SaveLayout, ComponentsStayOneNameWithinTheLimit) {
+  const std::string long_jpg = std::string(300, 'x') + ".jpg";
+  const std::string long_other = std::string(300, 'x') + "y.jpg";
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"photo.jpg", "photo.jpg"}, {"..", "_"}, {".", "_"}, {"", "_"}, {"a/b", "a_b"},
+      {std::string("a\0b", 3), "a_b"}, {std::string(255, 'n'), std::string(255, 'n')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(safe_component(c.in), c.out) << c.in;
+  const std::string a = safe_component(long_jpg), b = safe_component(long_other);
+  EXPECT_LE(a.size(), kMaxNameBytes);
+  EXPECT_TRUE(a.ends_with(".jpg")) << a;
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a, safe_component(long_jpg));
+  // A cut never splits a character: 200 two-byte letters.
+  std::string greek;
+  for (int i = 0; i < 200; ++i) greek += "\xCE\xB1";
+  const std::string g = fit_name(greek + ".txt");
+  EXPECT_LE(g.size(), kMaxNameBytes);
+  const size_t tilde = g.find('~');
+  ASSERT_NE(tilde, std::string::npos);
+  EXPECT_EQ(tilde % 2, 0u) << g;
+}
+
+TEST(SaveLayout, PartitionFolderIsOneComponentBelowTheDestination) {
+  struct Case {
+    const char* pattern;
+    const char* out;
+  } cases[] = {
+      {"Partition {n}", "Partition 3"}, {"{n}{n}", "33"}, {"Disk", "Disk"}, {"", "_"}, {".", "_"},
+      {"..", "_"}, {"../{n}", ".._3"}, {"/abs/{n}", "_abs_3"}, {"a\\b", "a_b"}, {"{n}/..", "3_"}, {"CON", "_CON"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(partition_folder(c.pattern, 3), c.out) << c.pattern;
+  EXPECT_LE(partition_folder(std::string(400, 'p') + "{n}", 3).size(), kMaxNameBytes);
+}
+
+TEST(SaveLayout, PartialNameFitsAndEndsInPartial) {
+  for (size_t len : {1u, 200u, 230u, 255u}) {
+    const std::string p = partial_name(std::string(len, 'z'), "0123456789abcdef");
+    EXPECT_LE(p.size(), kMaxNameBytes) << len;
+    EXPECT_TRUE(p.ends_with(".0123456789abcdef.partial")) << p;
+  }
+  EXPECT_EQ(partial_name("a.jpg", "t"), "a.jpg.t.partial");
+}
+
+TEST(SaveLayout, ClaimsKeepTargetsApart) {
+  TargetClaims c;
+  c.claim_folder("P1");
+  c.claim_folder("P1/x");
+  EXPECT_EQ(c.claim_file("P1", "x"), "x (2)");  // a file where a folder goes
+  EXPECT_EQ(c.claim_file("P1", "a.jpg"), "a.jpg");
+  EXPECT_EQ(c.claim_file("P1", "A.JPG"), "A (2).JPG");  // case twins
+  EXPECT_EQ(c.claim_file("P1", "a.jpg"), "a (3).jpg");
+  EXPECT_EQ(c.claim_file("", "a.jpg"), "a.jpg");
+  const std::string full(255, 'q');
+  const std::string other = c.claim_file("", full);
+  EXPECT_EQ(c.claim_file("", full).size(), kMaxNameBytes);
+}
+
+// Two partitions and a deep search over one image; mtimes of 2020, 0 and before 1970.
+struct Fixture {
+  std::vector<uint8_t> image = test::pattern(2 << 20, 7);
+  test::BuiltScan built;
+  Fixture() {
+    ListingEntry a = file_at({"DCIM", "a.jpg"}, 5000, 0);
+    a.mtime = kMtime2020;
+    ListingEntry b = file_at({"DELETED", "docs", "b.txt"}, 3 << 20 >> 2, 8192);  // 768 KiB
+    ListingEntry c = file_at({"c.bin"}, 0);
+    ListingEntry d = file_at({"DCIM", "a.jpg"}, 100, 200000);
+    d.mtime = 1000;  // before 1970
+    ListingEntry e = file_at({"ORPHANS", "e"}, 1500000, 300000);  // more than the 1 MiB buffer
+    ListingEntry k = file_at({"CARVED", "jpg", "f0001.jpg"}, 777, 9000);
+    built = build_scan({volume_of("NTFS", {a, b, c}, 0, 0, 1), volume_of("FAT32", {d, e}, 0, 0, 2),
+                        volume_of("carved", {k}, 0, 0, 0)},
+                       std::nullopt, image);
+    select_all(*built.scan);
+  }
+  const Scan& scan() const { return *built.scan; }
+};
+
+std::map<std::string, std::string> expected_tree(const Fixture& f) {
+  return {
+      {"P1/DCIM/a.jpg", bytes_at(f.image, 0, 5000)},
+      {"P1/DELETED/docs/b.txt", bytes_at(f.image, 8192, 3 << 20 >> 2)},
+      {"P1/c.bin", ""},
+      {"P2/DCIM/a.jpg", bytes_at(f.image, 200000, 100)},
+      {"P2/ORPHANS/e", bytes_at(f.image, 300000, 1500000)},
+      {"CARVED/jpg/f0001.jpg", bytes_at(f.image, 9000, 777)},
+  };
+}
+
+// Files per group; 0: an fsync of each file instead of groups.
+class SaveBatches : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  SaveOptions opt;
+  opt.batch.files = GetParam();
+  opt.batch.each_file = GetParam() == 0;
+  Events run;
+  const auto before = std::chrono::system_clock::now();
+  auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit(), opt);
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(tree(dest), expected_tree(f));
+  EXPECT_EQ(r->copied, 6u);
+  EXPECT_EQ(r->copied_bytes, 5000u + (3 << 20 >> 2) + 100 + 1500000 + 777);
+  EXPECT_EQ(r->skipped + r->errors, 0u);
+  EXPECT_FALSE(r->cancelled || r->disk_full);
+  EXPECT_EQ(r->dest, dest);
+  EXPECT_EQ(save_result_value(*r).dump(),
+            R"({"copied":6,"copied_bytes":2292309,"skipped":0,"errors":0,"failed":[],"disk_full":false,)"
+            R"("cancelled":false,"dest":")" + dest + R"(","elapsed_secs":)" +
+                std::to_string(r->elapsed_secs) + "}");
+  EXPECT_LE(r->elapsed_secs, 60u);
+  ASSERT_FALSE(run.events.empty());
+  EXPECT_EQ(run.events.back().name, "save");
+  EXPECT_EQ(run.events.back().payload.dump(),
+            R"({"files_done":6,"files_total":6,"bytes_done":2292309,"bytes_total":2292309,)"
+            R"("current":"CARVED\\jpg\\f0001.jpg"})");
+  // The first running event goes out at once.
+  EXPECT_GE(run.events.size(), 2u);
+  EXPECT_EQ(run.events.front().payload["files_done"], 1);
+
+  struct stat st {};
+  ASSERT_EQ(::stat((dest + "/P1/DCIM/a.jpg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1577934245);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+  for (const char* written_now : {"/P2/DCIM/a.jpg", "/P1/c.bin"}) {
+    ASSERT_EQ(::stat((dest + written_now).c_str(), &st), 0);
+    EXPECT_GE(st.st_mtim.tv_sec, std::chrono::system_clock::to_time_t(before) - 1) << written_now;
+  }
+  ASSERT_EQ(::stat((dest + "/P2/ORPHANS/e").c_str(), &st), 0);
+  const auto ino = st.st_ino;
+
+  Events again;
+  auto r2 = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, again.emit(), opt);
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(r2->skipped, 6u);
+  EXPECT_EQ(r2->copied + r2->copied_bytes + r2->errors, 0u);
+  EXPECT_EQ(tree(dest), expected_tree(f));
+  ASSERT_EQ(::stat((dest + "/P2/ORPHANS/e").c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, ino);
+  EXPECT_EQ(again.events.back().payload["files_done"], 6);
+  EXPECT_EQ(again.events.back().payload["bytes_done"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SaveBatches, ::testing::Values(size_t{0}, size_t{1}, size_t{2}, size_t{8192}));
+
+TEST(Save, TwoSavesIntoOneFolderAtOnce) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  SaveOptions opt;
+  opt.batch.files = 1;
+  std::optional<std::expected<SaveResult, CommandError>> r1, r2;
+  {
+    std::jthread a([&] { r1 = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}, opt); });
+    std::jthread b([&] { r2 = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}, opt); });
+  }
+  for (auto* r : {&*r1, &*r2}) {
+    ASSERT_TRUE(*r);
+    EXPECT_EQ((*r)->copied + (*r)->skipped, 6u);
+    EXPECT_EQ((*r)->errors, 0u);
+  }
+  EXPECT_EQ(tree(dest), expected_tree(f));
+}
+
+TEST(Save, OnePartitionAndCarvedFilesGoDirectlyBelowTheDestination) {
+  Fixture f;
+  {
+    std::lock_guard lock(f.built.scan->selection_lock);
+    f.built.scan->selection[3] = f.built.scan->selection[4] = 0;  // FAT32 ids follow NTFS ones
+  }
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(f.scan(), dir / "out", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r);
+  std::vector<std::string> names;
+  for (auto& [k, v] : tree(dir / "out")) names.push_back(k);
+  EXPECT_EQ(names, (std::vector<std::string>{"CARVED/jpg/f0001.jpg", "DCIM/a.jpg", "DELETED/docs/b.txt", "c.bin"}));
+}
+
+TEST(Save, NothingSelectedMakesNoFolder) {
+  Fixture f;
+  f.built.scan->selection.clear();
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(f.scan(), dir / "out", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  ASSERT_EQ(run.events.size(), 1u);
+  EXPECT_EQ(run.events[0].payload.dump(),
+            R"({"files_done":0,"files_total":0,"bytes_done":0,"bytes_total":0,"current":""})");
+  EXPECT_EQ(r->copied + r->skipped + r->errors, 0u);
+}
+
+TEST(Save, EmptyDestinationAndFolderThatCannotBeMade) {
+  Fixture f;
+  Events run;
+  auto r = save_selection(f.scan(), "", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, "cannot make an empty path absolute"}));
+  EXPECT_TRUE(run.events.empty());
+  test::TempDir dir;
+  // A file where the destination folder must go.
+  std::FILE* blocker = std::fopen((dir / "out").c_str(), "w");
+  ASSERT_NE(blocker, nullptr);
+  std::fclose(blocker);
+  r = save_selection(f.scan(), dir / "out", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().code, codes::device_lost);  // ENOTDIR, as every open below a file
+  EXPECT_TRUE(run.events.empty());
+}
+
+TEST(Save, ExistingTargets) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  fs::create_directories(dest + "/P1/DCIM");
+  fs::create_directories(dest + "/P2/DCIM/a.jpg");  // a folder at the target
+  fs::create_directories(dest + "/P1/DELETED/docs");
+  auto put = [](const std::string& p, const std::string& s) {
+    std::FILE* o = std::fopen(p.c_str(), "wb");
+    std::fwrite(s.data(), 1, s.size(), o);
+    std::fclose(o);
+  };
+  put(dest + "/P1/DCIM/a.jpg", std::string(5000, 'u'));  // same size: skipped, kept
+  put(dest + "/P1/DELETED/docs/b.txt", "short");          // other size: replaced
+  put(dest + "/P1/c.bin.partial", "user's own");          // the plain temporary name: untouched
+  Events run;
+  auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->skipped, 1u);
+  EXPECT_EQ(r->copied, 4u);
+  EXPECT_EQ(r->errors, 1u);
+  EXPECT_EQ(r->failed, std::vector<std::string>{"DCIM\\a.jpg"});
+  EXPECT_EQ(test::slurp(dest + "/P1/DCIM/a.jpg"), std::string(5000, 'u'));
+  EXPECT_EQ(test::slurp(dest + "/P1/DELETED/docs/b.txt"), bytes_at(f.image, 8192, 3 << 20 >> 2));
+  EXPECT_EQ(test::slurp(dest + "/P1/c.bin.partial"), "user's own");
+  for (auto& [k, v] : tree(dest)) EXPECT_FALSE(k.ends_with(".partial") && k != "P1/c.bin.partial") << k;
+}
+
+// A reader that hands over data then calls `hook` between pieces, or fails from a file on.
+class ScriptedReader final : public EntryReader {
+ public:
+  std::function<IoStatus(const EntryData&, DataSink&)> fn;
+  IoStatus read_entry_data(const EntryData& d, DataSink& s) const override { return fn(d, s); }
+};
+
+std::shared_ptr<Scan> numbered_files(size_t n, uint64_t size, std::shared_ptr<ScriptedReader> reader) {
+  std::vector<ListingEntry> entries;
+  for (size_t i = 0; i < n; ++i) entries.push_back(file_at({"d", "f" + std::to_string(1000 + i)}, size));
+  ScanVolume v = volume_of("FAT32", entries);
+  v.reader = std::move(reader);
+  auto b = build_scan({std::move(v)}, std::nullopt, std::vector<uint8_t>(4096));
+  select_all(*b.scan);
+  return b.scan;
+}
+
+TEST(Save, StopDuringAFile) {
+  CancelFlag flag;
+  auto reader = std::make_shared<ScriptedReader>();
+  int calls = 0;
+  reader->fn = [&](const EntryData&, DataSink& s) -> IoStatus {
+    std::vector<uint8_t> piece(4096, 1);
+    if (auto w = s.write(piece); !w) return w;
+    if (++calls == 3) flag.cancel();
+    return s.write(piece);
+  };
+  auto scan = numbered_files(5, 8192, reader);
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(*scan, dir / "out", "P{n}", flag, run.emit());
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->cancelled);
+  EXPECT_EQ(r->copied, 2u);
+  EXPECT_EQ(r->errors, 0u);
+  EXPECT_TRUE(r->failed.empty());
+  auto t = tree(dir / "out");
+  EXPECT_EQ(t.size(), 2u);
+  EXPECT_TRUE(t.contains("d/f1000") && t.contains("d/f1001"));
+  EXPECT_EQ(run.events.back().payload["files_done"], 2);
+  EXPECT_EQ(run.events.back().payload["files_total"], 5);
+}
+
+TEST(Save, FullDiskOnTheFifthFile) {
+  auto reader = std::make_shared<ScriptedReader>();
+  int calls = 0;
+  reader->fn = [&](const EntryData&, DataSink& s) -> IoStatus {
+    if (++calls == 5) return os_fail(ENOSPC);
+    return s.write(std::vector<uint8_t>(10, 2));
+  };
+  auto scan = numbered_files(8, 10, reader);
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(*scan, dir / "out", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->disk_full);
+  EXPECT_EQ(r->failed, std::vector<std::string>{"d\\f1004"});
+  EXPECT_EQ(r->errors, 0u);
+  EXPECT_EQ(r->copied, 4u);
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(tree(dir / "out").size(), 4u);
+  EXPECT_EQ(run.events.back().payload["files_done"], 4);
+}
+
+TEST(Save, ManyUnreadableFiles) {
+  auto reader = std::make_shared<ScriptedReader>();
+  reader->fn = [](const EntryData&, DataSink&) -> IoStatus { return os_fail(EIO); };
+  auto scan = numbered_files(250, 10, reader);
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(*scan, dir / "out", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->errors, 250u);
+  ASSERT_EQ(r->failed.size(), 200u);
+  EXPECT_EQ(r->failed.front(), "d\\f1000");
+  EXPECT_EQ(r->failed.back(), "d\\f1199");
+  EXPECT_TRUE(tree(dir / "out").empty());
+}
+
+TEST(Save, RunningEventsAtMostEvery250ms) {
+  auto reader = std::make_shared<ScriptedReader>();
+  reader->fn = [](const EntryData&, DataSink& s) -> IoStatus { return s.write(std::vector<uint8_t>(1, 3)); };
+  auto scan = numbered_files(40, 1, reader);
+  SaveOptions opt;
+  auto t = SaveOptions::Clock::time_point{} + std::chrono::hours(1);
+  opt.now = [&t] { return t += std::chrono::milliseconds(100); };  // every reading 100 ms later
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(*scan, dir / "out", "P{n}", CancelFlag{}, run.emit(), opt);
+  ASSERT_TRUE(r);
+  // Two readings per file (the start takes one): an event every 3rd file, then the final one.
+  std::vector<int> done;
+  for (auto& e : run.events) done.push_back(e.payload["files_done"]);
+  ASSERT_GE(done.size(), 3u);
+  EXPECT_EQ(done.front(), 1);
+  EXPECT_EQ(done.back(), 40);
+  EXPECT_LE(done.size(), 40u / 2 + 2);
+}
+
+TEST(Save, HostileNamesStayInsideAndAreAllAccountedFor) {
+  std::vector<uint8_t> image = test::pattern(65536, 3);
+  const std::string long_name = std::string(300, 'L') + ".txt";
+  std::vector<ListingEntry> one = {
+      file_at({"..", "up.txt"}, 11, 0),      file_at({"a/b", ".."}, 12, 100),
+      file_at({"x"}, 13, 200),               file_at({"x", "inside"}, 14, 300),
+      file_at({"Case.txt"}, 15, 400),        file_at({long_name}, 16, 500),
+      file_at({std::string(300, 'D'), long_name}, 17, 600),
+      file_at({std::string(300, 'D'), std::string(300, 'L') + "~2.txt"}, 18, 700),
+  };
+  std::vector<ListingEntry> two = {file_at({"case.TXT"}, 19, 800), file_at({"Case.txt"}, 20, 900),
+                                   file_at({"."}, 21, 1000)};
+  auto b = build_scan({volume_of("NTFS", one, 0, 0, 1), volume_of("FAT32", two, 0, 0, 2)}, std::nullopt, image);
+  select_all(*b.scan);
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  for (const char* pattern : {"Part", "../..", "/{n}/"}) {
+    SCOPED_TRACE(pattern);
+    Events run;
+    auto r = save_selection(*b.scan, dest, pattern, CancelFlag{}, run.emit());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->copied, 11u) << r->failed.size();
+    EXPECT_EQ(r->errors, 0u);
+    auto t = tree(dest);
+    EXPECT_EQ(t.size(), 11u);
+    std::multiset<std::string> contents;
+    for (auto& [k, v] : t) {
+      contents.insert(v);
+      for (auto& part : fs::path(k)) EXPECT_LE(part.string().size(), kMaxNameBytes) << k;
+    }
+    std::multiset<std::string> want;
+    for (uint64_t at = 0, n = 11; n <= 21; at += 100, ++n) want.insert(bytes_at(image, at, n));
+    EXPECT_EQ(contents, want);
+    // Nothing beside the destination.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+    // Run again: the same names, so everything is skipped.
+    auto again = save_selection(*b.scan, dest, pattern, CancelFlag{}, run.emit());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->skipped, 11u);
+    fs::remove_all(dest);
+  }
+}
+
+TEST(Save, APathTooLongForLinuxFailsOnlyItsFiles) {
+  std::vector<uint8_t> image = test::pattern(8192, 5);
+  Path deep;
+  for (int i = 0; i < 20; ++i) deep.push_back(std::string(250, static_cast<char>('a' + i)));
+  auto b = build_scan({volume_of("NTFS", {file_at(Path(deep, "x.txt"), 10, 0), file_at({"ok.txt"}, 20, 100)})},
+                      std::nullopt, image);
+  select_all(*b.scan);
+  test::TempDir dir;
+  Events run;
+  auto r = save_selection(*b.scan, dir / "out", "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->copied, 1u);
+  EXPECT_EQ(r->errors, 1u);
+  ASSERT_EQ(r->failed.size(), 1u);
+  EXPECT_TRUE(r->failed[0].ends_with("\\x.txt"));
+  EXPECT_EQ(test::slurp(dir / "out/ok.txt"), bytes_at(image, 100, 20));
+}
+
+}  // namespace
+}  // namespace dm
