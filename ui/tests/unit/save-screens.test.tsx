@@ -305,7 +305,7 @@ describe("report", () => {
       Health: "—",
       "Safe copy": "—",
       "Files saved": "6 (\u20664 KB\u2069)",
-      Destination: "Rec\\Disk image 2026-01-05",
+      Destination: "Rec/Disk image 2026-01-05",
       Report: "—",
     });
     const metrics = [...document.querySelectorAll(".rp-metric-value")].map((m) => m.textContent);
