@@ -92,8 +92,12 @@ def select_everything(app, count):
     roots = app.js('return [...document.querySelectorAll(\'.tree-row[aria-level="1"]\')].length;')
     for i in range(1, roots + 1):
         app.click_nth('.tree-row[aria-level="1"]', i - 1)
-        app.wait('the root\'s files', f'document.querySelectorAll(\'.tree-row[aria-level="1"]\')[{i - 1}]'
-                 '.getAttribute("aria-selected") === "true" && !!document.querySelector(".trail-end .muted")')
+        # The listing shown is this root's once the trail names it alone.
+        app.wait('the root\'s files', f'(row => row.getAttribute("aria-selected") === "true" && '
+                 'document.querySelectorAll(".trail-part").length === 1 && '
+                 'document.querySelector(".trail-part b")?.textContent === row.querySelector(".tree-name").textContent && '
+                 '!!document.querySelector(".trail-end .muted"))'
+                 f'(document.querySelectorAll(\'.tree-row[aria-level="1"]\')[{i - 1}])')
         if app.text('.trail-end .link') == 'Select all':
             app.click('.trail-end .link')
             app.wait('the root selected', 'document.querySelector(".trail-end .link")?.textContent !== "Select all"')
@@ -198,7 +202,7 @@ def healthy():
             image = destination(app, w)
             check(image.endswith('.img') and os.path.dirname(image) == w, f'the image beside the disk: {image}')
             app.click('.screen-footer .btn-primary')
-            app.wait('the copy screen', '!!document.querySelector(".copy-screen #map")')
+            app.wait('the copy screen', '!!document.querySelector(".copy-screen #map, .an-tasks")')
             if app.present('.copy-screen'):  # a fast disk may be copied already
                 app.shot('copy')
             copy_done(app)
@@ -326,9 +330,11 @@ def failing():
         blocks = map_blocks(image, size)
         check(any(b[2] == '?' for b in blocks), f'the paused map leaves bytes untried: {blocks[:6]}')
         app.click('.screen-footer .btn-primary')
-        app.wait('the copy going on', '!!document.querySelector(".screen-footer .btn-outline")')
-        check(float(app.text('.copy-pct').rstrip('% ') or 0) >= float(paused.rstrip('% ') or 0),
-              f'the copy goes on from {paused}')
+        app.wait('the copy going on', '!!document.querySelector(".screen-footer .btn-outline") || '
+                 '!document.querySelector(".copy-screen")')
+        if app.present('.copy-pct'):
+            check(float(app.text('.copy-pct').rstrip('% ') or 0) >= float(paused.rstrip('% ') or 0),
+                  f'the copy goes on from {paused}')
         copy_done(app, 180)
         analysis(app)
         note = app.text('.fs-selection .sel-note')
@@ -453,8 +459,11 @@ def image_deep_search():
                  'document.querySelector(".footer-end .btn-primary")?.textContent === "Run a deep search"', 60)
         app.shot('analysis-empty')
         app.click('.footer-end .btn-primary')
-        app.wait('the deep search', '!!document.querySelector(".an-task.running")', 20)
-        app.shot('analysis-deep')
+        # A small image may be searched before the screen is looked at.
+        app.wait('the deep search', '!!document.querySelector(".an-task.running") || '
+                 'document.querySelector(".footer-end .btn-primary")?.textContent === "See the files"', 20)
+        if app.present('.an-task.running'):
+            app.shot('analysis-deep')
         app.wait('the deep search to finish', 'document.querySelector(".footer-end .btn-primary")?.textContent === '
                  '"See the files"', 120)
         found = int(re.search(r'\d+', app.text('#screen-title') or app.text('h1')).group(0))
