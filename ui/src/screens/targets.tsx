@@ -41,6 +41,9 @@ export function useTargets(source: string | null): Targets {
       return null;
     }
     const added = { path, target };
+    // The root of a listed volume is that volume: a second row for it would be a second
+    // checked radio with another meaning. Choosing it chooses the volume's row.
+    if (list?.some((t) => t.root === path)) return added;
     setExtra((x) => [...x.filter((e) => e.path !== path), added]);
     return added;
   };

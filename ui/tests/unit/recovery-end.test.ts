@@ -157,7 +157,7 @@ describe("save", () => {
   });
 
   it("the destination is shown by its last two components", () => {
-    expect(lastTwo("/media/ana/Backup/Recovered/WD 2026-01-05")).toBe("Recovered\\WD 2026-01-05");
+    expect(lastTwo("/media/ana/Backup/Recovered/WD 2026-01-05")).toBe("Recovered/WD 2026-01-05");
     expect(lastTwo("D:\\Saved\\")).toBe("D:\\Saved");
     expect(lastTwo("/saved")).toBe("saved");
   });

@@ -80,6 +80,22 @@ describe("save destination", () => {
     expect(document.querySelector(".path-value")!.textContent).toBe("/home/ana/saved");
   });
 
+  it("a folder that is a listed volume's root chooses that volume: one row, one checked radio", async () => {
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValueOnce("/");
+    vi.spyOn(backendApi, "freeSpace").mockResolvedValueOnce(target("/", 1e12));
+    render(<SaveDestScreen {...props({ disk, image: "/i.img" })} />);
+    await act(async () => undefined);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    const radios = screen.getAllByRole("radio") as HTMLInputElement[];
+    expect(radios.map((r) => [r.value, r.checked])).toEqual([
+      ["/media/src", false],
+      ["/media/tiny", false],
+      ["/media/big", false],
+      ["/", true],
+    ]);
+    expect(document.querySelector(".path-value")!.textContent).toMatch(/^\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
+  });
+
   it("from an image the folder is named after the image and nothing is avoided", async () => {
     const targets = vi.spyOn(backendApi, "targets");
     render(<SaveDestScreen {...props({ image: "/i.img" })} />);
@@ -289,7 +305,7 @@ describe("report", () => {
       Health: "—",
       "Safe copy": "—",
       "Files saved": "6 (\u20664 KB\u2069)",
-      Destination: "Rec\\Disk image 2026-01-05",
+      Destination: "Rec/Disk image 2026-01-05",
       Report: "—",
     });
     const metrics = [...document.querySelectorAll(".rp-metric-value")].map((m) => m.textContent);

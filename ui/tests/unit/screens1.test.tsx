@@ -186,6 +186,20 @@ describe("disk screen", () => {
     expect(disks).toHaveBeenCalledTimes(2);
   });
 
+  it("a qz-disk test disk is added, but one the system lists keeps the system's entry", async () => {
+    vi.spyOn(backendApi, "disks").mockResolvedValue([bare]);
+    mount(DiskScreen, {});
+    await screen.findByRole("radio");
+    act(() => {
+      window.dispatchEvent(new CustomEvent("qz-disk", { detail: "/dev/loop7" }));
+      window.dispatchEvent(new CustomEvent("qz-disk", { detail: "/dev/sdc" }));
+    });
+    const cards = screen.getAllByRole("radio");
+    expect(cards.map((c) => c.getAttribute("data-path"))).toEqual(["/dev/sdc", "/dev/loop7"]);
+    expect(cards[0].textContent).toContain("Old disk");
+    expect(cards[1].textContent).toContain("loop7");
+  });
+
   it("the same disk keeps its record; another disk starts a new one", async () => {
     vi.spyOn(backendApi, "disks").mockResolvedValue([DISK, bare]);
     const h = health();

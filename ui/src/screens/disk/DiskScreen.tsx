@@ -95,7 +95,9 @@ export function DiskScreen({ state, merge, go, about }: ScreenProps) {
 
   useEffect(() => onTestDisk((d) => setExtra((x) => [...x.filter((y) => y.path !== d.path), d])), []);
 
-  const list = disks === null ? [] : [...disks.filter((d) => !extra.some((x) => x.path === d.path)), ...extra];
+  // A test disk the system lists already keeps the system's entry: its real size, name and
+  // volumes are what the health check, the destination's room and the reports go by.
+  const list = disks === null ? [] : [...disks, ...extra.filter((x) => !disks.some((d) => d.path === x.path))];
   const disk = list.find((d) => d.path === chosen) ?? null;
   const stop = tabStop(list, (d) => d.path === chosen);
 

@@ -91,8 +91,9 @@ export function recoveryReport(state: RecoveryState, saved: SaveResult, now: Dat
   return stripIsolates(lines.join("\n"));
 }
 
-/** The last two components of a path joined by "\", or the one there is. */
+/** The last two components of a path joined by its own separator, or the one there is. */
 export function lastTwo(path: string): string {
   const parts = path.split(/[\\/]+/).filter((p) => p !== "");
-  return parts.slice(-2).join("\\");
+  // Shown in the path's own style: a Linux folder keeps its slashes.
+  return parts.slice(-2).join(path.includes("/") ? "/" : "\\");
 }
