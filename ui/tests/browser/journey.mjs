@@ -200,8 +200,8 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
 
   // Where to save: the default is the first volume with room.
   await page.click(".footer-end .btn-primary");
-  await page.waitForSelector(".choice.dest");
-  check(await becomes(page, () => document.querySelector(".choice.dest.checked input")?.value === "/"), `${L}: the first volume with room is chosen`);
+  await page.waitForSelector(".dest");
+  check(await becomes(page, () => document.querySelector(".dest.checked")?.dataset.path === "/"), `${L}: the first volume with room is chosen`);
   const path = await page.textContent(".path-value");
   check(/^\/(Recovered by Dunmarrow|Recuperados|[^/]+)\/.+ \d{4}-\d{2}-\d{2}$/.test(path ?? ""), `${L}: a dated folder under the product's folder (${path})`);
   await shot(page, `${L}-savedest`);
@@ -210,13 +210,13 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
 
   if (full) {
     // A destination that fills up, then back to another.
-    await page.click('.choice.dest:has(input[value="/media/ana/PENDRIVE"])');
+    await page.click('.dest[data-path="/media/ana/PENDRIVE"]');
     await page.click(".footer-end .btn-primary");
     await page.waitForSelector(".erro-box", { timeout: 15_000 });
     await shot(page, `${L}-saving-full`);
     await page.click(".footer-start .btn");
-    await page.waitForSelector(".choice.dest");
-    await page.click('.choice.dest:has(input[value="/"])');
+    await page.waitForSelector(".dest");
+    await page.click('.dest[data-path="/"]');
   }
   await page.click(".footer-end .btn-primary");
   await page.waitForSelector(".sv-recent li", { timeout: 10_000 });

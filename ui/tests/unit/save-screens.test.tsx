@@ -44,14 +44,15 @@ describe("save destination", () => {
     const p = props({ disk, image: "/i.img" });
     render(<SaveDestScreen {...p} />);
     await act(async () => undefined);
-    const radios = screen.getAllByRole("radio") as HTMLInputElement[];
-    expect(radios.map((r) => [r.value, r.checked, r.disabled])).toEqual([
-      ["/media/src", false, true],
+    const radios = screen.getAllByRole("radio");
+    const on = (r: HTMLElement, a: string) => r.getAttribute(a) === "true";
+    expect(radios.map((r) => [r.querySelector(".dest-name")!.textContent, on(r, "aria-checked"), on(r, "aria-disabled")])).toEqual([
+      ["SRC (/media/src)", false, true],
       ["/media/tiny", false, true],
-      ["/media/big", true, false],
+      ["Big (/media/big)", true, false],
       ["/", false, false],
     ]);
-    expect(document.querySelector(".choice.dest")!.textContent).toContain(msg("destino-no-disco"));
+    expect(document.querySelector(".dest")!.textContent).toContain(msg("destino-no-disco"));
     const path = document.querySelector(".path-value")!.textContent!;
     expect(path).toMatch(/^\/media\/big\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
     expect(screen.getByText(msg("salvar-outro-disco"))).toBeTruthy();

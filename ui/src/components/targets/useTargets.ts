@@ -55,5 +55,8 @@ export function useTargets(source: string | null) {
     return path;
   };
 
-  return { list, extra, refused, addFolder };
+  // Choosing another place answers the refusal.
+  const clearRefused = () => setRefused(null);
+
+  return { list, extra, refused, addFolder, clearRefused };
 }
