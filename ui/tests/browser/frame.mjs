@@ -2,129 +2,16 @@
 // to left) and Japanese, at the window's full and smallest sizes, with an accessibility pass.
 // Usage: node tests/browser/frame.mjs <dist folder> <output folder for screenshots>
 // Exits 77 (skipped) when chromium is not installed.
-import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { createRequire } from "node:module";
-import { extname, join, normalize, resolve } from "node:path";
-import { chromium } from "playwright-core";
+import { join } from "node:path";
+import { startHarness } from "./harness.mjs";
 
-const require = createRequire(import.meta.url);
-const dist = resolve(process.argv[2] ?? "dist");
-const out = resolve(process.argv[3] ?? "test-output");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
-
-if (!existsSync(browserPath)) {
-  console.log(`SKIP: no chromium at ${browserPath} (Debian package chromium)`);
-  process.exit(77);
-}
-if (!existsSync(join(dist, "index.html"))) {
-  console.error(`no built page in ${dist}`);
-  process.exit(1);
-}
-mkdirSync(out, { recursive: true });
-
-const TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".png": "image/png",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-  ".svg": "image/svg+xml",
-};
-// The program's own content security policy, so the page is tested under the rules it meets.
-const CSP = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:";
-
-const server = createServer((req, res) => {
-  const url = new URL(req.url ?? "/", "http://x");
-  if (url.pathname === "/favicon.ico") {
-    res.writeHead(204).end(); // the browser asks for it on its own; the page has none
-    return;
-  }
-  const rel = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
-  const file = normalize(join(dist, rel));
-  if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, {
-    "content-type": TYPES[extname(file)] ?? "application/octet-stream",
-    "content-security-policy": CSP,
-  });
-  res.end(readFileSync(file));
-});
-await new Promise((r) => server.listen(0, "127.0.0.1", r));
-const base = `http://127.0.0.1:${server.address().port}/`;
-
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-
-let failures = 0;
-let passes = 0;
-function check(cond, what) {
-  if (cond) passes++;
-  else {
-    failures++;
-    console.error("FAIL: " + what);
-  }
-}
-
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--font-render-hinting=none"],
-});
-
-const cspErrors = [];
-
-async function openPage({ lang, theme, scheme = "light", width = 1280, height = 800, init } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, colorScheme: scheme, locale: "pt-BR" });
-  await context.addInitScript(
-    ([l, t]) => {
-      if (l) localStorage.setItem("lang", l);
-      if (t) localStorage.setItem("theme", t);
-    },
-    [lang ?? null, theme ?? null],
-  );
-  if (init) await context.addInitScript(init);
-  const page = await context.newPage();
-  page.on("console", (m) => {
-    if (m.type() === "error") cspErrors.push(m.text());
-  });
-  page.on("pageerror", (e) => cspErrors.push(String(e)));
-  await page.goto(base);
-  await page.waitForSelector(".app");
-  await page.evaluate(() => document.fonts.ready);
-  return { context, page };
-}
-
-/** Whether fn(arg) becomes true in the page within a few seconds (React commits after events). */
-async function becomes(page, fn, arg) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout: 5_000 });
-    return true;
-  } catch {
-    return false;
-  }
-}
+const { out, check, openPage, becomes, axe, finish } = await startHarness(process.argv);
 
 async function settle(page) {
   await page.waitForSelector(".disk-card, .screen-content .erro-box", { timeout: 10_000 }).catch(() => undefined);
   await page.evaluate(() => document.fonts.ready);
   // Let the entry animations end before a picture is taken.
   await page.waitForTimeout(450);
-}
-
-async function axe(page, label) {
-  await page.evaluate(axeSource); // through the debugger, so the page keeps its policy
-  const result = await page.evaluate(async () => {
-    // eslint-disable-next-line no-undef
-    const r = await axe.run(document, { resultTypes: ["violations"] });
-    return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")).slice(0, 4) }));
-  });
-  const bad = result.filter((v) => v.impact === "serious" || v.impact === "critical");
-  for (const v of bad) console.error(`  axe ${label}: ${v.impact} ${v.id} at ${v.nodes.join(", ")}`);
-  for (const v of result.filter((x) => !bad.includes(x))) console.log(`  axe ${label}: (${v.impact}) ${v.id}`);
-  check(bad.length === 0, `${label}: no serious or critical accessibility finding`);
 }
 
 async function layout(page, label, width, height) {
@@ -314,8 +201,4 @@ for (const c of cases) {
   await context.close();
 }
 
-await browser.close();
-server.close();
-check(cspErrors.length === 0, `no console errors or refused resources (${cspErrors.slice(0, 3).join(" | ")})`);
-console.log(`${passes} checks passed, ${failures} failed; screenshots in ${out}`);
-process.exit(failures > 0 ? 1 : 0);
+await finish();

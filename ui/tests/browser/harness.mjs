@@ -66,8 +66,8 @@ export async function startHarness(argv) {
     }
   };
 
-  async function openPage({ lang, theme, scheme = "light", width = 1280, height = 800, init } = {}) {
-    const context = await browser.newContext({ viewport: { width, height }, colorScheme: scheme, locale: "pt-BR" });
+  async function openPage({ lang, theme, scheme = "light", width = 1280, height = 800, locale = "pt-BR", init } = {}) {
+    const context = await browser.newContext({ viewport: { width, height }, colorScheme: scheme, locale });
     await context.addInitScript(
       ([l, t]) => {
         if (l) localStorage.setItem("lang", l);
@@ -115,6 +115,7 @@ export async function startHarness(argv) {
     });
     const bad = result.filter((v) => v.impact === "serious" || v.impact === "critical");
     for (const v of bad) console.error(`  axe ${label}: ${v.impact} ${v.id} at ${v.nodes.join(", ")}`);
+    for (const v of result.filter((x) => !bad.includes(x))) console.log(`  axe ${label}: (${v.impact}) ${v.id}`);
     check(bad.length === 0, `${label}: no serious or critical accessibility finding`);
   }
 

@@ -5,103 +5,17 @@
 // a folder of 100,000 photos watched for long tasks.
 // Usage: node tests/browser/journey.mjs <dist folder> <output folder for screenshots>
 // Exits 77 (skipped) when chromium is not installed.
-import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { createRequire } from "node:module";
-import { extname, join, normalize, resolve } from "node:path";
-import { chromium } from "playwright-core";
+import { startHarness } from "./harness.mjs";
 
-const dist = resolve(process.argv[2] ?? "dist");
-const out = resolve(process.argv[3] ?? "test-output");
-const require = createRequire(import.meta.url);
-const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const h = await startHarness(process.argv);
+const { check, axe, finish } = h;
 const only = process.env.JOURNEY_ONLY ?? "";
 
-if (!existsSync(browserPath)) {
-  console.log(`SKIP: no chromium at ${browserPath} (Debian package chromium)`);
-  process.exit(77);
-}
-if (!existsSync(join(dist, "index.html"))) {
-  console.error(`no built page in ${dist}`);
-  process.exit(1);
-}
-mkdirSync(out, { recursive: true });
-
-const TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".png": "image/png",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-  ".svg": "image/svg+xml",
-};
-const CSP = "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:";
-
-const server = createServer((req, res) => {
-  const url = new URL(req.url ?? "/", "http://x");
-  const rel = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
-  const file = normalize(join(dist, rel));
-  if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
-    res.writeHead(url.pathname === "/favicon.ico" ? 204 : 404).end();
-    return;
-  }
-  res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "content-security-policy": CSP });
-  res.end(readFileSync(file));
-});
-await new Promise((r) => server.listen(0, "127.0.0.1", r));
-const base = `http://127.0.0.1:${server.address().port}/`;
-
-let failures = 0;
-let passes = 0;
-function check(cond, what) {
-  if (cond) passes++;
-  else {
-    failures++;
-    console.error("FAIL: " + what);
-  }
-}
-
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--font-render-hinting=none"],
-});
-const consoleErrors = [];
-
-async function openPage({ lang = "en", theme = "light", width = 1280, height = 800, pick }) {
-  const context = await browser.newContext({ viewport: { width, height }, locale: "en-US" });
-  await context.addInitScript(
-    ([l, t, p]) => {
-      localStorage.setItem("lang", l);
-      localStorage.setItem("theme", t);
-      window.__qzPick = p;
-    },
-    [lang, theme, pick],
-  );
-  const page = await context.newPage();
-  page.on("console", (m) => m.type() === "error" && consoleErrors.push(m.text()));
-  page.on("pageerror", (e) => consoleErrors.push(String(e)));
-  await page.goto(base);
-  await page.waitForSelector(".app");
-  await page.evaluate(() => document.fonts.ready);
-  return { context, page };
-}
-
-async function becomes(page, fn, arg, timeout = 8_000) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-async function shot(page, name) {
-  await page.waitForTimeout(420); // entry animations end first
-  await page.screenshot({ path: join(out, `journey-${name}.png`) });
-}
+/** The demo backend's file picker answers with pick. */
+const openPage = ({ lang = "en", theme = "light", width = 1280, height = 800, pick }) =>
+  h.openPage({ lang, theme, width, height, locale: "en-US", init: `window.__qzPick = ${JSON.stringify(pick ?? null)};` });
+const becomes = (page, fn, arg, timeout = 8_000) => h.becomes(page, fn, arg, timeout);
+const shot = (page, name) => h.shot(page, `journey-${name}`);
 
 /** Nothing sticks out of the window, and the footer with its actions stays in view. */
 async function fits(page, label, width, height) {
@@ -115,18 +29,6 @@ async function fits(page, label, width, height) {
   });
   check(m.footer && m.footer.bottom <= height + 0.5, `${label}: footer inside the window`);
   check(m.scrollW <= width && m.overflowX === 0, `${label}: nothing sticks out sideways (${m.overflowX})`);
-}
-
-async function axe(page, label) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(async () => {
-    // eslint-disable-next-line no-undef
-    const r = await axe.run(document, { resultTypes: ["violations"] });
-    return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")).slice(0, 4) }));
-  });
-  const bad = result.filter((v) => v.impact === "serious" || v.impact === "critical");
-  for (const v of bad) console.error(`  axe ${label}: ${v.impact} ${v.id} at ${v.nodes.join(", ")}`);
-  check(bad.length === 0, `${label}: no serious or critical accessibility finding`);
 }
 
 async function journey({ name, lang, theme, width = 1280, height = 800, full = true }) {
@@ -200,8 +102,8 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
 
   // Where to save: the default is the first volume with room.
   await page.click(".footer-end .btn-primary");
-  await page.waitForSelector(".choice.dest");
-  check(await becomes(page, () => document.querySelector(".choice.dest.checked input")?.value === "/"), `${L}: the first volume with room is chosen`);
+  await page.waitForSelector(".dest");
+  check(await becomes(page, () => document.querySelector(".dest.checked")?.dataset.path === "/"), `${L}: the first volume with room is chosen`);
   const path = await page.textContent(".path-value");
   check(/^\/(Recovered by Dunmarrow|Recuperados|[^/]+)\/.+ \d{4}-\d{2}-\d{2}$/.test(path ?? ""), `${L}: a dated folder under the product's folder (${path})`);
   await shot(page, `${L}-savedest`);
@@ -210,13 +112,13 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
 
   if (full) {
     // A destination that fills up, then back to another.
-    await page.click('.choice.dest:has(input[value="/media/ana/PENDRIVE"])');
+    await page.click('.dest[data-path="/media/ana/PENDRIVE"]');
     await page.click(".footer-end .btn-primary");
     await page.waitForSelector(".erro-box", { timeout: 15_000 });
     await shot(page, `${L}-saving-full`);
     await page.click(".footer-start .btn");
-    await page.waitForSelector(".choice.dest");
-    await page.click('.choice.dest:has(input[value="/"])');
+    await page.waitForSelector(".dest");
+    await page.click('.dest[data-path="/"]');
   }
   await page.click(".footer-end .btn-primary");
   await page.waitForSelector(".sv-recent li", { timeout: 10_000 });
@@ -317,8 +219,4 @@ if (!only || only === "big") {
   await context.close();
 }
 
-await browser.close();
-server.close();
-check(consoleErrors.length === 0, `no console errors (${consoleErrors.slice(0, 3).join(" | ")})`);
-console.log(`${passes} checks passed, ${failures} failed; screenshots in ${out}`);
-process.exit(failures > 0 ? 1 : 0);
+await finish();

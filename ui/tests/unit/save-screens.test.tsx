@@ -44,14 +44,15 @@ describe("save destination", () => {
     const p = props({ disk, image: "/i.img" });
     render(<SaveDestScreen {...p} />);
     await act(async () => undefined);
-    const radios = screen.getAllByRole("radio") as HTMLInputElement[];
-    expect(radios.map((r) => [r.value, r.checked, r.disabled])).toEqual([
-      ["/media/src", false, true],
+    const radios = screen.getAllByRole("radio");
+    const on = (r: HTMLElement, a: string) => r.getAttribute(a) === "true";
+    expect(radios.map((r) => [r.querySelector(".dest-name")!.textContent, on(r, "aria-checked"), on(r, "aria-disabled")])).toEqual([
+      ["SRC (/media/src)", false, true],
       ["/media/tiny", false, true],
-      ["/media/big", true, false],
+      ["Big (/media/big)", true, false],
       ["/", false, false],
     ]);
-    expect(document.querySelector(".choice.dest")!.textContent).toContain(msg("destino-no-disco"));
+    expect(document.querySelector(".dest")!.textContent).toContain(msg("destino-no-disco"));
     const path = document.querySelector(".path-value")!.textContent!;
     expect(path).toMatch(/^\/media\/big\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
     expect(screen.getByText(msg("salvar-outro-disco"))).toBeTruthy();
@@ -86,8 +87,8 @@ describe("save destination", () => {
     render(<SaveDestScreen {...props({ disk, image: "/i.img" })} />);
     await act(async () => undefined);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
-    const radios = screen.getAllByRole("radio") as HTMLInputElement[];
-    expect(radios.map((r) => [r.value, r.checked])).toEqual([
+    const radios = screen.getAllByRole("radio");
+    expect(radios.map((r) => [r.getAttribute("data-path"), r.getAttribute("aria-checked") === "true"])).toEqual([
       ["/media/src", false],
       ["/media/tiny", false],
       ["/media/big", false],

@@ -11,6 +11,7 @@ export function rowState(t: TargetEntry, need: number): { short: boolean; disabl
 
 /** One place to write to, as a radio button of its group. */
 export function DestRow({
+  path,
   target,
   name,
   subtitle,
@@ -20,6 +21,8 @@ export function DestRow({
   focusable,
   onChoose,
 }: {
+  /** The volume's root or the added folder: what choosing the row picks. */
+  path: string;
   target: TargetEntry;
   name: string;
   subtitle: string;
@@ -39,6 +42,7 @@ export function DestRow({
       className={"dest" + (on ? " checked" : "") + (disabled ? " disabled" : "")}
       aria-checked={on}
       aria-disabled={disabled}
+      data-path={path}
       tabIndex={focusable ? 0 : -1}
       onClick={() => {
         if (!disabled) onChoose();

@@ -51,9 +51,15 @@ export function useTargets(source: string | null) {
       return null;
     }
     setRefused(null);
+    // The root of a listed volume is that volume: a second row for it would be a second
+    // checked radio with another meaning. Choosing it chooses the volume's row.
+    if (list?.some((t) => t.root === path)) return path;
     setExtra((x) => [...x.filter((f) => f.path !== path), { path, target }]);
     return path;
   };
 
-  return { list, extra, refused, addFolder };
+  // Choosing another place answers the refusal.
+  const clearRefused = () => setRefused(null);
+
+  return { list, extra, refused, addFolder, clearRefused };
 }

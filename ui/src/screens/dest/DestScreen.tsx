@@ -102,6 +102,7 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
           {rows.map((r) => (
             <DestRow
               key={(r.folder ? "f:" : "v:") + r.key}
+              path={r.key}
               target={r.target}
               name={r.name}
               subtitle={r.subtitle}

@@ -4,7 +4,8 @@ import { backendApi } from "../../backend/api";
 import type { SelectionSummary } from "../../backend/types";
 import { PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { Screen } from "../../chrome/Screen";
-import { formatCount, formatDuration, formatPercent, formatSize, isolate, msg } from "../../i18n";
+import { PATH_MARK, PathText, withPath } from "../../components/PathText";
+import { formatCount, formatDuration, formatPercent, formatSize, msg } from "../../i18n";
 import { DangerBox, Note } from "../notes";
 import "../notes.css";
 import type { ScreenProps } from "../types";
@@ -55,7 +56,7 @@ export function ReportScreen({ state, restart }: ScreenProps) {
           <p className="rp-hero-title" aria-hidden="true">
             {msg("rel-pronto")}
           </p>
-          <p className="rp-hero-where">{msg("rel-onde", { n, pasta: isolate(dest) })}</p>
+          <p className="rp-hero-where">{withPath(msg("rel-onde", { n, pasta: PATH_MARK }), dest)}</p>
         </div>
       </div>
       <div className="rp-metrics">
@@ -113,8 +114,8 @@ export function ReportScreen({ state, restart }: ScreenProps) {
               </span>
             </Item>
             <Item label={msg("rel-destino")}>
-              <span className="mono ltr rp-dest" title={dest}>
-                {lastTwo(dest)}
+              <span title={dest}>
+                <PathText path={lastTwo(dest)} className="mono rp-dest" />
               </span>
             </Item>
             <Item label={msg("rel-verificacao")}>{msg(summary?.has_map ? "rel-verificacao-mapa" : "rel-verificacao-sem-mapa")}</Item>
@@ -137,7 +138,7 @@ export function ReportScreen({ state, restart }: ScreenProps) {
       ) : null}
       {saved !== null && saved.errors > 0 ? <DangerBox>{msg("rel-falharam", { n: saved.errors })}</DangerBox> : null}
       <Note icon={Lock} tone="brand">
-        {msg("rel-imagem-guardada", { caminho: isolate(state.image ?? "") })}
+        {withPath(msg("rel-imagem-guardada", { caminho: PATH_MARK }), state.image ?? "")}
       </Note>
     </Screen>
   );

@@ -1,23 +1,24 @@
 import { Check, FolderOpen, Save } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { backendApi } from "../../backend/api";
-import type { PageError, SelectionSummary } from "../../backend/types";
+import type { SelectionSummary } from "../../backend/types";
 import { BackButton, PrimaryButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
+import { radioKeys } from "../../components/radioKeys";
+import { DestRow, rowState } from "../../components/targets/DestRow";
+import { useTargets, volumeLabel } from "../../components/targets/useTargets";
 import { formatSize, msg } from "../../i18n";
 import "../notes.css";
 import { savePath } from "../report/recoveryReport";
-import { DestinationRow, rowDisabled, useTargets, volumeLabel } from "../targets";
 import type { ScreenProps } from "../types";
 import "./saveDest.css";
 
 export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
   const source = state.disk?.path ?? null;
-  const { list, extra, addFolder } = useTargets(source);
+  const { list, extra, refused, addFolder, clearRefused } = useTargets(source);
   const [sel, setSel] = useState<SelectionSummary | null>(null);
   const [chosen, setChosen] = useState<string | null>(null);
-  const [error, setError] = useState<PageError | null>(null);
   const need = sel?.bytes ?? 0;
 
   useEffect(() => {
@@ -34,7 +35,7 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
   // The first volume that is not on the source and has room, once both the list and the need are known.
   useEffect(() => {
     if (chosen !== null || list === null || sel === null) return;
-    const first = list.find((t) => !rowDisabled(t, need));
+    const first = list.find((t) => !rowState(t, need).disabled);
     if (first) setChosen(first.root);
   }, [list, sel]);
 
@@ -43,16 +44,22 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
   const path = savePath(chosen, isFolder, state, now);
 
   const add = async () => {
+    // A folder on the disk being rescued is refused there, before the save is even tried.
     const added = await addFolder(msg("salvar-escolher"));
-    if (added === null) return;
-    // A folder on the disk being rescued is refused here, before the save is even tried.
-    if (added.target.on_source) {
-      setError({ code: "destination-on-source", detail: added.path });
-      return;
-    }
-    setError(null);
-    setChosen(added.path);
+    if (added !== null) setChosen(added);
   };
+
+  const choose = (key: string) => {
+    clearRefused();
+    setChosen(key);
+  };
+
+  const rows = [
+    ...(list ?? []).map((t) => ({ key: t.root, target: t, folder: false, name: volumeLabel(t), subtitle: t.fs })),
+    ...extra.map((e) => ({ key: e.path, target: e.target, folder: true, name: e.path, subtitle: e.target.root })),
+  ];
+  const enabled = rows.filter((r) => !rowState(r.target, need).disabled);
+  const stop = enabled.find((r) => r.key === chosen) ?? enabled[0] ?? null;
 
   const start = () => {
     if (path === null) return;
@@ -72,45 +79,29 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
         </PrimaryButton>
       }
     >
-      <div className="choice-list" role="radiogroup" aria-label={msg("salvar-titulo")} aria-busy={list === null}>
+      <div
+        className="choice-list"
+        role="radiogroup"
+        aria-label={msg("salvar-titulo")}
+        aria-busy={list === null}
+        onKeyDown={radioKeys}
+      >
         {list === null
           ? [0, 1, 2].map((i) => <div key={i} className="choice skeleton" aria-hidden="true" />)
-          : [
-              ...list.map((t) => (
-                <DestinationRow
-                  key={t.root}
-                  value={t.root}
-                  name={volumeLabel(t)}
-                  subtitle={t.fs}
-                  target={t}
-                  folder={false}
-                  need={need}
-                  checked={chosen === t.root}
-                  group="save-dest"
-                  onChoose={(k) => {
-                    setError(null);
-                    setChosen(k);
-                  }}
-                />
-              )),
-              ...extra.map((e) => (
-                <DestinationRow
-                  key={"+" + e.path}
-                  value={e.path}
-                  name={e.path}
-                  subtitle={e.target.root}
-                  target={e.target}
-                  folder
-                  need={need}
-                  checked={chosen === e.path}
-                  group="save-dest"
-                  onChoose={(k) => {
-                    setError(null);
-                    setChosen(k);
-                  }}
-                />
-              )),
-            ]}
+          : rows.map((r) => (
+              <DestRow
+                key={(r.folder ? "f:" : "v:") + r.key}
+                path={r.key}
+                target={r.target}
+                name={r.name}
+                subtitle={r.subtitle}
+                folder={r.folder}
+                need={need}
+                checked={chosen === r.key}
+                focusable={stop === r}
+                onChoose={() => choose(r.key)}
+              />
+            ))}
       </div>
       <div>
         <button type="button" className="link add-folder" onClick={() => void add()}>
@@ -118,7 +109,7 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
           {msg("destino-outra-pasta")}
         </button>
       </div>
-      <ErrorBox error={error} tech={tech} />
+      <ErrorBox error={refused} tech={tech} />
       {path !== null ? (
         <div className="path-box">
           <FolderOpen size={18} strokeWidth={2} aria-hidden="true" className="path-icon" />
