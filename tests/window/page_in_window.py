@@ -27,8 +27,18 @@ def element(window, css):
 
 
 def click(window, css):
-    """A click as the user makes it, at the element's place, through the driver."""
-    window.call('POST', f'/session/{window.session}/element/{element(window, css)}/click', {})
+    """A click as the user makes it, at the element's place, through the driver. On a loaded
+    machine the page may still be laying the element out; the driver then calls it not
+    interactable, and the click is tried again for a few seconds."""
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            window.call('POST', f'/session/{window.session}/element/{element(window, css)}/click', {})
+            return
+        except RuntimeError as e:
+            if 'not interactable' not in str(e) or time.monotonic() > deadline:
+                raise
+            time.sleep(0.2)
 
 
 # The disk screen's list and refresh button, as the page draws them: disk cards that carry their
