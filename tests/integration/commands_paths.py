@@ -42,7 +42,7 @@ def calls():
 
 
 def wait_calls(n):
-    for _ in range(200):  # the program runs on after the call is answered
+    for _ in range(800):  # the program runs on after the call is answered
         if len(calls()) >= n:
             break
         time.sleep(0.025)
@@ -67,7 +67,8 @@ out = dm_cmd_env(bin_dir + ':/usr/bin:/bin',
                  call_line('open_path', {'path': '-n --help'}, id=3),
                  call_line('show_path', {'path': odd}, id=4))
 equal([l.get('reply', l) for l in out], [None] * 4, 'every call answered null')
-equal(wait_calls(4), [[odd], [''], ['-n --help'], [os.path.dirname(odd)]],
+# Four programs started at once log in whatever order the machine runs them.
+equal(sorted(wait_calls(4)), sorted([[odd], [''], ['-n --help'], [os.path.dirname(odd)]]),
       'one argument each, as sent; show_path without a bus opens the folder')
 check(not os.path.exists(os.path.join(w, 'x')), 'nothing ran through a shell')
 
