@@ -119,7 +119,9 @@ with loop_device(img) as dev, loop_device(img2) as dev2:
         root = by_root(targets, '/')
         if root:
             equal(root['on_source'], False, 'the root volume is not on the loop source')
-        equal([t['on_source'] for t in inspect('targets')], [False] * len(targets), 'no source, nothing flagged')
+        # Other tests mount and unmount volumes meanwhile: compare within one listing.
+        unflagged = inspect('targets')
+        equal([t['on_source'] for t in unflagged], [False] * len(unflagged), 'no source, nothing flagged')
 
         # Free space: the volume holding a folder, a link followed to where it leads.
         fs_line = inspect('free-space', os.path.join(m1, 'photos', 'not yet made'), dev)
