@@ -1,31 +1,48 @@
 #!/usr/bin/python3
-"""Listing speed on FAT32 and exFAT volumes of 50,000 files: dm-inspect list against The Sleuth
-Kit's fls -r -p on the same image, best of five runs each, and the ratio.
+"""Listing on FAT32 and exFAT volumes of 50,000 and 500,000 files: dm-inspect list and the analyze
+command through dm-cmd against The Sleuth Kit's fls -r -p on the same image, all writing to
+/dev/null. For each: wall time (best and worst of RUNS), CPU time (user + system, best: the
+steadier figure on a shared machine), peak RSS (highest) and bytes of it per file, and the ratios
+against fls.
 
-The volumes are built once (mkfs.vfat + mtools; mkfs.exfat + exfat-fuse on a loop device, which
-needs root) and cached in $DM_BENCH_CACHE (default /var/tmp/dm-bench-fat). The optimised build
-goes to build-release/ in the source tree.
-Usage: bench/fat_list.py"""
+Targets, on both volumes: list >= 3x fls, and at 50,000 files at most 2x fls's peak RSS, at
+500,000 at most 200 bytes per file; analyze >= 2x fls, and at 500,000 files at most 350 bytes per
+file (in a smaller volume the program's fixed memory weighs too much for a figure per file). fls converts
+every time stamp with localtime(), which without TZ set re-reads the zone file each time and with
+TZ set does not; it is timed both ways, since a user's shell seldom sets TZ, and the ratio is
+given against each.
+
+Each volume holds 500 files to a folder, folders in groups of 40, long names, sizes 0 to 3 KiB;
+afterwards 1 % of the files, spread over every folder, and one whole folder are deleted, as on a
+used card. The images are built once and cached in $DM_BENCH_CACHE (default /var/tmp/dm-bench):
+FAT32 by mkfs.vfat and one mcopy of a tree prepared on disk (500,000 files take about seven
+minutes, most of them writing and removing that tree), exFAT by mkfs.exfat and writing through
+exfat-fuse on a loop device, which needs root (about four minutes). The optimised build goes to
+build-release/ in the source tree.
+Usage: bench/fat_list.py   (SIZES="50000 500000" and RUNS=5 by default)"""
 import contextlib
+import json
 import os
 import random
-import resource
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CACHE = os.environ.get('DM_BENCH_CACHE', '/var/tmp/dm-bench-fat')
+CACHE = os.environ.get('DM_BENCH_CACHE', '/var/tmp/dm-bench')
 BUILD = os.path.join(SOURCE, 'build-release')
-FILES, PER_FOLDER = 50_000, 500
+SIZES = [int(s) for s in os.environ.get('SIZES', '50000 500000').split()]
+RUNS = int(os.environ.get('RUNS', '5'))
+PER_FOLDER, GROUP = 500, 40
+LARGE = 500_000  # where the per-file memory targets apply
+DELETED_FOLDER = 2
 sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
 from fat_images import exfat_mounted  # noqa: E402
 
 ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1')
 ENV.pop('TZ', None)
-# fls converts every time stamp with localtime(), which without TZ set re-reads the zone file
-# each time; with TZ set it does not. Both are shown: a user's shell seldom sets TZ.
 ENV_TZ = dict(ENV, TZ='UTC')
 
 
@@ -33,32 +50,57 @@ def sh(*args, **kw):
     return subprocess.run([str(a) for a in args], check=True, env=ENV, **kw)
 
 
-def payload(folder):
-    """50,000 small files in 100 folders, long names, sizes 0 to 3 KiB."""
-    if os.path.isdir(folder):
-        return
-    tmp = folder + '.tmp'
-    shutil.rmtree(tmp, ignore_errors=True)
+def folder_of(n):
+    k = n // PER_FOLDER
+    return f'dir{k // GROUP:03d}/sub{k % GROUP:02d}'
+
+
+def file_of(n):
+    # The number leads so that the 8.3 names mtools derives differ early: with a common stem it
+    # tries ~1, ~2, ... against the whole folder for each file, over an hour for 500,000 files.
+    return f'{folder_of(n)}/{n:07d} a file with a long name.txt'
+
+
+def deleted_files(files):
+    """1 % of the files, in every folder but the deleted one."""
+    return [file_of(n) for n in range(37, files, 100) if n // PER_FOLDER != DELETED_FOLDER]
+
+
+def write_tree(root, files):
     r = random.Random(1)
-    for i in range(FILES):
-        d = os.path.join(tmp, f'folder number {i // PER_FOLDER:03d}')
-        if i % PER_FOLDER == 0:
-            os.makedirs(d)
-        with open(os.path.join(d, f'a file with a long name {i:05d}.txt'), 'wb') as f:
+    for n in range(files):
+        if n % PER_FOLDER == 0:
+            os.makedirs(os.path.join(root, folder_of(n)))
+        with open(os.path.join(root, file_of(n)), 'wb') as f:
             f.write(r.randbytes(r.randrange(0, 3072)))
-    os.rename(tmp, folder)
 
 
-def build_fat32(img, src):
+def image_mib(files, cluster_kib):
+    # Each file's clusters (sizes 0 to 3 KiB), its 160 directory bytes, and room to spare.
+    per_file = max(2, cluster_kib) * 1024 + 160
+    return files * per_file // 2**20 * 5 // 4 + 64
+
+
+def build_fat32(img, files):
     if os.path.exists(img):
         return
-    sh('mkfs.vfat', '-C', '-F', '32', '-s', '2', '--invariant', img + '.tmp', 400 * 1024, stdout=subprocess.DEVNULL)
-    sh('mcopy', '-s', '-i', img + '.tmp', *[os.path.join(src, n) for n in sorted(os.listdir(src))], '::/')
-    # A few deleted files and a deleted folder, as on a used card.
-    for i in range(0, PER_FOLDER, 10):
-        sh('mdel', '-i', img + '.tmp', f'::/folder number 001/a file with a long name {PER_FOLDER + i:05d}.txt')
-    sh('mdeltree', '-i', img + '.tmp', '::/folder number 002')
-    os.rename(img + '.tmp', img)
+    print(f'building {img} (once)...', file=sys.stderr)
+    tmp, tree = img + '.partial', img + '.tree'
+    shutil.rmtree(tree, ignore_errors=True)
+    write_tree(tree, files)
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(tmp)
+    # 1 KiB clusters keep the small files' slack, and so the image, small.
+    sh('mkfs.vfat', '-C', '-F', '32', '-s', '2', '--invariant', tmp, image_mib(files, 1) * 1024,
+       stdout=subprocess.DEVNULL)
+    tops = sorted(os.listdir(tree))
+    sh('mcopy', '-s', '-i', tmp, *[os.path.join(tree, t) for t in tops], '::/')
+    doomed = deleted_files(files)
+    for i in range(0, len(doomed), 2000):
+        sh('mdel', '-i', tmp, *['::/' + p for p in doomed[i:i + 2000]])
+    sh('mdeltree', '-i', tmp, '::/' + folder_of(DELETED_FOLDER * PER_FOLDER))
+    shutil.rmtree(tree)
+    os.rename(tmp, img)
 
 
 @contextlib.contextmanager
@@ -70,61 +112,104 @@ def loop_device(path):
         subprocess.run(['losetup', '-d', dev])
 
 
-def build_exfat(img, src):
+def build_exfat(img, files):
     if os.path.exists(img):
         return
     if os.geteuid() != 0:
         sys.exit('the exFAT volume is built through exfat-fuse on a loop device: run as root once')
-    tmp = img + '.tmp'
-    sh('truncate', '-s', '400M', tmp)
-    # 4 KiB clusters, as on a card: the default for this size would not hold 50,000 files.
+    print(f'building {img} (once)...', file=sys.stderr)
+    tmp = img + '.partial'
+    sh('truncate', '-s', f'{image_mib(files, 4)}M', tmp)
+    # 4 KiB clusters, as on a card.
     sh('mkfs.exfat', '-c', '4K', tmp, stdout=subprocess.DEVNULL)
     try:
         with exfat_mounted(tmp, loop_device) as mnt:
-            for n in sorted(os.listdir(src)):
-                shutil.copytree(os.path.join(src, n), os.path.join(mnt, n))
-            for i in range(0, PER_FOLDER, 10):
-                os.remove(os.path.join(mnt, 'folder number 001', f'a file with a long name {PER_FOLDER + i:05d}.txt'))
-            shutil.rmtree(os.path.join(mnt, 'folder number 002'))
+            write_tree(mnt, files)
+            for p in deleted_files(files):
+                os.remove(os.path.join(mnt, p))
+            shutil.rmtree(os.path.join(mnt, folder_of(DELETED_FOLDER * PER_FOLDER)))
     except BaseException:
         os.remove(tmp)
         raise
     os.rename(tmp, img)
 
 
-def best_of(cmd, runs=5, env=ENV):
-    """Best wall-clock time and best CPU time (user + system) of several runs: on a shared
-    machine the CPU time is the steadier figure."""
-    wall = cpu = None
-    for _ in range(runs):
-        r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
-        t = time.perf_counter()
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, env=env)
-        t = time.perf_counter() - t
-        r1 = resource.getrusage(resource.RUSAGE_CHILDREN)
-        c = (r1.ru_utime - r0.ru_utime) + (r1.ru_stime - r0.ru_stime)
-        wall = t if wall is None else min(wall, t)
-        cpu = c if cpu is None else min(cpu, c)
-    return wall, cpu
+class Runs:
+    """Several runs of one command: wall time best and worst, CPU time best, peak RSS highest.
+    GNU time reports the figures of the command alone: a child of this script would count the
+    script's own pages, copied at the fork, in its peak."""
+
+    def __init__(self, cmd, stdin=None, env=ENV):
+        self.wall, self.cpu, self.kib = [], [], 0
+        with tempfile.NamedTemporaryFile('r') as figures:
+            for _ in range(RUNS):
+                t = time.perf_counter()
+                subprocess.run(['/usr/bin/time', '-f', '%U %S %M', '-o', figures.name, *cmd], input=stdin or b'',
+                               stdout=subprocess.DEVNULL, env=env, check=True)
+                self.wall.append(time.perf_counter() - t)
+                figures.seek(0)
+                user, system, kib = figures.read().split()
+                self.cpu.append(float(user) + float(system))
+                self.kib = max(self.kib, int(kib))
+
+    def line(self, label, files):
+        return (f'  {label:22s} {min(self.wall):7.3f}..{max(self.wall):<7.3f} s  CPU {min(self.cpu):7.3f} s  '
+                f'{self.kib:8d} KiB  {self.kib * 1024 // files:5d} B/file')
+
+
+def verdict(ok):
+    return 'met' if ok else 'NOT met'
+
+
+def measure(name, img, files):
+    with open(img, 'rb') as f:  # every tool reads from the page cache
+        while f.read(1 << 24):
+            pass
+    inspect = [os.path.join(BUILD, 'dm-inspect'), 'list', img]
+    out = subprocess.run(inspect, check=True, capture_output=True, env=ENV).stdout
+    head = json.loads(out[:out.index(b'\n')])
+    call = ('{"cmd":"analyze","args":{"image":"%s","deletedDir":"DELETED","orphansDir":"ORPHANS"}}\n' % img).encode()
+    fls = Runs(['fls', '-r', '-p', img])
+    fls_tz = Runs(['fls', '-r', '-p', img], env=ENV_TZ)
+    ours = Runs(inspect)
+    analyze = Runs([os.path.join(BUILD, 'dm-cmd')], stdin=call)
+    print(f'{name}, {files} files: {img} ({head["entries"]} files and {head["folders"]} folders listed)')
+    print(fls.line('fls -r -p (TZ unset)', files))
+    print(fls_tz.line('fls -r -p (TZ=UTC)', files))
+    print(ours.line('dm-inspect list', files))
+    print(analyze.line('dm-cmd analyze', files))
+    for label, r, speed in (('list', ours, 3), ('analyze', analyze, 2)):
+        x, x_tz = min(fls.wall) / min(r.wall), min(fls_tz.wall) / min(r.wall)
+        c, c_tz = min(fls.cpu) / min(r.cpu), min(fls_tz.cpu) / min(r.cpu)
+        mem = r.kib / fls.kib
+        per_file = r.kib * 1024 // files
+        print(f'  {label + ":":8s} wall {x:.2f}x fls, {x_tz:.2f}x fls with TZ=UTC (CPU {c:.2f}x, {c_tz:.2f}x): '
+              f'target >= {speed}x {verdict(x >= speed)}, with TZ=UTC {verdict(x_tz >= speed)}')
+        memory = f'  {"":8s} memory {mem:.2f}x fls, {per_file} B/file: target'
+        if label == 'list':
+            if files >= LARGE:
+                memory += f' <= 200 B/file {verdict(per_file <= 200)}'
+            else:
+                memory += f' <= 2x fls {verdict(mem <= 2)}'
+        elif files >= LARGE:
+            memory += f' <= 350 B/file {verdict(per_file <= 350)}'
+        else:
+            memory += ' per file only at the larger size (fixed costs weigh here)'
+        print(memory)
 
 
 def main():
     os.makedirs(CACHE, exist_ok=True)
-    sh('cmake', '-S', SOURCE, '-B', BUILD, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', stdout=subprocess.DEVNULL)
-    sh('ninja', '-C', BUILD, '-j3', 'dm-inspect', stdout=subprocess.DEVNULL)
-    src = os.path.join(CACHE, 'payload')
-    payload(src)
-    volumes = [('FAT32', os.path.join(CACHE, 'fat32-50k.img'), build_fat32),
-               ('exFAT', os.path.join(CACHE, 'exfat-50k.img'), build_exfat)]
-    for name, img, build in volumes:
-        build(img, src)
-        listed = subprocess.run([os.path.join(BUILD, 'dm-inspect'), 'list', img], check=True, capture_output=True,
-                                env=ENV).stdout.count(b'\n')
-        for label, env in (('TZ unset', ENV), ('TZ=UTC', ENV_TZ)):
-            ours = best_of([os.path.join(BUILD, 'dm-inspect'), 'list', img], env=env)
-            theirs = best_of(['fls', '-r', '-p', img], env=env)
-            print(f'{name} ({listed} lines, {label}): wall dm-inspect list {ours[0]:.3f} s, fls -r -p {theirs[0]:.3f} s, '
-                  f'{theirs[0] / ours[0]:.1f}x; CPU {ours[1]:.3f} s against {theirs[1]:.3f} s, {theirs[1] / ours[1]:.1f}x')
+    sh('cmake', '-S', SOURCE, '-B', BUILD, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', '-DDM_TESTS=OFF',
+       stdout=subprocess.DEVNULL)
+    sh('ninja', '-C', BUILD, '-j3', 'dm-inspect', 'dm-cmd', stdout=subprocess.DEVNULL)
+    for files in SIZES:
+        size = f'{files // 1000}k' if files % 1000 == 0 else str(files)
+        for name, build in (('FAT32', build_fat32), ('exFAT', build_exfat)):
+            img = os.path.join(CACHE, f'{name.lower()}-{size}.img')
+            build(img, files)
+            measure(name, img, files)
+
 
 if __name__ == '__main__':
     main()
