@@ -66,7 +66,7 @@ std::optional<std::string> preview_file(const Scan& scan, uint32_t id) {
   const ScanVolume& vol = scan.volumes[f.volume];
   if (!vol.reader) return std::nullopt;
   BufferSink sink(f.size);
-  if (!vol.reader->read_entry_data(vol.listing.entries[f.entry].data, sink)) return std::nullopt;
+  if (!vol.reader->read_entry_data(vol.listing.entries[f.entry].data(), sink)) return std::nullopt;
   const auto& b = sink.bytes();
   if (std::all_of(b.begin(), b.end(), [](uint8_t c) { return c == 0; })) return std::nullopt;
   std::string url = "data:";

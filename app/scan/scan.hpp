@@ -56,9 +56,9 @@ struct UnsupportedVolume {
 };
 
 struct ScanFile {
-  // The last component of the entry's path, as found. It points into the listing entry's own
-  // path, which the Scan keeps unchanged for as long as it lives: a million copies of names
-  // would cost more memory than the rest of the catalogue.
+  // The entry's own name, as found. It points into the listing's bytes, which the Scan keeps
+  // unchanged for as long as it lives: a million copies of names would cost more memory than
+  // the rest of the catalogue.
   std::string_view name;
   std::string ext;  // lower case; empty when the name has none
   uint64_t size = 0;
