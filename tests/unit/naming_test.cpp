@@ -117,6 +117,9 @@ TEST(PathOrder, SortsMatchComponentByComponentOrder) {
   const std::vector<Components> tables[] = {
       {{"b", "x"}, {"a"}, {"a", "b"}, {"ab"}, {"a b"}, {"A"}, {"a", "b"}, {"\xC3\xA9"}, {"z"}, {}, {"a", ""}, {""}},
       {{"a", "x!y"}, {"a", "x"}, {"a", "x\x01"}, {"a"}, {"a", "x", "y"}, {"", "a"}, {"", ""}, {"a", "", "b"}},
+      // A folder's files and its subfolders' files interleave: "a/b/c" sorts before "a/z".
+      {{"a", "z"}, {"a", "b", "c"}, {"a", "b"}, {"a!"}, {"a", "b!"}, {"a", "b", "c", "d"}, {"ab", "c"},
+       {"a", "bcdefghij"}, {"a", "bcdefghi", "j"}, {"a", "b", "a"}, {"a", "z"}},
   };
   for (const auto& table : tables) {
     VolumeListing listing;

@@ -143,6 +143,49 @@ TEST(NtfsListing, PathFilter) {
   EXPECT_EQ(l.entries[0].id, 31u);
 }
 
+// Listings keep entry data packed: every form comes back unchanged, and the head read in place
+// agrees with the attributes.
+TEST(PackedData, EveryFormRoundTrips) {
+  auto attr = [](std::variant<ResidentContent, NonResidentContent> content, uint16_t flags = 0, std::string name = "") {
+    NtfsAttribute a;
+    a.type_code = kAttrData;
+    a.flags = flags;
+    a.name = std::move(name);
+    a.content = std::move(content);
+    return a;
+  };
+  const uint64_t max = UINT64_MAX;
+  const NtfsAttribute sparse_then_far =
+      attr(NonResidentContent{{{0, 0, 3}, {1, max, max}, {1, 1ull << 40, 1}}, 0, max, max - 1, 4}, kAttrFlagCompressed);
+  const NtfsAttribute later_part = attr(NonResidentContent{{{1, 7, 2}}, 3, 0, 0, 0});
+  const EntryData cases[] = {
+      NtfsAttributesData{},
+      NtfsAttributesData{{attr(ResidentContent{})}},
+      NtfsAttributesData{{attr(ResidentContent{{1, 0, 255}}, kAttrFlagEncrypted, "stream")}},
+      NtfsAttributesData{{sparse_then_far}},
+      NtfsAttributesData{{sparse_then_far, later_part}},
+      NtfsAttributesData{{attr(NonResidentContent{})}},
+      ExtentsData{},
+      ExtentsData{{{0, 0}, {max, max}, {4096, 512}}, max},
+  };
+  ByteArena bytes;
+  for (const EntryData& d : cases) {
+    const PackedData packed = pack_entry_data(d, bytes);
+    EXPECT_EQ(unpack_entry_data(packed), d);
+    const auto* nd = std::get_if<NtfsAttributesData>(&d);
+    if (!nd) continue;
+    EXPECT_EQ(unpack_attributes(packed), nd->attrs);
+    EXPECT_EQ(packed_attribute_count(packed), nd->attrs.size());
+    const PackedStreamHead head = packed_stream_head(packed);
+    EXPECT_EQ(head.size, attribute_stream_size(nd->attrs));
+    EXPECT_EQ(head.flags, nd->attrs.empty() ? 0 : nd->attrs.front().flags);
+    if (!head.single_from_zero) continue;
+    std::vector<DataRun> runs;
+    for_each_packed_run(packed, [&](const DataRun& r) { runs.push_back(r); });
+    EXPECT_EQ(runs, nd->attrs.front().non_resident()->runs);
+  }
+}
+
 TEST(NtfsMftRecords, BestNameDamagedAndEmptyRecords) {
   using test::file_name_value;
   using test::resident_attr;
