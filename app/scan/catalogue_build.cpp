@@ -98,8 +98,7 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
       }
       ScanFile f;
       f.name = e.name();
-      f.ext = file_extension(f.name);
-      f.kind = kind_of_extension(f.ext);
+      f.kind = kind_of_extension(file_extension(f.name));
       f.state = check_entry(vol, j, e, map);
       f.deleted = !carved && n >= 2 && p.front() == deleted_dir;
       f.carved = carved;
