@@ -147,7 +147,8 @@ std::vector<uint32_t> path_order(const ListingEntries& entries) {
     bool alike = true;
     for (auto it = first; it != last; ++it) {
       it->chunk = it->chunk_at(r.depth);
-      alike = alike && it->chunk == first->chunk && bytes_at(it->length(), r.depth) == bytes_at(first->length(), r.depth);
+      alike = alike && it->chunk == first->chunk &&
+              bytes_at(it->length(), r.depth) == bytes_at(first->length(), r.depth);
     }
     if (alike && bytes_at(first->length(), r.depth) > 8) {  // a shared prefix: nothing to order here
       todo.push_back({r.begin, r.end, r.depth + 8});

@@ -185,8 +185,8 @@ struct Walk {
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
     Place& place = place_of(item, places, d.moved_to_deleted);
-    std::string name =
-        names.claim(*place.key, d.key, id) == id ? std::move(d.name) : unique_name(names, *place.key, std::move(d.name), id);
+    std::string name = names.claim(*place.key, d.key, id) == id ? std::move(d.name)
+                                                                : unique_name(names, *place.key, std::move(d.name), id);
     if (e.is_dir) {
       const FatGeometry& g = decoder.g;
       if (item.depth <= kMaxWalkDepth && e.first_cluster >= 2 && e.first_cluster - 2 < g.cluster_count) {

@@ -32,7 +32,8 @@ std::optional<PlacedName> place_record(PathResolver& res, const MftEntry& e, uin
   }
 
   auto key = res.folder_keys.find(placed.folder);
-  if (key == res.folder_keys.end()) key = res.folder_keys.emplace(placed.folder, res.names.folder(*placed.folder)).first;
+  if (key == res.folder_keys.end())
+    key = res.folder_keys.emplace(placed.folder, res.names.folder(*placed.folder)).first;
   placed.name = unique_name(res.names, key->second, std::move(placed.name), r);
   return placed;
 }

@@ -516,7 +516,8 @@ TEST(NtfsEntryReader, AReadErrorInAFilesDataIsReturned) {
 std::vector<std::tuple<uint64_t, std::optional<std::string>, size_t>> summary(const MftMap& m) {
   std::vector<std::tuple<uint64_t, std::optional<std::string>, size_t>> out;
   for (const MftEntry& e : m)
-    out.emplace_back(e.record, e.name ? std::optional<std::string>(*e.name) : std::nullopt, unpack_attributes(e.data).size());
+    out.emplace_back(e.record, e.name ? std::optional<std::string>(*e.name) : std::nullopt,
+                     unpack_attributes(e.data).size());
   return out;
 }
 
