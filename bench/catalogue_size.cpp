@@ -57,12 +57,9 @@ int main() {
       for (uint32_t f = 0; f < kPerFolder; ++f) {
         const uint64_t n = uint64_t{d} * kPerFolder + f;
         std::snprintf(name, sizeof name, "IMG_%07llu.jpg", static_cast<unsigned long long>(n));
-        ListingEntry e;
-        e.path = Path{"Users", "Ana", dir, name};
-        e.size = 100000 + n % 5000;
-        e.data = ExtentsData{{{n * 131072, e.size}}, e.size};
-        v.listing.total_bytes += e.size;
-        v.listing.entries.push_back(std::move(e));
+        const uint64_t size = 100000 + n % 5000;
+        v.listing.add(Path{"Users", "Ana", dir, name}, ExtentsData{{{n * 131072, size}}, size}, 0, size, 0);
+        v.listing.total_bytes += size;
       }
     }
     scan->volumes.push_back(std::move(v));

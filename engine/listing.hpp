@@ -4,37 +4,41 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "ntfs/attribute.hpp"
+#include "packed_data.hpp"
 #include "path.hpp"
 #include "source.hpp"
 
 namespace dm {
 
-struct ExtentsData {
-  std::vector<Extent> extents;  // relative to the volume window
-  uint64_t len = 0;             // bytes the entry delivers; past the extents they are zeros
-  bool operator==(const ExtentsData&) const = default;
-};
-
-struct NtfsAttributesData {
-  std::vector<NtfsAttribute> attrs;  // unnamed $DATA attributes, ascending start VCN
-  bool operator==(const NtfsAttributesData&) const = default;
-};
-
-using EntryData = std::variant<ExtentsData, NtfsAttributesData>;
-
-struct ListingEntry {
-  Path path;  // folder components then the file name, all valid Windows names
-  EntryData data;
+// One file of a listing. It names its folder and holds only its own name and packed data,
+// which lie in its listing (entries are made by VolumeListing::add and live as long as it).
+class ListingEntry {
+ public:
   uint64_t id = 0;  // unique within the volume
   uint64_t size = 0;
   uint64_t mtime = 0;  // FILETIME; 0 when unknown
+
+  // The folder's components then the file name, all valid Windows names.
+  Path path() const { return Path(folder(), name()); }
+  const Path& folder() const;
+  std::string_view name() const { return {name_, name_size_}; }
+  EntryData data() const { return unpack_entry_data(packed()); }
+  PackedData packed() const { return {data_, data_size_}; }
+
+ private:
+  friend struct VolumeListing;
+  const Path* folder_ = nullptr;
+  const char* name_ = nullptr;
+  const uint8_t* data_ = nullptr;
+  uint32_t name_size_ = 0;
+  uint32_t data_size_ = 0;
 };
 
 // A deque rather than a vector: a listing of unknown length grows without moving what it holds
@@ -42,7 +46,14 @@ struct ListingEntry {
 // they build it (their own per-record tables) are reused for the entries.
 using ListingEntries = std::deque<ListingEntry>;
 
+// Its entries point into its own folder paths and bytes: a copy packs its own.
 struct VolumeListing {
+  VolumeListing() = default;
+  VolumeListing(VolumeListing&&) noexcept = default;
+  VolumeListing& operator=(VolumeListing&&) noexcept = default;
+  VolumeListing(const VolumeListing& other);
+  VolumeListing& operator=(const VolumeListing& other);
+
   ListingEntries entries;
   std::vector<Path> folders;
   uint64_t total_bytes = 0;
@@ -51,6 +62,23 @@ struct VolumeListing {
   uint64_t encrypted_skipped = 0;
   uint64_t system_skipped = 0;
   uint64_t incomplete = 0;
+
+  // The paths of the folders the entries lie in, each built once; they never move.
+  std::deque<Path> entry_folders;
+  // The entries' names and data.
+  ByteArena bytes;
+
+  const Path* add_entry_folder(Path folder);
+  // An entry in a folder of entry_folders, whose name and data already lie in bytes (or
+  // anywhere else that lives as long as the listing).
+  void add(const Path* folder, std::string_view name, PackedData data, uint64_t id, uint64_t size,
+           uint64_t mtime);
+  // An entry of any path; its folder is looked up among those added this way. Not counted in
+  // total_bytes.
+  void add(const Path& path, const EntryData& data, uint64_t id, uint64_t size, uint64_t mtime);
+
+ private:
+  std::map<Path, const Path*> folder_lookup_;  // for add(path, ...)
 };
 
 struct CatalogueOptions {

@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   for (size_t i = 0; i < listing->entries.size(); ++i) {
     const ListingEntry &a = listing->entries[i], &b = threaded->entries[i];
-    if (a.path != b.path || a.data != b.data || a.id != b.id || a.size != b.size || a.mtime != b.mtime)
+    if (a.path() != b.path() || a.data() != b.data() || a.id != b.id || a.size != b.size || a.mtime != b.mtime)
       __builtin_trap();
   }
   // No entry claims more than its volume holds.
   for (const auto& e : listing->entries)
-    if (e.size > size || std::get<ExtentsData>(e.data).len != e.size) __builtin_trap();
+    if (e.size > size || std::get<ExtentsData>(e.data()).len != e.size) __builtin_trap();
   FunctionSink sink([](Bytes) -> IoStatus { return {}; });
   for (const auto& e : listing->entries)
-    if (e.size <= (1u << 20)) (void)v->volume.read_entry_data(e.data, sink);
+    if (e.size <= (1u << 20)) (void)v->volume.read_entry_data(e.data(), sink);
   return 0;
 }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const dm::ListingEntry& e : listing.entries) {
     CountingSink sink;
     // Every entry delivers exactly its listed size.
-    if (vol->volume.read_entry_data(e.data, sink) && sink.total != e.size) __builtin_trap();
+    if (vol->volume.read_entry_data(e.data(), sink) && sink.total != e.size) __builtin_trap();
   }
   return 0;
 }

@@ -35,14 +35,6 @@ const std::unordered_map<std::string_view, FileKind>& kinds_by_extension() {
   return table;
 }
 
-// The folder part of a path's text (everything before its last component), empty for a
-// path of one component.
-std::string_view folder_text(const Path& p) {
-  const std::string_view t = p.text();
-  const size_t cut = t.rfind('\0');
-  return cut == std::string_view::npos ? std::string_view() : t.substr(0, cut);
-}
-
 }  // namespace
 
 std::string file_extension(std::string_view name) {
@@ -80,18 +72,17 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
     bool have_prev = false;
     for (size_t j = 0; j < vol.listing.entries.size(); ++j) {
       const ListingEntry& e = vol.listing.entries[j];
-      const Path& p = e.path;
-      const size_t n = p.size();
-      if (n == 0) continue;
+      const Path& p = e.folder();
+      const size_t n = p.size() + 1;
+      if (n == 1 && e.name().empty()) continue;  // no path at all
       uint32_t row = vroot;
-      const std::string_view ftext = folder_text(p);
+      const std::string_view ftext = p.text();
       if (have_prev && ftext == prev_folder) {
         row = prev_row;
       } else {
         key = vkey;
         size_t k = 0;
         for (std::string_view c : p) {
-          if (k + 1 == n) break;
           // The deep search's first component is its carved-files folder: its extension
           // folders hang directly below the volume root.
           if (!(carved && k == 0)) {
@@ -106,9 +97,8 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
         have_prev = true;
       }
       ScanFile f;
-      f.name = p.back();
-      f.ext = file_extension(f.name);
-      f.kind = kind_of_extension(f.ext);
+      f.name = e.name();
+      f.kind = kind_of_extension(file_extension(f.name));
       f.state = check_entry(vol, j, e, map);
       f.deleted = !carved && n >= 2 && p.front() == deleted_dir;
       f.carved = carved;

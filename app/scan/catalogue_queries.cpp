@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "catalogue_build.hpp"
+
 #include "engine/utf8.hpp"
 #include "name_fold.hpp"
 
@@ -100,7 +102,7 @@ FolderListing list_folder(const Scan& scan, std::string_view key, const std::opt
     FileEntry e;
     e.id = id;
     e.name = f.name;
-    e.ext = f.ext;
+    e.ext = file_extension(f.name);
     e.folder = folder_text(scan, f.folder);
     e.size = f.size;
     e.mtime = f.mtime;

@@ -30,7 +30,8 @@ FileState check_entry(const ScanVolume& volume, size_t index, const ListingEntry
     if (__builtin_add_overflow(volume.offset, x.offset, &start)) start = std::numeric_limits<uint64_t>::max();
     return !all_finished(*map, start, x.len);
   };
-  if (const auto* e = std::get_if<ExtentsData>(&entry.data)) {
+  const EntryData data = entry.data();
+  if (const auto* e = std::get_if<ExtentsData>(&data)) {
     // The extents cut at the entry's length, walked in place: nearly every file of a catalogue
     // has extent data, and a list per file would be built only to be walked once. (The
     // carver's extents are image offsets already; its volume starts at 0.)
@@ -53,7 +54,7 @@ FileState check_entry(const ScanVolume& volume, size_t index, const ListingEntry
     return FileState::Intact;
   }
   if (!map) return FileState::Unchecked;
-  for (const Extent& x : ntfs_runs_to_extents(volume.cluster_size, entry.data))
+  for (const Extent& x : ntfs_runs_to_extents(volume.cluster_size, data))
     if (data_damaged(x)) return FileState::Damaged;
   return FileState::Intact;
 }

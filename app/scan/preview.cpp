@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "catalogue_build.hpp"
+
 namespace dm {
 namespace {
 
@@ -60,13 +62,13 @@ std::string base64_encode(Bytes bytes) {
 std::optional<std::string> preview_file(const Scan& scan, uint32_t id) {
   if (id >= scan.files.size()) return std::nullopt;
   const ScanFile& f = scan.files[id];
-  const std::string_view mime = mime_type(f.ext);
+  const std::string_view mime = mime_type(file_extension(f.name));
   if (mime.empty()) return std::nullopt;
   if (f.size == 0 || f.size > kMaxPreviewBytes) return std::nullopt;
   const ScanVolume& vol = scan.volumes[f.volume];
   if (!vol.reader) return std::nullopt;
   BufferSink sink(f.size);
-  if (!vol.reader->read_entry_data(vol.listing.entries[f.entry].data, sink)) return std::nullopt;
+  if (!vol.reader->read_entry_data(vol.listing.entries[f.entry].data(), sink)) return std::nullopt;
   const auto& b = sink.bytes();
   if (std::all_of(b.begin(), b.end(), [](uint8_t c) { return c == 0; })) return std::nullopt;
   std::string url = "data:";

@@ -27,13 +27,10 @@ struct SaveGroup {
   uint64_t bytes = 0;
 };
 
-// The folder below the destination of the entry's parent, and the entry's own name, both made
-// of safe components.
-std::string rel_folder_of(std::string_view base, const Path& path) {
+// The folder below the destination of the entry's folder, made of safe components.
+std::string rel_folder_of(std::string_view base, const Path& folder) {
   std::string rel(base);
-  size_t i = 0;
-  for (std::string_view c : path) {
-    if (++i == path.size()) break;
+  for (std::string_view c : folder) {
     if (!rel.empty()) rel += '/';
     rel += safe_component(c);
   }
@@ -71,20 +68,16 @@ std::vector<SaveGroup> make_groups(const Scan& scan, const std::string& partitio
     const ScanVolume& vol = scan.volumes[g.volume];
     if (partitions >= 2 && !vol.is_carved()) g.base = partition_folder(partition_dir, vol.number);
     std::set<Path> prefixes;
-    const Path* last_parent_of = nullptr;
+    const Path* last_folder = nullptr;
     for (const ListingEntry* e : g.entries) {
       // Files of one folder mostly follow each other: their prefixes are known already.
-      if (last_parent_of && last_parent_of->size() == e->path.size()) {
-        bool same = true;
-        for (size_t i = 0; i + 1 < e->path.size() && same; ++i) same = (*last_parent_of)[i] == e->path[i];
-        if (same) continue;
-      }
+      if (&e->folder() == last_folder) continue;
+      last_folder = &e->folder();
       Path prefix;
-      for (size_t i = 0; i + 1 < e->path.size(); ++i) {
-        prefix.push_back(e->path[i]);
+      for (std::string_view c : *last_folder) {
+        prefix.push_back(c);
         prefixes.insert(prefix);
       }
-      last_parent_of = &e->path;
     }
     for (const Path& p : prefixes) {
       std::string rel(g.base);
@@ -215,8 +208,8 @@ class Saver {
   }
 
   Step save_one(const SaveGroup& g, const ListingEntry& e) {
-    const std::string folder = rel_folder_of(g.base, e.path);
-    const std::string name = claims_.claim_file(folder, safe_component(e.path.back()));
+    const std::string folder = rel_folder_of(g.base, e.folder());
+    const std::string name = claims_.claim_file(folder, safe_component(e.name()));
     const std::string parent = absolute(folder);
     std::string target = parent;
     if (target.back() != '/') target += '/';
@@ -240,7 +233,7 @@ class Saver {
       return fail(e, watched.error());
     }
     sink_.reset(&*file);
-    IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data, sink_);
+    IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data(), sink_);
     if (st) st = sink_.finish();
     if (!st) {
       (void)file->close();
@@ -326,11 +319,11 @@ void emit_save_progress(const EventFn& emit, const SaveProgress& progress) {
   if (emit) emit("save", save_progress_value(progress));
 }
 
-void SaveTracker::copied(const ListingEntry& e) { current = relative_name(e.path); }
-void SaveTracker::skipped(const ListingEntry& e) { current = relative_name(e.path); }
+void SaveTracker::copied(const ListingEntry& e) { current = relative_name(e.path()); }
+void SaveTracker::skipped(const ListingEntry& e) { current = relative_name(e.path()); }
 
 void SaveTracker::failed_entry(const ListingEntry& e) {
-  if (failed && failed->size() < kMaxFailedNames) failed->push_back(relative_name(e.path));
+  if (failed && failed->size() < kMaxFailedNames) failed->push_back(relative_name(e.path()));
 }
 
 void SaveTracker::progress(uint64_t n, uint64_t b) {

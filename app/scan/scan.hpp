@@ -56,11 +56,12 @@ struct UnsupportedVolume {
 };
 
 struct ScanFile {
-  // The last component of the entry's path, as found. It points into the listing entry's own
-  // path, which the Scan keeps unchanged for as long as it lives: a million copies of names
-  // would cost more memory than the rest of the catalogue.
+  // The entry's own name, as found. It points into the listing's bytes, which the Scan keeps
+  // unchanged for as long as it lives: a million copies of names would cost more memory than
+  // the rest of the catalogue.
+  // Its extension is file_extension(name), made when asked for: a string per file would cost
+  // a third of the entry.
   std::string_view name;
-  std::string ext;  // lower case; empty when the name has none
   uint64_t size = 0;
   uint64_t mtime = 0;  // FILETIME; 0 when unknown
   uint32_t volume = 0;

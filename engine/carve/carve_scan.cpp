@@ -25,10 +25,11 @@ std::vector<uint64_t> known_starts(std::span<const ListedVolume> volumes) {
     for (const ListingEntry& e : v.listing->entries) {
       // An entry that delivers no byte from its first extent starts nowhere.
       std::optional<uint64_t> first;
-      if (const auto* ex = std::get_if<ExtentsData>(&e.data)) {
+      const EntryData data = e.data();
+      if (const auto* ex = std::get_if<ExtentsData>(&data)) {
         if (ex->len != 0 && !ex->extents.empty() && ex->extents.front().len != 0) first = ex->extents.front().offset;
       } else {
-        auto extents = ntfs_runs_to_extents(v.cluster_size, e.data);
+        auto extents = ntfs_runs_to_extents(v.cluster_size, data);
         if (!extents.empty()) first = extents.front().offset;
       }
       if (!first) continue;

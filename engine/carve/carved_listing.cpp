@@ -20,13 +20,7 @@ VolumeListing build_carved_listing(const std::vector<CarveHit>& finds, const std
   l.folders.push_back({root});
   for (const std::string& e : exts) l.folders.push_back({root, e});
   for (const CarveHit& h : finds) {
-    ListingEntry e;
-    e.path = {root, h.ext, carved_file_name(h)};
-    e.data = ExtentsData{{{h.offset, h.len}}, h.len};
-    e.id = h.offset / 512;
-    e.size = h.len;
-    e.mtime = 0;
-    l.entries.push_back(std::move(e));
+    l.add(Path{root, h.ext, carved_file_name(h)}, ExtentsData{{{h.offset, h.len}}, h.len}, h.offset / 512, h.len, 0);
     l.total_bytes += h.len;
     if (h.complete == 0) ++l.incomplete;
   }

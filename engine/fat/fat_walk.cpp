@@ -6,6 +6,7 @@
 
 #include "../path_filter.hpp"
 #include "../plan/sanitize_file_name.hpp"
+#include "../plan/unicode_lower.hpp"
 #include "../plan/unique_name.hpp"
 #include "../work_pool.hpp"
 #include "cluster_chain.hpp"
@@ -39,12 +40,13 @@ struct DirItem {
 };
 
 // One entry of a folder with everything about it that does not depend on the entries before
-// it: its path as it would be if no other entry owned it yet, that path's key, and a file's
+// it: its name as it would be if no other entry owned it yet, that name's key, and a file's
 // clusters.
 struct DecodedEntry {
   FatEntry entry;
-  Path path;
-  std::string key;
+  std::string name;
+  std::string key;  // the name lower-cased
+  bool moved_to_deleted = false;  // a deleted entry of a live folder: listed under the deleted folder
   ChainExtents chain;
   ChainMode mode = ChainMode::ByFat;
   bool size_cut = false;  // the recorded size was more than the volume holds
@@ -71,9 +73,10 @@ struct FolderDecoder {
     for (FatEntry& e : entries) {
       DecodedEntry& d = out.emplace_back();
       const bool deleted = e.deleted || item.deleted;
-      d.path = Path(item.path, sanitize_file_name(e.name));
-      if (e.deleted && !item.deleted) d.path.push_front(options.deleted_dir);
-      d.key = path_key(d.path);
+      d.name = sanitize_file_name(e.name);
+      d.moved_to_deleted = e.deleted && !item.deleted;
+      d.key = d.name;
+      unicode_lower_in_place(d.key);
       d.mode = deleted ? ChainMode::ContiguousFree : e.no_fat_chain ? ChainMode::Contiguous : ChainMode::ByFat;
       if (!e.is_dir) {
         if (e.size > volume_len) {
@@ -153,11 +156,37 @@ struct Walk {
     return volume.window().read_exact_at(offset, dst);
   }
 
-  void add_entry(const DirItem& item, DecodedEntry& d) {
+  // A folder being walked: its path as it is and with the deleted folder in front, each with
+  // its key's number and the listing's copy, made when first needed.
+  struct Place {
+    const Path* path = nullptr;
+    std::optional<uint32_t> key;
+    const Path* listed = nullptr;
+  };
+
+  Place& place_of(const DirItem& item, Place (&places)[2], bool moved_to_deleted) {
+    Place& p = places[moved_to_deleted];
+    if (!p.key) {
+      if (moved_to_deleted) {
+        Path moved = item.path;
+        moved.push_front(decoder.options.deleted_dir);
+        p.listed = listing.add_entry_folder(std::move(moved));
+        p.path = p.listed;
+      } else {
+        p.path = &item.path;
+      }
+      p.key = names.folder(*p.path);
+    }
+    return p;
+  }
+
+  void add_entry(const DirItem& item, Place (&places)[2], DecodedEntry& d) {
     const FatEntry& e = d.entry;
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
-    Path path = names.claim(d.key, id) == id ? std::move(d.path) : unique_name(names, std::move(d.path), id);
+    Place& place = place_of(item, places, d.moved_to_deleted);
+    std::string name = names.claim(*place.key, d.key, id) == id ? std::move(d.name)
+                                                                : unique_name(names, *place.key, std::move(d.name), id);
     if (e.is_dir) {
       const FatGeometry& g = decoder.g;
       if (item.depth <= kMaxWalkDepth && e.first_cluster >= 2 && e.first_cluster - 2 < g.cluster_count) {
@@ -167,18 +196,21 @@ struct Walk {
         child.size = decoder.exfat ? e.size : deleted ? kDeletedDirClusters * g.cluster_size : kMaxDirBytes;
         child.first_cluster = e.first_cluster;
         child.mode = d.mode;
-        child.path = path;
+        child.path = Path(*place.path, name);
         child.deleted = deleted;
         child.depth = item.depth + 1;
         (deleted ? deleted_dirs : live_dirs).push_back(std::move(child));
       }
+      Path path(*place.path, name);
       if (path_filter_matches(filter, path)) listing.folders.push_back(std::move(path));
       return;
     }
-    if (!path_filter_matches(filter, path)) return;
+    if (filter && !path_filter_matches(filter, Path(*place.path, name))) return;
     if (!d.chain.complete || d.size_cut) ++listing.incomplete;
     listing.total_bytes = saturating_add(listing.total_bytes, e.size);
-    listing.entries.push_back({std::move(path), ExtentsData{std::move(d.chain.extents), e.size}, id, e.size, e.mtime});
+    if (!place.listed) place.listed = listing.add_entry_folder(*place.path);
+    const PackedData data = pack_entry_data(ExtentsData{std::move(d.chain.extents), e.size}, listing.bytes);
+    listing.add(place.listed, listing.bytes.store(name), data, id, e.size, e.mtime);
   }
 
   IoStatus walk_one(DirItem& item) {
@@ -203,7 +235,8 @@ struct Walk {
       if (auto r = read_dir(item, dir_buf); !r) return r;
       decoded = decoder.decode(item, dir_buf);
     }
-    for (DecodedEntry& d : decoded) add_entry(item, d);
+    Place places[2];
+    for (DecodedEntry& d : decoded) add_entry(item, places, d);
     return {};
   }
 

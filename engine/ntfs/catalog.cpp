@@ -1,6 +1,7 @@
 #include "catalog.hpp"
 
-#include "attributes.hpp"
+#include <unordered_map>
+
 #include "path_resolver.hpp"
 
 namespace dm {
@@ -11,8 +12,21 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
   const std::optional<std::string> filter = build_path_filter(options.filter);
   PathResolver resolver(options.orphans_dir, map);
   resolver.names.reserve(map.size());
+  // The listing's copy of a resolver's folder path, made once per folder: as it is, and with
+  // the deleted folder in front.
+  std::unordered_map<const Path*, const Path*> live_folders, deleted_folders;
+  auto listed_folder = [&](const Path* folder, bool deleted) {
+    auto [it, fresh] = (deleted ? deleted_folders : live_folders).try_emplace(folder, nullptr);
+    if (fresh) {
+      Path path = *folder;
+      if (deleted) path.push_front(options.deleted_dir);
+      it->second = out.add_entry_folder(std::move(path));
+    }
+    return it->second;
+  };
   // Each entry is taken out of the map as it is listed, so that the memory of the records
-  // already listed is reused for the listing instead of adding to it.
+  // already listed is reused for the listing instead of adding to it. Their names and data
+  // stay where they are: the listing takes over the map's bytes.
   while (!map.empty()) {
     MftEntry e = map.take_front();
     const uint64_t r = e.record;
@@ -21,33 +35,40 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
       ++out.deleted_skipped;
       continue;
     }
-    std::optional<Path> path = resolve_path(resolver, e, 0);
-    if (!path) continue;
-    if (r <= kLastSystemRecord || (!path->empty() && path->front() == "$Extend")) {
+    if (e.is_dir) {
+      const Path* found = folder_path(resolver, e, 0);
+      if (!found) continue;
+      if (r <= kLastSystemRecord || (!found->empty() && found->front() == "$Extend")) {
+        ++out.system_skipped;
+        continue;
+      }
+      Path path = *found;
+      if (!e.in_use) path.push_front(options.deleted_dir);
+      if (path_filter_matches(filter, path)) out.folders.push_back(std::move(path));
+      continue;
+    }
+    std::optional<PlacedName> placed = place_record(resolver, e, 0);
+    if (!placed) continue;
+    const std::string_view top = placed->folder->empty() ? std::string_view(placed->name) : placed->folder->front();
+    if (r <= kLastSystemRecord || top == "$Extend") {
       ++out.system_skipped;
       continue;
     }
-    if (!e.in_use) path->push_front(options.deleted_dir);
-    if (!path_filter_matches(filter, *path)) continue;
-    if (e.is_dir) {
-      out.folders.push_back(std::move(*path));
-      continue;
-    }
-    if (!e.data_attrs.empty() && (e.data_attrs.front().flags & kAttrFlagEncrypted)) {
+    const Path* folder = listed_folder(placed->folder, !e.in_use);
+    if (filter && !path_filter_matches(filter, Path(*folder, placed->name))) continue;
+    const PackedStreamHead head = packed_stream_head(e.data);
+    if (head.flags & kAttrFlagEncrypted) {
       ++out.encrypted_skipped;
       continue;
     }
     if (e.data_cut) ++out.incomplete;
-    ListingEntry le;
-    le.path = std::move(*path);
-    le.size = attribute_stream_size(e.data_attrs);
-    le.data = NtfsAttributesData{std::move(e.data_attrs)};
-    le.id = r;
-    le.mtime = e.mtime;
-    out.total_bytes = saturating_add(out.total_bytes, le.size);
-    out.entries.push_back(std::move(le));
+    // Nearly every name is kept as the record gave it.
+    const std::string_view name = placed->name == *e.name ? *e.name : out.bytes.store(placed->name);
+    out.add(folder, name, e.data, r, head.size, e.mtime);
+    out.total_bytes = saturating_add(out.total_bytes, head.size);
   }
   out.orphans = resolver.orphans;
+  out.bytes.adopt(std::move(map.bytes));
   return out;
 }
 

@@ -14,7 +14,7 @@ namespace dm {
 // Records 0 to 23 are the file system's own metadata files and their reserve.
 inline constexpr uint64_t kLastSystemRecord = 23;
 
-// Takes the map by value: the entries' data attributes move into the listing.
+// Takes the map by value: the listing takes over the bytes its names and data lie in.
 VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options);
 
 }  // namespace dm

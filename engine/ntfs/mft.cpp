@@ -259,8 +259,9 @@ void report_record(const MftVisitor& v, uint64_t r) {
   if (r % kProgressStride == 0 && v.progress) v.progress("files", r, v.record_count, 0);
 }
 
-// Applies a base or extension record's facts to the entry of its base record.
-void merge_facts(MftEntry& e, MftRecordFacts&& f) {
+// Applies a base or extension record's facts to the entry of its base record, its name and
+// data stored in arena.
+void merge_facts(MftEntry& e, MftRecordFacts&& f, ByteArena& arena) {
   if (f.kind == MftRecordFacts::Kind::Base) {
     e.in_use = f.in_use;
     e.is_dir = f.is_dir;
@@ -270,23 +271,34 @@ void merge_facts(MftEntry& e, MftRecordFacts&& f) {
   // The record's own best name replaces the entry's only when it is better, as each of its
   // names in turn would.
   if (f.name && (!e.name || namespace_rank(f.name_namespace) < namespace_rank(e.name_namespace))) {
-    e.name = std::move(f.name);
+    e.name = arena.store(*f.name);
     e.name_namespace = f.name_namespace;
     e.parent = f.parent;
     e.parent_sequence = f.parent_sequence;
   }
-  if (e.data_attrs.empty()) {
-    e.data_attrs = std::move(f.data_attrs);
-  } else {
-    for (NtfsAttribute& a : f.data_attrs) e.data_attrs.push_back(std::move(a));
+  if (f.data_attrs.empty()) return;
+  if (e.data.empty()) {
+    e.data = pack_attributes(f.data_attrs, arena);
+  } else {  // a file in several records: rare enough to unpack
+    std::vector<NtfsAttribute> attrs = unpack_attributes(e.data);
+    for (NtfsAttribute& a : f.data_attrs) attrs.push_back(std::move(a));
+    e.data = pack_attributes(attrs, arena);
   }
+}
+
+// The attributes of an entry whose records arrived in any order, in ascending start VCN.
+void sort_by_vcn(MftEntry& e, ByteArena& arena) {
+  if (packed_attribute_count(e.data) < 2) return;
+  std::vector<NtfsAttribute> attrs = unpack_attributes(e.data);
+  sort_attributes_by_vcn(attrs);
+  e.data = pack_attributes(attrs, arena);
 }
 
 void fold_facts(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
   using Kind = MftRecordFacts::Kind;
   if (f.kind == Kind::Damaged) ++v.damaged;
   if (f.kind != Kind::Base && f.kind != Kind::Extension) return;
-  merge_facts(v.entries[f.kind == Kind::Base ? r : f.key], std::move(f));
+  merge_facts(v.entries[f.kind == Kind::Base ? r : f.key], std::move(f), v.entries.bytes);
 }
 
 void fold_mft_record(MftVisitor& v, uint64_t r, MftRecordFacts&& f) {
@@ -357,8 +369,9 @@ class RecordBatches {
     size_t count = 0;
     std::vector<MftRecordFacts> facts;
     // The entries of the batch's base records, in record order, built as the fold would build
-    // them on an empty entry; their facts keep only the numbers.
+    // them on an empty entry from their facts (which keep what they held).
     std::vector<MftEntry> entries;
+    ByteArena bytes_held;  // the entries' names and data until they are folded
 
     void run() override {
       facts.resize(count);
@@ -368,8 +381,8 @@ class RecordBatches {
         if (f.kind != MftRecordFacts::Kind::Base) continue;
         MftEntry& e = entries.emplace_back();
         e.record = first + i;
-        merge_facts(e, std::move(f));
-        sort_attributes_by_vcn(e.data_attrs);
+        sort_attributes_by_vcn(f.data_attrs);
+        merge_facts(e, std::move(f), bytes_held);
       }
     }
   };
@@ -380,6 +393,7 @@ class RecordBatches {
     fold(b);
     b.facts.clear();
     b.entries.clear();
+    b.bytes_held.reuse();
     b.count = 0;
     folding_ = (folding_ + 1) % ring_.size();
   }
@@ -394,18 +408,20 @@ class RecordBatches {
     bool whole = visitor_.entries.can_adopt(b.entries);
     for (size_t i = 0; whole && i < b.count; ++i)
       whole = b.facts[i].kind != Kind::Extension || b.facts[i].key < low;
-    if (whole) visitor_.entries.adopt(std::move(b.entries));
-    size_t next_entry = 0;
+    if (whole) {
+      ByteArena& bytes = visitor_.entries.bytes;
+      for (MftEntry& e : b.entries) {
+        if (e.name) e.name = bytes.store(*e.name);
+        const Bytes data = bytes.store(e.data.bytes());
+        e.data = {data.data(), e.data.size};
+      }
+      visitor_.entries.adopt(std::move(b.entries));
+    }
     for (size_t i = 0; i < b.count; ++i) {
       const uint64_t r = b.first + i;
       MftRecordFacts& f = b.facts[i];
       report_record(visitor_, r);
-      if (f.kind == Kind::Base) {
-        if (whole) continue;
-        MftEntry& e = b.entries[next_entry++];
-        f.name = std::move(e.name);
-        f.data_attrs = std::move(e.data_attrs);
-      }
+      if (f.kind == Kind::Base && whole) continue;
       if (f.kind == Kind::Base || f.kind == Kind::Extension) touched_.push_back(f.kind == Kind::Base ? r : f.key);
       fold_facts(visitor_, r, std::move(f));
     }
@@ -511,16 +527,17 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (uint64_t r : touched)
-      if (MftEntry* e = v.entries.find(r)) sort_attributes_by_vcn(e->data_attrs);
+      if (MftEntry* e = v.entries.find(r)) sort_by_vcn(*e, v.entries.bytes);
   } else if (auto r = stream_attribute_data(volume.window(), volume.boot().cluster_size, attrs, chunker, kMftPiece);
              !r) {
     return std::unexpected(r.error());
   } else {
     v.entries.finish();
-    for (MftEntry& e : v.entries) sort_attributes_by_vcn(e.data_attrs);
+    for (MftEntry& e : v.entries) sort_by_vcn(e, v.entries.bytes);
   }
   const uint64_t volume_len = volume.window().length();
-  for (MftEntry& e : v.entries) e.data_cut = bound_stream_size(e.data_attrs, volume.boot().cluster_size, volume_len);
+  for (MftEntry& e : v.entries)
+    e.data_cut = bound_stream_size(e.data, v.entries.bytes, volume.boot().cluster_size, volume_len);
   if (progress) progress("files", record_count, record_count, 0);
   return MftScan{std::move(v.entries), v.damaged};
 }

@@ -13,6 +13,7 @@
 
 #include "../bytes.hpp"
 #include "../io_error.hpp"
+#include "../packed_data.hpp"
 #include "../progress.hpp"
 #include "../source.hpp"
 #include "attribute.hpp"
@@ -20,10 +21,11 @@
 
 namespace dm {
 
+// Small, as a map holds one per record of a volume: the name and data lie in the map's bytes.
 struct MftEntry {
   uint64_t record = 0;
-  std::vector<NtfsAttribute> data_attrs;  // unnamed $DATA of the record and its extensions
-  std::optional<std::string> name;        // the best $FILE_NAME
+  PackedData data;                        // unnamed $DATA of the record and its extensions
+  std::optional<std::string_view> name;  // the best $FILE_NAME
   uint64_t parent = 0;
   uint64_t mtime = 0;  // FILETIME from $STANDARD_INFORMATION; 0 when none
   uint16_t sequence = 0;
@@ -103,6 +105,9 @@ class MftMap {
   iterator end() { return iterator(&blocks_, blocks_.size(), 0); }
   const_iterator begin() const { return held_ ? const_iterator(&blocks_, 0, taken_) : end(); }
   const_iterator end() const { return const_iterator(&blocks_, blocks_.size(), 0); }
+
+  // Where the entries' names and data lie.
+  ByteArena bytes;
 
  private:
   static constexpr size_t kBlockEntries = 256;

@@ -4,45 +4,45 @@
 
 namespace dm {
 
-std::optional<Path> resolve_path(PathResolver& res, const MftEntry& e, uint64_t depth) {
+std::optional<PlacedName> place_record(PathResolver& res, const MftEntry& e, uint64_t depth) {
   const uint64_t r = e.record;
-  if (e.is_dir)  // only folders are remembered
-    if (auto m = res.memo.find(r); m != res.memo.end()) return m->second;
   if (!e.name || depth > kMaxPathDepth) return std::nullopt;
-  std::string name = sanitize_file_name(*e.name);
+  PlacedName placed{nullptr, sanitize_file_name(*e.name)};
 
-  std::optional<Path> parent_path;
-  const Path* known_parent = nullptr;  // a remembered folder's path, built on without a copy
   if (e.parent == kRootRecord) {
-    parent_path = Path{};
+    placed.folder = &res.memo.at(kRootRecord);
   } else if (auto m = res.memo.find(e.parent); m != res.memo.end()) {
     // A remembered folder is never on the chain being resolved; the checks are those below.
     const MftEntry* p = res.folders.find(e.parent);
-    if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) known_parent = &m->second;
+    if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) placed.folder = &m->second;
   } else if (!res.resolving.contains(e.parent)) {
     // A parent that is already on the chain being resolved is a cycle: without this test the
     // loop would only end at the depth limit, with the same names repeated along the way.
     const MftEntry* p = res.folders.find(e.parent);
     if (p && p->in_use && p->is_dir && p->sequence == e.parent_sequence) {
       res.resolving.insert(r);
-      parent_path = resolve_path(res, *p, depth + 1);
+      placed.folder = folder_path(res, *p, depth + 1);
       res.resolving.erase(r);
     }
   }
-
-  Path path;
-  if (known_parent) {
-    path = Path(*known_parent, name);
-  } else if (parent_path) {
-    path = std::move(*parent_path);
-    path.push_back(name);
-  } else {
+  if (!placed.folder) {
     ++res.orphans;
-    path = Path{res.orphans_dir, std::to_string(r) + "_" + name};
+    placed.folder = &res.orphans_dir;
+    placed.name = std::to_string(r) + "_" + placed.name;
   }
-  path = unique_name(res.names, std::move(path), r);
-  if (e.is_dir) res.memo.emplace(r, path);
-  return path;
+
+  auto key = res.folder_keys.find(placed.folder);
+  if (key == res.folder_keys.end())
+    key = res.folder_keys.emplace(placed.folder, res.names.folder(*placed.folder)).first;
+  placed.name = unique_name(res.names, key->second, std::move(placed.name), r);
+  return placed;
+}
+
+const Path* folder_path(PathResolver& res, const MftEntry& e, uint64_t depth) {
+  if (auto m = res.memo.find(e.record); m != res.memo.end()) return &m->second;
+  std::optional<PlacedName> placed = place_record(res, e, depth);
+  if (!placed) return nullptr;
+  return &res.memo.emplace(e.record, Path(*placed->folder, placed->name)).first->second;
 }
 
 }  // namespace dm

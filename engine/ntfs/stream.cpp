@@ -130,6 +130,20 @@ bool bound_stream_size(std::vector<NtfsAttribute>& attrs, uint64_t cluster_size,
   return true;
 }
 
+bool bound_stream_size(PackedData& data, ByteArena& arena, uint64_t cluster_size, uint64_t volume_len) {
+  const PackedStreamHead head = packed_stream_head(data);
+  if (head.resident || head.size == 0) return false;
+  if (head.single_from_zero) {  // nearly every file: its runs are walked where they lie
+    RunBytes held;
+    for_each_packed_run(data, [&](const DataRun& r) { held.add(r, cluster_size); });
+    if (head.size <= saturating_add(held.sparse, std::min(held.allocated, volume_len))) return false;
+  }
+  std::vector<NtfsAttribute> attrs = unpack_attributes(data);
+  if (!bound_stream_size(attrs, cluster_size, volume_len)) return false;
+  data = pack_attributes(attrs, arena);
+  return true;
+}
+
 IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, const std::vector<NtfsAttribute>& attrs,
                                DataSink& sink, uint64_t max_piece) {
   if (attrs.empty()) return {};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../io_error.hpp"
+#include "../packed_data.hpp"
 #include "../source.hpp"
 #include "attribute.hpp"
 
@@ -27,5 +28,7 @@ IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, cons
 // record would otherwise be delivered as endless zeros. True when the size was cut; the bytes
 // before the cut are delivered as before.
 bool bound_stream_size(std::vector<NtfsAttribute>& attrs, uint64_t cluster_size, uint64_t volume_len);
+// The same for packed attributes; the rare data that is cut is packed again into arena.
+bool bound_stream_size(PackedData& data, ByteArena& arena, uint64_t cluster_size, uint64_t volume_len);
 
 }  // namespace dm

@@ -31,7 +31,11 @@ void UniqueNames::reserve(size_t keys) {
   if (slots > index_.size()) grow_index(slots);
 }
 
-size_t UniqueNames::slot_of(std::string_view key, uint64_t hash) const {
+uint64_t UniqueNames::hash_of(uint32_t folder, std::string_view name) {
+  return std::hash<std::string_view>{}(name) ^ (uint64_t{folder} * 0x9E3779B97F4A7C15ull);
+}
+
+size_t UniqueNames::slot_of(uint32_t folder, std::string_view name, uint64_t hash) const {
   const size_t mask = index_.size() - 1;
   const uint64_t tag = hash & 0xFFFFFFFF;
   for (size_t s = static_cast<size_t>(tag) & mask;; s = (s + 1) & mask) {
@@ -39,8 +43,14 @@ size_t UniqueNames::slot_of(std::string_view key, uint64_t hash) const {
     if (slot == 0) return s;
     if (slot >> 32 != tag) continue;
     const Key& e = keys_[(slot & 0xFFFFFFFF) - 1];
-    if (std::string_view(e.text, e.length) == key) return s;
+    if (e.folder == folder && std::string_view(e.text, e.length) == name) return s;
   }
+}
+
+uint32_t UniqueNames::folder(const Path& folder) {
+  write_path_key(folder, scratch_);
+  if (!folder.empty()) scratch_ += '\\';
+  return folders_.try_emplace(scratch_, static_cast<uint32_t>(folders_.size())).first->second;
 }
 
 void UniqueNames::grow_index(size_t slots) {
@@ -77,7 +87,11 @@ const char* UniqueNames::store(std::string_view key) {
 
 std::optional<uint64_t> UniqueNames::owner(std::string_view key) const {
   if (index_.empty()) return std::nullopt;
-  const uint64_t slot = index_[slot_of(key, std::hash<std::string_view>{}(key))];
+  const size_t cut = key.rfind('\\') + 1;  // 0 when there is none: a name in the root
+  auto f = folders_.find(std::string(key.substr(0, cut)));
+  if (f == folders_.end()) return std::nullopt;
+  const std::string_view name = key.substr(cut);
+  const uint64_t slot = index_[slot_of(f->second, name, hash_of(f->second, name))];
   if (slot == 0) return std::nullopt;
   return keys_[(slot & 0xFFFFFFFF) - 1].id;
 }
@@ -87,15 +101,15 @@ uint64_t UniqueNames::at(std::string_view key) const {
   throw std::out_of_range("no entry owns this path key");
 }
 
-uint64_t UniqueNames::claim(std::string_view key, uint64_t id) {
+uint64_t UniqueNames::claim(uint32_t folder, std::string_view name, uint64_t id) {
   // Kept at most three quarters full: the hash bits in each slot make a longer probe cheap.
   if ((keys_.size() + 1) * 4 > index_.size() * 3) grow_index(index_.empty() ? 16 : index_.size() * 2);
-  const uint64_t hash = std::hash<std::string_view>{}(key);
-  const size_t s = slot_of(key, hash);
+  const uint64_t hash = hash_of(folder, name);
+  const size_t s = slot_of(folder, name, hash);
   if (index_[s] != 0) return keys_[(index_[s] & 0xFFFFFFFF) - 1].id;
   // A position takes 32 bits: 4 billion keys would need hundreds of GiB of listing first.
   index_[s] = (hash & 0xFFFFFFFF) << 32 | (keys_.size() + 1);
-  keys_.push_back({id, store(key), key.size()});
+  keys_.push_back({store(name), static_cast<uint32_t>(name.size()), folder, id});
   return id;
 }
 
@@ -118,20 +132,36 @@ std::string renamed(std::string_view name, uint64_t id, uint64_t round) {
 
 }  // namespace
 
-Path unique_name(UniqueNames& names, Path path, uint64_t id) {
+std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id) {
   std::string& key = names.scratch_;
-  write_path_key(path, key);
-  if (names.claim(key, id) == id) return path;
-  if (path.empty()) return path;
-  // The renamed path can itself be taken (a file really named "photo (rec9).jpg", or one
-  // renamed before): two entries must never share a path, so keep trying until the key is
-  // free. The first try is the plain "(recN)" name; later ones add a counter.
-  const std::string original(path.back());
+  key = name;
+  unicode_lower_in_place(key);
+  if (names.claim(folder, key, id) == id) return name;
+  // The new name can itself be taken (a file really named "photo (rec9).jpg", or one renamed
+  // before): two entries must never share a path, so keep trying until the key is free. The
+  // first try is the plain "(recN)" name; later ones add a counter.
   for (uint64_t round = 0;; ++round) {
-    path.set_back(renamed(original, id, round));
-    write_path_key(path, key);
-    if (names.claim(key, id) == id) return path;
+    std::string next = renamed(name, id, round);
+    key = next;
+    unicode_lower_in_place(key);
+    if (names.claim(folder, key, id) == id) return next;
   }
+}
+
+Path unique_name(UniqueNames& names, Path path, uint64_t id) {
+  if (path.empty()) {
+    names.claim(names.folder(path), "", id);
+    return path;
+  }
+  Path folder;
+  size_t left = path.size() - 1;
+  for (std::string_view c : path) {
+    if (left-- == 0) break;
+    folder.push_back(c);
+  }
+  const std::string name = unique_name(names, names.folder(folder), std::string(path.back()), id);
+  if (name != path.back()) path.set_back(name);
+  return path;
 }
 
 }  // namespace dm

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "../listing.hpp"
@@ -14,35 +15,42 @@ namespace dm {
 
 std::string path_key(const Path& path);
 
-// Path keys (components joined with "\", fully lower-cased) and the entry that owns each.
-// One table per volume listing. It holds one of these per file of a volume, so the keys are
-// packed back to back in large blocks and indexed by an open-addressing table, instead of a
-// node and a string allocation each.
+// Which entry owns each path key (components joined with "\", fully lower-cased). One table per
+// volume listing. It holds one key per file of a volume, so a key is kept as its folder's
+// number and its own lower-cased name, packed back to back in large blocks and indexed by an
+// open-addressing table, instead of a node and a string of the whole path each.
 class UniqueNames {
  public:
   void reserve(size_t keys);
   size_t size() const { return keys_.size(); }
-  // The entry that owns key, if any.
+  // The number of a folder's key; folders whose paths differ only in letter case share it.
+  uint32_t folder(const Path& folder);
+  // The entry that owns a whole path key, if any.
   std::optional<uint64_t> owner(std::string_view key) const;
   // Like owner(), but a missing key throws std::out_of_range.
   uint64_t at(std::string_view key) const;
-  // Gives key to id when no entry owns it yet. Returns the owner after the call.
-  uint64_t claim(std::string_view key, uint64_t id);
+  // Gives the key of a name (lower-cased) in a folder to id when no entry owns it yet. Returns
+  // the owner after the call.
+  uint64_t claim(uint32_t folder, std::string_view lower_name, uint64_t id);
 
  private:
-  friend Path unique_name(UniqueNames& names, Path path, uint64_t id);
+  friend std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id);
   struct Key {
-    uint64_t id;
     const char* text;
-    size_t length;
+    uint32_t length;
+    uint32_t folder;
+    uint64_t id;
   };
   static constexpr size_t kBlockBytes = 64 * 1024;
 
-  // The slot of key in index_: the one that refers to it, or the empty one where it belongs.
-  size_t slot_of(std::string_view key, uint64_t hash) const;
+  static uint64_t hash_of(uint32_t folder, std::string_view name);
+  // The slot of a key in index_: the one that refers to it, or the empty one where it belongs.
+  size_t slot_of(uint32_t folder, std::string_view name, uint64_t hash) const;
   void grow_index(size_t slots);
-  const char* store(std::string_view key);
+  const char* store(std::string_view name);
 
+  // A folder's key followed by "\" (nothing for the root) to its number.
+  std::unordered_map<std::string, uint32_t> folders_;
   std::deque<Key> keys_;  // grows without moving what it holds
   // One slot per word: the low 32 bits of the key's hash above its position in keys_ + 1, 0 for
   // a free slot; a power of 2 in size. The hash bits place the key again when the table grows
@@ -53,8 +61,10 @@ class UniqueNames {
   std::string scratch_;  // the key being built, kept to spare an allocation per name
 };
 
-// Returns the path, its last component renamed "stem (recID).ext" when another entry already
-// owns a path that differs only in letter case, and registers the result under id.
+// Returns name, renamed "stem (recID).ext" when another entry already owns a name in the
+// folder that differs only in letter case, and registers the result under id.
+std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id);
+// The same for the last component of a whole path.
 Path unique_name(UniqueNames& names, Path path, uint64_t id);
 
 }  // namespace dm

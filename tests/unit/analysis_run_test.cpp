@@ -121,7 +121,7 @@ TEST(AnalysisConcurrency, QueriesSelectionPreviewAndAnalysesSideBySide) {
   test::TempDir dir;
   const std::string image = dir / "disk.img";
   { std::ofstream(image, std::ios::binary) << std::string(1 << 16, '\0'); }
-  std::vector<ListingEntry> entries;
+  std::vector<test::ListedFile> entries;
   for (int i = 0; i < 300; ++i)
     entries.push_back(test::file_at({"d" + std::to_string(i % 7), "f" + std::to_string(i) + ".jpg"}, 64,
                                     static_cast<uint64_t>(i) * 64));

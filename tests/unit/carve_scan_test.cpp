@@ -159,17 +159,17 @@ TEST(CarveScan, AFailedBufferReadEndsTheScanWithItsError) {
 
 TEST(KnownStarts, FirstExtentOfEveryEntrySortedWithoutRepeats) {
   VolumeListing fat;
-  fat.entries.push_back({{"a"}, ExtentsData{{{4096, 100}, {9000, 10}}, 110}, 1, 110, 0});
-  fat.entries.push_back({{"empty"}, ExtentsData{{}, 0}, 2, 0, 0});
-  fat.entries.push_back({{"b"}, ExtentsData{{{512, 10}}, 10}, 3, 10, 0});
+  fat.add({"a"}, ExtentsData{{{4096, 100}, {9000, 10}}, 110}, 1, 110, 0);
+  fat.add({"empty"}, ExtentsData{{}, 0}, 2, 0, 0);
+  fat.add({"b"}, ExtentsData{{{512, 10}}, 10}, 3, 10, 0);
   VolumeListing ntfs;
   NtfsAttribute a;
   a.type_code = kAttrData;
   a.content = NonResidentContent{{{0, 0, 2}, {1, 10, 1}}, 0, 3 * 4096, 3 * 4096, 0};
-  ntfs.entries.push_back({{"sparse start"}, NtfsAttributesData{{a}}, 5, 3 * 4096, 0});
+  ntfs.add({"sparse start"}, NtfsAttributesData{{a}}, 5, 3 * 4096, 0);
   NtfsAttribute resident;
   resident.content = ResidentContent{{1, 2, 3}};
-  ntfs.entries.push_back({{"resident"}, NtfsAttributesData{{resident}}, 6, 3, 0});
+  ntfs.add({"resident"}, NtfsAttributesData{{resident}}, 6, 3, 0);
   std::vector<ListedVolume> vols = {{1 << 20, 0, &fat}, {1 << 20, 0, &fat}, {8 << 20, 4096, &ntfs}};
   EXPECT_EQ(known_starts(vols), (std::vector<uint64_t>{(1 << 20) + 512, (1 << 20) + 4096, (8 << 20) + 40960}));
 }
@@ -179,10 +179,10 @@ TEST(CarvedListing, FoldersPerExtensionNamesAndCounters) {
   auto l = build_carved_listing(finds, "Found");
   EXPECT_EQ(l.folders, (std::vector<Path>{{"Found"}, {"Found", "docx"}, {"Found", "jpg"}}));
   ASSERT_EQ(l.entries.size(), 3u);
-  EXPECT_EQ(l.entries[0].path, (Path{"Found", "jpg", "f0000002048.jpg"}));
-  EXPECT_EQ(l.entries[2].path, (Path{"Found", "jpg", "f10000000000.jpg"}));
+  EXPECT_EQ(l.entries[0].path(), (Path{"Found", "jpg", "f0000002048.jpg"}));
+  EXPECT_EQ(l.entries[2].path(), (Path{"Found", "jpg", "f10000000000.jpg"}));
   EXPECT_EQ(l.entries[0].id, 2048u);
-  EXPECT_EQ(l.entries[1].data, EntryData(ExtentsData{{{2048, 50}}, 50}));
+  EXPECT_EQ(l.entries[1].data(), EntryData(ExtentsData{{{2048, 50}}, 50}));
   EXPECT_EQ(l.entries[1].size, 50u);
   EXPECT_EQ(l.total_bytes, 157u);
   EXPECT_EQ(l.incomplete, 1u);

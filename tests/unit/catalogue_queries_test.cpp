@@ -101,7 +101,7 @@ TEST(FolderListing, SearchesAndKindFilters) {
 }
 
 TEST(FolderListing, SearchIsCappedAtOneThousandAndAPageIsNot) {
-  std::vector<ListingEntry> many;
+  std::vector<test::ListedFile> many;
   for (int i = 0; i < 1500; ++i) many.push_back(file_at({"f" + std::to_string(i) + ".txt"}, 1));
   auto s = build_scan({volume_of("FAT32", std::move(many))}).scan;
   FolderListing search = list_folder(*s, "0", std::nullopt, "TXT", 5000);

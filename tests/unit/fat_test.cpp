@@ -109,8 +109,8 @@ void expect_same_listing(const VolumeListing& a, const VolumeListing& b) {
   ASSERT_EQ(a.entries.size(), b.entries.size());
   for (size_t i = 0; i < a.entries.size(); ++i) {
     const ListingEntry &x = a.entries[i], &y = b.entries[i];
-    EXPECT_EQ(x.path, y.path) << i;
-    EXPECT_EQ(x.data, y.data) << i;
+    EXPECT_EQ(x.path(), y.path()) << i;
+    EXPECT_EQ(x.data(), y.data()) << i;
     EXPECT_EQ(std::tie(x.id, x.size, x.mtime), std::tie(y.id, y.size, y.mtime)) << i;
   }
   EXPECT_EQ(a.folders, b.folders);
@@ -130,14 +130,14 @@ VolumeListing list(const TestFat& t) {
     EXPECT_TRUE(threaded.has_value());
     if (l && threaded) expect_same_listing(*l, *threaded);
   }
-  return l ? *l : VolumeListing{};
+  return l ? std::move(*l) : VolumeListing{};
 }
 
 std::vector<std::string> paths(const VolumeListing& l) {
   std::vector<std::string> out;
   for (const auto& e : l.entries) {
     std::string p;
-    for (std::string_view c : e.path) {
+    for (std::string_view c : e.path()) {
       if (!p.empty()) p += '/';
       p += c;
     }
@@ -256,7 +256,7 @@ TEST(FatVolumeOpen, ZeroedFirstFatEntriesComeFromTheSecond) {
   EXPECT_EQ(v->fallbacks, std::vector<Fallback>{Fallback::SecondFat});
   auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
   ASSERT_TRUE(l && l->entries.size() == 1);
-  EXPECT_EQ(std::get<ExtentsData>(l->entries[0].data).extents,
+  EXPECT_EQ(std::get<ExtentsData>(l->entries[0].data()).extents,
             (std::vector<Extent>{{t.cluster_at(5), 512}, {t.cluster_at(9), 512}, {t.cluster_at(6), 176}}));
   EXPECT_EQ(l->incomplete, 0u);
 }
@@ -287,10 +287,10 @@ TEST(FatChain, ChainEndingEarlyIsIncompleteAndReadsAsZerosPastIt) {
   auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
   ASSERT_TRUE(l && l->entries.size() == 1);
   EXPECT_EQ(l->incomplete, 1u);
-  const auto& data = std::get<ExtentsData>(l->entries[0].data);
+  const ExtentsData data = std::get<ExtentsData>(l->entries[0].data());
   EXPECT_EQ(data.extents, (std::vector<Extent>{{t.cluster_at(3), 8192}}));
   test::CollectSink sink;
-  ASSERT_TRUE(v->volume.read_entry_data(l->entries[0].data, sink));
+  ASSERT_TRUE(v->volume.read_entry_data(l->entries[0].data(), sink));
   const std::vector<uint8_t>& got = sink.bytes;
   ASSERT_EQ(got.size(), 10000u);
   EXPECT_EQ(std::count(got.begin(), got.begin() + 8192, 'x'), 8192);
@@ -473,7 +473,7 @@ TEST(FatWalk, ExFatFileWithNoValidDataReadsAsZeros) {
   auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true});
   ASSERT_TRUE(l && l->entries.size() == 1);
   EXPECT_EQ(l->incomplete, 0u);
-  const auto& data = std::get<ExtentsData>(l->entries[0].data);
+  const ExtentsData data = std::get<ExtentsData>(l->entries[0].data());
   EXPECT_TRUE(data.extents.empty());
   EXPECT_EQ(data.len, 30000u);
 }
@@ -557,7 +557,7 @@ TEST(FatWalk, ManyFoldersWithCaseTwinsAndDeletedEntries) {
   auto l = list(t);
   EXPECT_EQ(l.entries.size(), 40u * 4);
   EXPECT_EQ(std::count_if(l.entries.begin(), l.entries.end(),
-                          [](const ListingEntry& e) { return e.path.back().find("(rec") != std::string_view::npos; }),
+                          [](const ListingEntry& e) { return e.path().back().find("(rec") != std::string_view::npos; }),
             40);
 }
 
@@ -633,13 +633,13 @@ TEST(FatWalk, SizesBeyondTheVolumeAreCutToIt) {
   EXPECT_EQ(fits.size, volume);
   EXPECT_EQ(huge.size, volume);
   EXPECT_EQ(l.total_bytes, 2 * volume);
-  const auto& data = std::get<ExtentsData>(huge.data);
+  const ExtentsData data = std::get<ExtentsData>(huge.data());
   EXPECT_EQ(data.len, volume);
   EXPECT_EQ(data.extents, (std::vector<Extent>{{t.cluster_at(3), 4096}}));
   auto v = open_fat_volume(t.window());
   ASSERT_TRUE(v);
   test::CollectSink sink;
-  ASSERT_TRUE(v->volume.read_entry_data(huge.data, sink));
+  ASSERT_TRUE(v->volume.read_entry_data(huge.data(), sink));
   ASSERT_EQ(sink.bytes.size(), volume);
   EXPECT_EQ(std::count(sink.bytes.begin(), sink.bytes.begin() + 4096, 'x'), 4096);
   EXPECT_EQ(static_cast<uint64_t>(std::count(sink.bytes.begin() + 4096, sink.bytes.end(), 0)), volume - 4096);
@@ -661,13 +661,13 @@ TEST(FatWalk, SizesBeyondTheVolumeAreCutToIt) {
   EXPECT_EQ(el->total_bytes, 2 * img.size());
   for (const ListingEntry& e : el->entries) {
     EXPECT_EQ(e.size, img.size());
-    EXPECT_EQ(std::get<ExtentsData>(e.data).len, img.size());
+    EXPECT_EQ(std::get<ExtentsData>(e.data()).len, img.size());
   }
   // Valid data of one cluster: that cluster, then zeros. Contiguous: the clusters to the heap's end.
-  EXPECT_EQ(std::get<ExtentsData>(el->entries[0].data).extents, (std::vector<Extent>{{16 * 512 + 512, 512}}));
-  EXPECT_EQ(std::get<ExtentsData>(el->entries[1].data).extents, (std::vector<Extent>{{16 * 512 + 1024, 62 * 512}}));
+  EXPECT_EQ(std::get<ExtentsData>(el->entries[0].data()).extents, (std::vector<Extent>{{16 * 512 + 512, 512}}));
+  EXPECT_EQ(std::get<ExtentsData>(el->entries[1].data()).extents, (std::vector<Extent>{{16 * 512 + 1024, 62 * 512}}));
   test::CollectSink esink;
-  ASSERT_TRUE(ev->volume.read_entry_data(el->entries[0].data, esink));
+  ASSERT_TRUE(ev->volume.read_entry_data(el->entries[0].data(), esink));
   ASSERT_EQ(esink.bytes.size(), img.size());
   EXPECT_EQ(std::count(esink.bytes.begin(), esink.bytes.begin() + 512, 'a'), 512);
 }

@@ -24,8 +24,8 @@ ImagingMap map_with_hole(BlockStatus hole) {
   return m;
 }
 
-ListingEntry extents(Path p, std::vector<Extent> x, uint64_t len) {
-  ListingEntry e;
+test::ListedFile extents(Path p, std::vector<Extent> x, uint64_t len) {
+  test::ListedFile e;
   e.path = std::move(p);
   e.size = len;
   e.data = ExtentsData{std::move(x), len};
@@ -35,7 +35,7 @@ ListingEntry extents(Path p, std::vector<Extent> x, uint64_t len) {
 TEST(IntegrityCheck, StatesAgainstTheMap) {
   struct Case {
     const char* what;
-    ListingEntry entry;
+    test::ListedFile entry;
     uint64_t volume_offset;
     std::optional<ImagingMap> map;
     FileState want;
@@ -66,7 +66,8 @@ TEST(IntegrityCheck, StatesAgainstTheMap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScanVolume v = volume_of("FAT32", {}, c.volume_offset);
-    EXPECT_EQ(check_entry(v, 0, c.entry, c.map ? &*c.map : nullptr), c.want);
+    const VolumeListing l = test::listing_of({c.entry});
+    EXPECT_EQ(check_entry(v, 0, l.entries[0], c.map ? &*c.map : nullptr), c.want);
   }
 }
 
@@ -75,10 +76,9 @@ TEST(IntegrityCheck, NtfsRunsAreCheckedWithTheClusterSizeAndNeverPartial) {
   a.type_code = kAttrData;
   // More data than its one run of 4 clusters holds.
   a.content = NonResidentContent{{DataRun{1, 5, 4}}, 0, 100000, 100000, 0};
-  ListingEntry e;
-  e.path = {"a"};
-  e.size = 100000;
-  e.data = NtfsAttributesData{{a}};
+  VolumeListing l;
+  l.add({"a"}, NtfsAttributesData{{a}}, 0, 100000, 0);
+  const ListingEntry& e = l.entries[0];
   ScanVolume v = volume_of("NTFS", {});
   v.cluster_size = 4096;
   EXPECT_EQ(check_entry(v, 0, e, nullptr), FileState::Unchecked);
@@ -94,9 +94,10 @@ TEST(IntegrityCheck, CarvedFileWithoutItsEndIsPartialWhateverTheMap) {
   v.incomplete = {0, 1};
   ImagingMap m(65536);
   m.set_range(0, 65536, BlockStatus::Finished);
-  EXPECT_EQ(check_entry(v, 1, file_at({"C", "jpg", "f.jpg"}, 10), &m), FileState::Partial);
-  EXPECT_EQ(check_entry(v, 0, file_at({"C", "jpg", "f.jpg"}, 10), &m), FileState::Intact);
-  EXPECT_EQ(check_entry(v, 5, file_at({"C", "jpg", "f.jpg"}, 10), &m), FileState::Intact);  // past the list: 0
+  const VolumeListing l = test::listing_of({file_at({"C", "jpg", "f.jpg"}, 10)});
+  EXPECT_EQ(check_entry(v, 1, l.entries[0], &m), FileState::Partial);
+  EXPECT_EQ(check_entry(v, 0, l.entries[0], &m), FileState::Intact);
+  EXPECT_EQ(check_entry(v, 5, l.entries[0], &m), FileState::Intact);  // past the list: 0
 }
 
 TEST(IntegrityCheck, MapfileTextGivesTheStates) {

@@ -117,14 +117,18 @@ TEST(PathOrder, SortsMatchComponentByComponentOrder) {
   const std::vector<Components> tables[] = {
       {{"b", "x"}, {"a"}, {"a", "b"}, {"ab"}, {"a b"}, {"A"}, {"a", "b"}, {"\xC3\xA9"}, {"z"}, {}, {"a", ""}, {""}},
       {{"a", "x!y"}, {"a", "x"}, {"a", "x\x01"}, {"a"}, {"a", "x", "y"}, {"", "a"}, {"", ""}, {"a", "", "b"}},
+      // A folder's files and its subfolders' files interleave: "a/b/c" sorts before "a/z".
+      {{"a", "z"}, {"a", "b", "c"}, {"a", "b"}, {"a!"}, {"a", "b!"}, {"a", "b", "c", "d"}, {"ab", "c"},
+       {"a", "bcdefghij"}, {"a", "bcdefghi", "j"}, {"a", "b", "a"}, {"a", "z"}},
   };
   for (const auto& table : tables) {
-    ListingEntries entries;
+    VolumeListing listing;
     for (size_t i = 0; i < table.size(); ++i) {
       Path p;
       for (const std::string& c : table[i]) p.push_back(c);
-      entries.push_back({p, ExtentsData{}, i, 0, 0});
+      listing.add(p, ExtentsData{}, i, 0, 0);
     }
+    const ListingEntries& entries = listing.entries;
     std::vector<size_t> want_ids(table.size());
     for (size_t i = 0; i < want_ids.size(); ++i) want_ids[i] = i;
     std::stable_sort(want_ids.begin(), want_ids.end(), [&](size_t a, size_t b) { return table[a] < table[b]; });
@@ -132,17 +136,17 @@ TEST(PathOrder, SortsMatchComponentByComponentOrder) {
     ListingEntries in_place = entries;
     sort_entries_by_path(in_place);
     std::vector<Path> folders;
-    for (const auto& e : entries) folders.push_back(e.path);
+    for (const auto& e : entries) folders.push_back(e.path());
     sort_folder_paths(folders);
     std::vector<uint64_t> folder_ids;
     for (const Path& f : folders)
-      folder_ids.push_back(std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.path == f; })->id);
+      folder_ids.push_back(std::find_if(entries.begin(), entries.end(), [&](auto& e) { return e.path() == f; })->id);
     std::vector<uint64_t> ids;
     for (const auto& e : in_place) ids.push_back(e.id);
     EXPECT_EQ(ids, std::vector<uint64_t>(want_ids.begin(), want_ids.end()));
     // Equal paths are alike, so only the first of each is found; the order must still agree.
     for (size_t i = 0; i < folder_ids.size(); ++i)
-      EXPECT_EQ(entries[folder_ids[i]].path, entries[want_ids[i]].path) << i;
+      EXPECT_EQ(entries[folder_ids[i]].path(), entries[want_ids[i]].path()) << i;
   }
 }
 

@@ -11,6 +11,12 @@
 namespace dm {
 namespace {
 
+// Where the test entries' data lies.
+ByteArena& test_bytes() {
+  static ByteArena bytes;
+  return bytes;
+}
+
 MftEntry entry(uint64_t rec, const char* name, uint64_t parent, bool in_use = true, bool dir = false,
                uint16_t seq = 1, uint16_t parent_seq = 1) {
   MftEntry e;
@@ -24,7 +30,7 @@ MftEntry entry(uint64_t rec, const char* name, uint64_t parent, bool in_use = tr
   NtfsAttribute data;
   data.type_code = kAttrData;
   data.content = ResidentContent{std::vector<uint8_t>(rec % 50, 'x')};
-  if (!dir) e.data_attrs.push_back(data);
+  if (!dir) e.data = pack_attributes({data}, test_bytes());
   return e;
 }
 
@@ -38,7 +44,7 @@ const CatalogueOptions kOptions{"ORPHANS", "DELETED", std::nullopt, true};
 
 std::map<uint64_t, Path> paths(const VolumeListing& l) {
   std::map<uint64_t, Path> out;
-  for (const auto& e : l.entries) out[e.id] = e.path;
+  for (const auto& e : l.entries) out[e.id] = e.path();
   return out;
 }
 
@@ -80,7 +86,9 @@ TEST(NtfsListing, DeletedFilesAndOrphans) {
 
 TEST(NtfsListing, SkippedRecordsAndCaseTwins) {
   auto enc = entry(40, "secret.bin", 5);
-  enc.data_attrs[0].flags = kAttrFlagEncrypted;
+  std::vector<NtfsAttribute> encrypted = unpack_attributes(enc.data);
+  encrypted[0].flags = kAttrFlagEncrypted;
+  enc.data = pack_attributes(encrypted, test_bytes());
   auto nameless = entry(41, "", 5);
   nameless.name.reset();
   auto l = build_ntfs_listing(map_of({
@@ -135,6 +143,49 @@ TEST(NtfsListing, PathFilter) {
   EXPECT_EQ(l.entries[0].id, 31u);
 }
 
+// Listings keep entry data packed: every form comes back unchanged, and the head read in place
+// agrees with the attributes.
+TEST(PackedData, EveryFormRoundTrips) {
+  auto attr = [](std::variant<ResidentContent, NonResidentContent> content, uint16_t flags = 0, std::string name = "") {
+    NtfsAttribute a;
+    a.type_code = kAttrData;
+    a.flags = flags;
+    a.name = std::move(name);
+    a.content = std::move(content);
+    return a;
+  };
+  const uint64_t max = UINT64_MAX;
+  const NtfsAttribute sparse_then_far =
+      attr(NonResidentContent{{{0, 0, 3}, {1, max, max}, {1, 1ull << 40, 1}}, 0, max, max - 1, 4}, kAttrFlagCompressed);
+  const NtfsAttribute later_part = attr(NonResidentContent{{{1, 7, 2}}, 3, 0, 0, 0});
+  const EntryData cases[] = {
+      NtfsAttributesData{},
+      NtfsAttributesData{{attr(ResidentContent{})}},
+      NtfsAttributesData{{attr(ResidentContent{{1, 0, 255}}, kAttrFlagEncrypted, "stream")}},
+      NtfsAttributesData{{sparse_then_far}},
+      NtfsAttributesData{{sparse_then_far, later_part}},
+      NtfsAttributesData{{attr(NonResidentContent{})}},
+      ExtentsData{},
+      ExtentsData{{{0, 0}, {max, max}, {4096, 512}}, max},
+  };
+  ByteArena bytes;
+  for (const EntryData& d : cases) {
+    const PackedData packed = pack_entry_data(d, bytes);
+    EXPECT_EQ(unpack_entry_data(packed), d);
+    const auto* nd = std::get_if<NtfsAttributesData>(&d);
+    if (!nd) continue;
+    EXPECT_EQ(unpack_attributes(packed), nd->attrs);
+    EXPECT_EQ(packed_attribute_count(packed), nd->attrs.size());
+    const PackedStreamHead head = packed_stream_head(packed);
+    EXPECT_EQ(head.size, attribute_stream_size(nd->attrs));
+    EXPECT_EQ(head.flags, nd->attrs.empty() ? 0 : nd->attrs.front().flags);
+    if (!head.single_from_zero) continue;
+    std::vector<DataRun> runs;
+    for_each_packed_run(packed, [&](const DataRun& r) { runs.push_back(r); });
+    EXPECT_EQ(runs, nd->attrs.front().non_resident()->runs);
+  }
+}
+
 TEST(NtfsMftRecords, BestNameDamagedAndEmptyRecords) {
   using test::file_name_value;
   using test::resident_attr;
@@ -175,7 +226,7 @@ TEST(NtfsMftRecords, BestNameDamagedAndEmptyRecords) {
   // An extension record adds its data to its base record.
   auto ext = test::file_record(1, 1, 30, {resident_attr(kAttrData, {1, 2, 3})});
   visit_mft_record(v, 43, ext);
-  EXPECT_EQ(v.entries[30].data_attrs.size(), 1u);
+  EXPECT_EQ(unpack_attributes(v.entries[30].data).size(), 1u);
   EXPECT_FALSE(v.entries.contains(43));
 }
 
@@ -259,7 +310,7 @@ TEST(NtfsListing, DataSizesBeyondWhatTheVolumeHoldsAreCut) {
     for (const ListingEntry& e : l.entries) {
       if (e.id != 30 && e.id != 32) continue;
       test::CollectSink sink;
-      ASSERT_TRUE(opened->volume.read_entry_data(e.data, sink));
+      ASSERT_TRUE(opened->volume.read_entry_data(e.data(), sink));
       ASSERT_EQ(sink.bytes.size(), e.size);
       const auto want = e.id == 30 ? 'A' : '\0';
       EXPECT_EQ(static_cast<uint64_t>(std::count(sink.bytes.begin(), sink.bytes.end(), want)), e.size);
@@ -370,8 +421,9 @@ void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_
   EXPECT_EQ(base->name, "Base name");
   EXPECT_EQ(base->parent, 30u);
   EXPECT_EQ(base->mtime, 7u);
-  ASSERT_EQ(base->data_attrs.size(), 2u);
-  EXPECT_EQ(base->data_attrs[0].non_resident()->start_vcn, 0u);
+  const std::vector<NtfsAttribute> base_attrs = unpack_attributes(base->data);
+  ASSERT_EQ(base_attrs.size(), 2u);
+  EXPECT_EQ(base_attrs[0].non_resident()->start_vcn, 0u);
   EXPECT_EQ(want.entries.find(20)->name, "later");
   for (MftReadOptions o : {MftReadOptions{1, 1}, MftReadOptions{3, 7}, MftReadOptions{7, 50}}) {
     auto [got, got_progress] = read(o);
@@ -382,7 +434,7 @@ void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_
     for (const MftEntry& w : want.entries) {
       EXPECT_EQ(g->record, w.record);
       EXPECT_EQ(g->name, w.name) << w.record;
-      EXPECT_EQ(g->data_attrs, w.data_attrs) << w.record;
+      EXPECT_EQ(unpack_attributes(g->data), unpack_attributes(w.data)) << w.record;
       EXPECT_EQ(std::tie(g->parent, g->mtime, g->sequence, g->parent_sequence, g->in_use, g->is_dir, g->name_namespace),
                 std::tie(w.parent, w.mtime, w.sequence, w.parent_sequence, w.in_use, w.is_dir, w.name_namespace))
           << w.record;
@@ -463,7 +515,9 @@ TEST(NtfsEntryReader, AReadErrorInAFilesDataIsReturned) {
 // The records of a volume, in the form the tests compare: the record, its name and its data.
 std::vector<std::tuple<uint64_t, std::optional<std::string>, size_t>> summary(const MftMap& m) {
   std::vector<std::tuple<uint64_t, std::optional<std::string>, size_t>> out;
-  for (const MftEntry& e : m) out.emplace_back(e.record, e.name, e.data_attrs.size());
+  for (const MftEntry& e : m)
+    out.emplace_back(e.record, e.name ? std::optional<std::string>(*e.name) : std::nullopt,
+                     unpack_attributes(e.data).size());
   return out;
 }
 

@@ -116,14 +116,14 @@ struct Fixture {
   std::vector<uint8_t> image = test::pattern(2 << 20, 7);
   test::BuiltScan built;
   Fixture() {
-    ListingEntry a = file_at({"DCIM", "a.jpg"}, 5000, 0);
+    test::ListedFile a = file_at({"DCIM", "a.jpg"}, 5000, 0);
     a.mtime = kMtime2020;
-    ListingEntry b = file_at({"DELETED", "docs", "b.txt"}, 3 << 20 >> 2, 8192);  // 768 KiB
-    ListingEntry c = file_at({"c.bin"}, 0);
-    ListingEntry d = file_at({"DCIM", "a.jpg"}, 100, 200000);
+    test::ListedFile b = file_at({"DELETED", "docs", "b.txt"}, 3 << 20 >> 2, 8192);  // 768 KiB
+    test::ListedFile c = file_at({"c.bin"}, 0);
+    test::ListedFile d = file_at({"DCIM", "a.jpg"}, 100, 200000);
     d.mtime = 1000;  // before 1970
-    ListingEntry e = file_at({"ORPHANS", "e"}, 1500000, 300000);  // more than the 1 MiB buffer
-    ListingEntry k = file_at({"CARVED", "jpg", "f0001.jpg"}, 777, 9000);
+    test::ListedFile e = file_at({"ORPHANS", "e"}, 1500000, 300000);  // more than the 1 MiB buffer
+    test::ListedFile k = file_at({"CARVED", "jpg", "f0001.jpg"}, 777, 9000);
     built = build_scan({volume_of("NTFS", {a, b, c}, 0, 0, 1), volume_of("FAT32", {d, e}, 0, 0, 2),
                         volume_of("carved", {k}, 0, 0, 0)},
                        std::nullopt, image);
@@ -304,7 +304,7 @@ class ScriptedReader final : public EntryReader {
 };
 
 std::shared_ptr<Scan> numbered_files(size_t n, uint64_t size, std::shared_ptr<ScriptedReader> reader) {
-  std::vector<ListingEntry> entries;
+  std::vector<test::ListedFile> entries;
   for (size_t i = 0; i < n; ++i) entries.push_back(file_at({"d", "f" + std::to_string(1000 + i)}, size));
   ScanVolume v = volume_of("FAT32", entries);
   v.reader = std::move(reader);
@@ -398,14 +398,14 @@ TEST(Save, RunningEventsAtMostEvery250ms) {
 TEST(Save, HostileNamesStayInsideAndAreAllAccountedFor) {
   std::vector<uint8_t> image = test::pattern(65536, 3);
   const std::string long_name = std::string(300, 'L') + ".txt";
-  std::vector<ListingEntry> one = {
+  std::vector<test::ListedFile> one = {
       file_at({"..", "up.txt"}, 11, 0),      file_at({"a/b", ".."}, 12, 100),
       file_at({"x"}, 13, 200),               file_at({"x", "inside"}, 14, 300),
       file_at({"Case.txt"}, 15, 400),        file_at({long_name}, 16, 500),
       file_at({std::string(300, 'D'), long_name}, 17, 600),
       file_at({std::string(300, 'D'), std::string(300, 'L') + "~2.txt"}, 18, 700),
   };
-  std::vector<ListingEntry> two = {file_at({"case.TXT"}, 19, 800), file_at({"Case.txt"}, 20, 900),
+  std::vector<test::ListedFile> two = {file_at({"case.TXT"}, 19, 800), file_at({"Case.txt"}, 20, 900),
                                    file_at({"."}, 21, 1000)};
   auto b = build_scan({volume_of("NTFS", one, 0, 0, 1), volume_of("FAT32", two, 0, 0, 2)}, std::nullopt, image);
   select_all(*b.scan);

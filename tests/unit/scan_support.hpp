@@ -28,16 +28,32 @@ class ExtentReader final : public EntryReader {
   WindowSource window_;
 };
 
+// A listing's file given whole, as the tests write them.
+struct ListedFile {
+  Path path;
+  EntryData data;
+  uint64_t id = 0;
+  uint64_t size = 0;
+  uint64_t mtime = 0;
+};
+
 // A file of `size` bytes stored in one extent at `at` (volume-relative).
-inline ListingEntry file_at(Path path, uint64_t size, uint64_t at = 0) {
-  ListingEntry e;
+inline ListedFile file_at(Path path, uint64_t size, uint64_t at = 0) {
+  ListedFile e;
   e.path = std::move(path);
   e.size = size;
   e.data = ExtentsData{size ? std::vector<Extent>{{at, size}} : std::vector<Extent>{}, size};
   return e;
 }
 
-inline ScanVolume volume_of(std::string fs, std::vector<ListingEntry> entries, uint64_t offset = 0, uint64_t size = 0,
+// The listing of those files, in their order.
+inline VolumeListing listing_of(const std::vector<ListedFile>& files) {
+  VolumeListing l;
+  for (const ListedFile& f : files) l.add(f.path, f.data, f.id, f.size, f.mtime);
+  return l;
+}
+
+inline ScanVolume volume_of(std::string fs, std::vector<ListedFile> entries, uint64_t offset = 0, uint64_t size = 0,
                             uint32_t number = 1) {
   ScanVolume v;
   v.fs = std::move(fs);
@@ -46,7 +62,7 @@ inline ScanVolume volume_of(std::string fs, std::vector<ListingEntry> entries, u
   v.number = number;
   for (auto& e : entries) {
     v.listing.total_bytes += e.size;
-    v.listing.entries.push_back(std::move(e));
+    v.listing.add(e.path, e.data, e.id, e.size, e.mtime);
   }
   return v;
 }

@@ -32,7 +32,7 @@ int cmd_dump(const Args& args) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return fail(path, IoError::from_errno(errno));
     FileSink sink(f);
-    auto r = v->reader->read_entry_data(e.data, sink);
+    auto r = v->reader->read_entry_data(e.data(), sink);
     bool closed = std::fclose(f) == 0;
     if (!r) return fail(path, r.error());
     if (!closed) return fail(path, IoError::from_errno(EIO));

@@ -39,7 +39,12 @@ class LineWriter {
     out_ += "{\"volume\":";
     number(volume);
     out_ += ",\"path\":";
-    path(e.path);
+    out_ += '[';
+    bool first = true;
+    components(e.folder(), first);
+    out_ += first ? "" : ",";
+    string(e.name());
+    out_ += ']';
     out_ += ",\"id\":";
     number(e.id);
     out_ += ",\"size\":";
@@ -71,12 +76,22 @@ class LineWriter {
 
   void path(const Path& p) {
     out_ += '[';
+    bool first = true;
+    components(p, first);
+    out_ += ']';
+  }
+
+  // The components of p as JSON strings, each after a "," unless it is the first.
+  void components(const Path& p, bool& first) {
+    if (p.empty()) return;
+    if (!first) out_ += ',';
+    first = false;
     // A path of printable ASCII (the common case) is its text with each 0-byte separator
     // written as "," between quotes.
     const std::string_view text = p.text();
     bool plain = true;
     for (char c : text) plain &= c == '\0' || kPlain[static_cast<unsigned char>(c)];
-    if (plain && !p.empty()) {
+    if (plain) {
       out_ += '"';
       for (size_t from = 0;;) {
         const size_t zero = text.find('\0', from);
@@ -87,14 +102,13 @@ class LineWriter {
       }
       out_ += '"';
     } else {
-      bool first = true;
+      bool lead = true;
       for (std::string_view c : p) {
-        if (!first) out_ += ',';
-        first = false;
+        if (!lead) out_ += ',';
+        lead = false;
         string(c);
       }
     }
-    out_ += ']';
   }
 
   void string(std::string_view s) {
@@ -209,7 +223,7 @@ int cmd_cat(const Args& args) {
   for (const ListingEntry& e : v->listing.entries) {
     if (e.id != id) continue;
     FileSink sink(stdout);
-    auto r = v->reader->read_entry_data(e.data, sink);
+    auto r = v->reader->read_entry_data(e.data(), sink);
     if (!r) return fail(image, r.error());
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
