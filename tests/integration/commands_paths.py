@@ -17,8 +17,10 @@ os.mkdir(bin_dir)
 log = os.path.join(w, 'calls')
 opener = os.path.join(bin_dir, 'xdg-open')
 with open(opener, 'w') as f:
-    # One record per start: its argument count, then each argument NUL-terminated.
-    f.write('#!/bin/sh\n{ printf "%s\\0" "$#"; for a in "$@"; do printf "%s\\0" "$a"; done; } >> "$DM_OPENER_LOG"\n')
+    # One record per start: its argument count, then each argument NUL-terminated, in one write
+    # (printf reuses its format for every argument), so that programs started at once cannot
+    # interleave their records in the log.
+    f.write('#!/bin/sh\nprintf "%s\\0" "$#" "$@" >> "$DM_OPENER_LOG"\n')
 os.chmod(opener, 0o755)
 ROOT = os.geteuid() == 0
 SETPRIV = shutil.which('setpriv') or 'setpriv'
