@@ -61,8 +61,8 @@ for n in $SIZES; do
     printf "  list:    %.2fx fls (target >= 3), memory %.2fx fls, %d B/file", f / l, lk / fk, lk * 1024 / n
     if (n >= 1000000) printf " (target <= 200)\n"; else printf " (target <= 2x fls)\n"
     printf "  analyze: %.2fx fls (target >= 2), memory %.2fx fls, %d B/file", f / a, ak / fk, ak * 1024 / n
-    # The per-file figure is a target at a million files; at 100,000 the program'"'"'s fixed memory
-    # (about 14 MB) alone is 140 B/file.
+    # The per-file figure is a target at a million files; at 100,000 the fixed memory of the program
+    # (about 14 MB) is 140 B/file alone.
     if (n >= 1000000) printf " (target <= 350)\n"; else printf "\n"
   }'
 done
