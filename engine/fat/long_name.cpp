@@ -1,11 +1,19 @@
 #include "long_name.hpp"
 
 #include <array>
+#include <vector>
 
 #include "../utf8.hpp"
 #include "short_name.hpp"
 
 namespace dm::fat {
+
+namespace {
+
+// 255 characters at most, in parts of 13.
+constexpr size_t kMaxNameParts = 20;
+
+}  // namespace
 
 LongNamePart parse_long_name_part(Bytes e) {
   LongNamePart p;
@@ -33,14 +41,23 @@ std::optional<std::string> assemble_long_name(std::span<const LongNamePart> part
   }
   if (!matches) return std::nullopt;
   // The part written last on disk, nearest the 8.3 entry, holds the start of the name. The
-  // units are read where they lie in the parts rather than gathered first: a folder holds one
-  // long name per file, and a buffer for each would cost more than the decoding.
-  const size_t last = parts.size() - 1;
-  auto unit_at = [&](size_t k) { return parts[last - k / kUnitsPerPart].units[k % kUnitsPerPart]; };
-  const size_t total = parts.size() * kUnitsPerPart;
+  // units of a name Windows can write fit on the stack; only a damaged run of more parts than
+  // that needs the heap, and it is read whole all the same.
+  std::array<uint16_t, kMaxNameParts * kUnitsPerPart> local;
+  std::vector<uint16_t> spill;
+  std::span<uint16_t> units(local);
+  if (parts.size() > kMaxNameParts) {
+    spill.resize(parts.size() * kUnitsPerPart);
+    units = spill;
+  }
   size_t count = 0;
-  while (count < total && unit_at(count) != 0x0000 && unit_at(count) != 0xFFFF) ++count;
-  return utf16_to_utf8(count, unit_at);
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    for (uint16_t u : it->units) {
+      if (u == 0x0000 || u == 0xFFFF) return utf16_to_utf8(units.first(count));
+      units[count++] = u;
+    }
+  }
+  return utf16_to_utf8(units.first(count));
 }
 
 }  // namespace dm::fat

@@ -374,6 +374,12 @@ TEST(FatDir, NamesOfLiveAndDeletedEntries) {
   add(short_entry("EXACTL~1TXT", 0x20, 0, 0));
   add(lfn_part(0x41, checksum_of("2026_~1JPG "), u"2026 фото.jpg"));
   add(short_entry("2026_~1JPG ", 0x20, 0, 0));
+  // A run of parts longer than any name Windows writes is still read whole.
+  std::u16string run;
+  for (size_t i = 0; i < 21 * 13; ++i) run += static_cast<char16_t>(u'a' + i % 26);
+  for (size_t p = 21; p >= 1; --p)
+    add(lfn_part(static_cast<uint8_t>(p | (p == 21 ? 0x40 : 0)), checksum_of("RUNOF~1    "), run.substr((p - 1) * 13, 13)));
+  add(short_entry("RUNOF~1    ", 0x20, 0, 0));
   add(short_entry("SUBDIR     ", 0x10, 7, 0));
   dir.resize(dir.size() + 32);  // end of directory
   add(short_entry("AFTER   END", 0x20, 0, 0));
@@ -382,7 +388,7 @@ TEST(FatDir, NamesOfLiveAndDeletedEntries) {
   for (auto& e : entries) names.push_back(e.name + (e.deleted ? "*" : "") + (e.is_dir ? "/" : ""));
   EXPECT_EQ(names, (std::vector<std::string>{"Long name file.txt", "Long name file.txt*", "_ONE.TXT*", "_ABC.TXT",
                                              "readme.md", "WRONG.TXT", "Exactly13.txt",
-                                             "2026 фото.jpg", "SUBDIR/"}));
+                                             "2026 фото.jpg", std::string(run.begin(), run.end()), "SUBDIR/"}));
   EXPECT_EQ(entries[0].size, 10u);
   EXPECT_EQ(entries[0].first_cluster, 3u);
   EXPECT_EQ(entries[0].mtime, fat_time_to_filetime((44 << 9) | (1 << 5) | 15, (10 << 11) | (30 << 5), 0));
