@@ -40,9 +40,20 @@ char32_t decode_utf8(std::string_view s, size_t& i);
 // The units are fetched through unit_at so that names can be read where they lie on disk.
 template <typename UnitAt>
 std::string utf16_to_utf8(size_t count, UnitAt&& unit_at) {
-  std::string out;
-  out.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
+  // Most names are plain ASCII: their bytes are written straight into the string, and only a
+  // name that leaves ASCII goes on unit by unit from there.
+  std::string out(count, '\0');
+  char* ascii = out.data();
+  size_t i = 0;
+  for (; i < count; ++i) {
+    char32_t u = unit_at(i);
+    if (u >= 0x80) break;
+    ascii[i] = static_cast<char>(u);
+  }
+  if (i == count) return out;
+  out.resize(i);
+  out.reserve(i + 3 * (count - i));
+  for (; i < count; ++i) {
     char32_t u = unit_at(i);
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count) {
       char32_t lo = unit_at(i + 1);

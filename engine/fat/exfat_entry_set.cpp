@@ -1,5 +1,7 @@
 #include "exfat_entry_set.hpp"
 
+#include <array>
+
 #include "../utf8.hpp"
 #include "fat_time.hpp"
 
@@ -13,10 +15,19 @@ constexpr uint8_t kFileLive = 0x85, kFileDeleted = 0x05;
 constexpr uint8_t kStream = 0x40, kFileName = 0x41;
 constexpr size_t kUnitsPerNameEntry = 15;
 
+// About how many files the folder lists, so that its list is sized once.
+size_t file_entries_in(Bytes dir) {
+  size_t n = 0;
+  for (size_t off = 0; dir.size() - off >= kEntry && dir[off] != 0; off += kEntry)
+    n += dir[off] == kFileLive || dir[off] == kFileDeleted;
+  return n;
+}
+
 }  // namespace
 
 std::vector<FatEntry> parse_exfat_dir(Bytes dir) {
   std::vector<FatEntry> out;
+  out.reserve(file_entries_in(dir));
   const size_t count = dir.size() / kEntry;
   auto entry = [&](size_t i) { return dir.subspan(i * kEntry, kEntry); };
   size_t i = 0;
@@ -34,15 +45,17 @@ std::vector<FatEntry> parse_exfat_dir(Bytes dir) {
       continue;
     }
     Bytes stream = entry(i + 1);
-    size_t name_len = stream[3];
-    std::vector<uint16_t> units;
-    units.reserve(name_len);
-    for (size_t k = 2; k <= secondaries && units.size() < name_len; ++k) {
+    // The length is one byte: the units fit on the stack, and a folder of files allocates
+    // nothing but their names.
+    const size_t name_len = stream[3];
+    std::array<uint16_t, 255> units;
+    size_t got = 0;
+    for (size_t k = 2; k <= secondaries && got < name_len; ++k) {
       Bytes e = entry(i + k);
       if ((e[0] & 0x7F) != kFileName) continue;
-      for (size_t u = 0; u < kUnitsPerNameEntry && units.size() < name_len; ++u) units.push_back(le16(e, 2 + 2 * u));
+      for (size_t u = 0; u < kUnitsPerNameEntry && got < name_len; ++u) units[got++] = le16(e, 2 + 2 * u);
     }
-    std::string name = utf16_to_utf8(units);
+    std::string name = utf16_to_utf8(std::span<const uint16_t>(units.data(), got));
     if (!name.empty()) {
       FatEntry f;
       f.name = std::move(name);

@@ -369,6 +369,17 @@ TEST(FatDir, NamesOfLiveAndDeletedEntries) {
     put16(last, last.size() - 32 + 1, 0xFFFF);
   }
   add(short_entry("EMPTY   TXT", 0x20, 0, 0));
+  // A long name that fills its part to the last unit, with no end mark; one leaving ASCII.
+  add(lfn_part(0x41, checksum_of("EXACTL~1TXT"), u"Exactly13.txt"));
+  add(short_entry("EXACTL~1TXT", 0x20, 0, 0));
+  add(lfn_part(0x41, checksum_of("2026_~1JPG "), u"2026 фото.jpg"));
+  add(short_entry("2026_~1JPG ", 0x20, 0, 0));
+  // A run of parts longer than any name Windows writes is still read whole.
+  std::u16string run;
+  for (size_t i = 0; i < 21 * 13; ++i) run += static_cast<char16_t>(u'a' + i % 26);
+  for (size_t p = 21; p >= 1; --p)
+    add(lfn_part(static_cast<uint8_t>(p | (p == 21 ? 0x40 : 0)), checksum_of("RUNOF~1    "), run.substr((p - 1) * 13, 13)));
+  add(short_entry("RUNOF~1    ", 0x20, 0, 0));
   add(short_entry("SUBDIR     ", 0x10, 7, 0));
   dir.resize(dir.size() + 32);  // end of directory
   add(short_entry("AFTER   END", 0x20, 0, 0));
@@ -376,7 +387,8 @@ TEST(FatDir, NamesOfLiveAndDeletedEntries) {
   std::vector<std::string> names;
   for (auto& e : entries) names.push_back(e.name + (e.deleted ? "*" : "") + (e.is_dir ? "/" : ""));
   EXPECT_EQ(names, (std::vector<std::string>{"Long name file.txt", "Long name file.txt*", "_ONE.TXT*", "_ABC.TXT",
-                                             "readme.md", "WRONG.TXT", "SUBDIR/"}));
+                                             "readme.md", "WRONG.TXT", "Exactly13.txt",
+                                             "2026 фото.jpg", std::string(run.begin(), run.end()), "SUBDIR/"}));
   EXPECT_EQ(entries[0].size, 10u);
   EXPECT_EQ(entries[0].first_cluster, 3u);
   EXPECT_EQ(entries[0].mtime, fat_time_to_filetime((44 << 9) | (1 << 5) | 15, (10 << 11) | (30 << 5), 0));
@@ -421,12 +433,13 @@ TEST(ExFatDir, EntrySets) {
   add(exfat_set(0x85, u"A name longer than fifteen units.txt", 0x20, 5, 100, 100, 0x03));
   add(exfat_set(0x05, u"gone.bin", 0x20, 9, 1 << 20, 0, 0x01));
   add(exfat_set(0x85, u"folder", 0x10, 12, 4096, 4096, 0x01));
+  add(exfat_set(0x85, u"naïve café.txt", 0x20, 20, 1, 1, 0x01));
   auto mixed = exfat_set(0x85, u"mixed", 0x20, 5, 1, 1, 0);
   mixed[64] = 0x41;  // a name entry not in use in a live set: not a set
   add(mixed);
   add(exfat_set(0x85, u"", 0x20, 5, 1, 1, 0));  // empty name: dropped
   auto entries = parse_exfat_dir(dir);
-  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[0].name, "A name longer than fifteen units.txt");
   EXPECT_TRUE(entries[0].no_fat_chain);
   EXPECT_EQ(entries[0].mtime, fat_time_to_filetime((44 << 9) | (2 << 5) | 31, (10 << 11) | (30 << 5), 199));
@@ -434,6 +447,7 @@ TEST(ExFatDir, EntrySets) {
   EXPECT_EQ(entries[1].valid_size, 0u);
   EXPECT_EQ(entries[1].size, 1u << 20);
   EXPECT_TRUE(entries[2].is_dir);
+  EXPECT_EQ(entries[3].name, "naïve café.txt");
 }
 
 TEST(FatTime, RangesAndRollOver) {

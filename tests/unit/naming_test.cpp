@@ -8,6 +8,7 @@
 #include "engine/plan/sanitize_file_name.hpp"
 #include "engine/plan/unicode_lower.hpp"
 #include "engine/plan/unique_name.hpp"
+#include "engine/utf8.hpp"
 
 namespace dm {
 namespace {
@@ -29,11 +30,35 @@ TEST(SanitizeFileName, MakesNamesValidOnWindows) {
       {"Com7.log", "_Com7.log"},
       {"lpt0", "_lpt0"},
       {"AUX ", "_AUX"},
+      {"con.", "_con"},
+      {"Résumé final.docx", "Résumé final.docx"},
       {".profile", ".profile"},
       {"фото.jpg", "фото.jpg"},
       {"\x7f", "\x7f"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
+}
+
+TEST(Utf16ToUtf8, AsciiRunsAndEveryEncodedLength) {
+  struct Case {
+    std::u16string in;
+    std::string out;
+  } cases[] = {
+      {u"", ""},
+      {u"plain name.txt", "plain name.txt"},
+      {u"\x7f\x80", "\x7f\xC2\x80"},
+      {u"abc\u00e9d", "abc\xC3\xA9" "d"},
+      {u"\u00e9abc", "\xC3\xA9" "abc"},
+      {u"\u07ff\u0800\uffff", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+      {u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
+      {std::u16string{u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},          // high surrogate at the end
+      {std::u16string{char16_t(0xD83D), u'x'}, "\xEF\xBF\xBD" "x"},       // high surrogate, then no low one
+      {std::u16string{u'a', char16_t(0xDE00), u'b'}, "a\xEF\xBF\xBD" "b"},  // low surrogate alone
+  };
+  for (const auto& c : cases) {
+    std::vector<uint16_t> units(c.in.begin(), c.in.end());
+    EXPECT_EQ(utf16_to_utf8(units), c.out) << c.out;
+  }
 }
 
 TEST(UnicodeLower, UsesTheFullMapping) {
