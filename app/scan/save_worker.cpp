@@ -1,11 +1,16 @@
 #include "save_worker.hpp"
 
 #include <cerrno>
+#include <atomic>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "engine/disks/destination_check.hpp"
 #include "engine/os/output_file.hpp"
+#include "engine/work_pool.hpp"
 #include "save_layout.hpp"
 
 namespace dm {
@@ -99,16 +104,107 @@ std::string hex64(uint64_t v) {
 
 bool is_full(const IoError& e) { return e.kind == IoKind::StorageFull; }
 
+// A file at most this long is read whole and handed to the crew; a longer one streams through
+// the save's own buffer.
+constexpr uint64_t kCrewFileBytes = uint64_t{1} << 20;
+// A batch is a run of files of one folder: files made in one folder at once only queue for
+// its lock, while batches of different folders are written side by side. It is handed over
+// whole, since waking a thread for every small file costs about what writing it does.
+constexpr size_t kBatchFiles = 32;
+constexpr uint64_t kBatchBytes = uint64_t{4} << 20;
+// What the crew may hold at once: the save reads ahead at most this far.
+constexpr size_t kCrewBatches = 8;
+
+// Opened exclusively under a name of this save: an existing file, another save's unfinished
+// file or another selected file's target is never truncated.
+IoResult<os::OutputFile> create_partial(const std::string& parent, const std::string& name, const std::string& token,
+                                        std::string& partial) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string t = attempt == 0 ? token : token + "-" + std::to_string(attempt);
+    partial = parent;
+    if (partial.back() != '/') partial += '/';
+    partial += partial_name(name, t);
+    auto f = os::OutputFile::create_new(partial);
+    if (f || f.error().os_code != EEXIST || attempt == 16) return f;
+  }
+}
+
+void set_time(const os::OutputFile& file, uint64_t mtime) {
+  if (mtime < kUnixEpochFiletime) return;
+  const uint64_t ticks = mtime - kUnixEpochFiletime;
+  (void)file.set_modified(static_cast<int64_t>(ticks / kTicksPerSecond),
+                          static_cast<uint32_t>(ticks % kTicksPerSecond * 100));
+}
+
+// Small files read whole, written out by one of the crew. For files of a few kilobytes,
+// making, writing and closing the file costs the destination's file system several times
+// what reading it from the image costs, so the save reads on while up to three threads write.
+struct CrewBatch final : WorkPool::Job {
+  struct File {
+    // In: where it goes and what it holds.
+    std::string name, target;
+    std::vector<uint8_t> bytes;
+    uint64_t mtime = 0;
+    const ListingEntry* entry = nullptr;
+    // Out: the written, closed file under its temporary name, or why there is none.
+    std::string partial;
+    IoStatus status;
+  };
+  std::string parent, token;  // the files' folder, and the save's name for temporary files
+  uint64_t device = 0;
+  bool sync = false;
+  std::vector<File> files;
+  uint64_t bytes = 0;
+  std::atomic<bool> finished{false};
+
+  void run() override {
+    for (File& f : files) write(f);
+    finished.store(true, std::memory_order_release);
+  }
+
+  void write(File& f) const {
+    auto file = create_partial(parent, f.name, token, f.partial);
+    if (!file) {
+      f.status = std::unexpected(file.error());
+      return;
+    }
+    f.status = file->write_all(f.bytes);
+    if (f.status) {
+      set_time(*file, f.mtime);
+      if (sync) f.status = file->sync();
+    }
+    IoStatus closed = file->close();
+    if (f.status && !closed) f.status = closed;
+    if (!f.status) (void)os::remove_file(f.partial);
+    f.bytes = {};
+  }
+};
+
 // The save of one destination: counts, reports and the files on their way.
 class Saver {
  public:
   Saver(const Scan& scan, std::string dest, const CancelFlag& cancel, const EventFn& emit, const SaveOptions& options)
-      : scan_(scan), cancel_(cancel), options_(options), sink_(cancel), writer_(options.batch) {
+      : scan_(scan), cancel_(cancel), options_(options), sink_(cancel), writer_(options.batch),
+        crew_(listing_workers(), WorkPool::Order::Oldest) {
     result_.dest = std::move(dest);
     tracker_.failed = &result_.failed;
     tracker_.emit = &emit;
     tracker_.options = &options;
     token_ = hex64(os::random_u64());
+  }
+
+  // Only reached with files still at the crew when the save was cut short (memory ran out):
+  // their temporary files go.
+  ~Saver() {
+    for (auto& batch : crewed_) {
+      try {
+        crew_.finish(*batch);
+      } catch (...) {
+        continue;
+      }
+      for (auto& f : batch->files)
+        if (f.status) (void)os::remove_file(f.partial);
+    }
   }
 
   std::expected<SaveResult, CommandError> run(const std::string& partition_dir) {
@@ -140,12 +236,14 @@ class Saver {
         n += 1;
         b += e->size;
         tracker_.progress(n, b);
-        if (settle(false)) {
+        if (collect(false) || settle(false)) {
           stop = true;
           break;
         }
       }
-      if (settle(true)) stop = true;
+      // Both, always: the files written before a stop still take their names.
+      const bool crew_full = collect(true);
+      if (settle(true) || crew_full) stop = true;
       tracker_.files_offset += g.files;
       tracker_.bytes_offset += g.bytes;
     }
@@ -167,12 +265,17 @@ class Saver {
       if (!abs) return std::unexpected(abs.error());
       dest_abs_ = std::move(*abs);
     }
-    if (auto made = os::make_folders(absolute(g.base)); !made) return made;
+    std::string base = absolute(g.base);
+    auto made_base = os::make_folders(base);
+    if (!made_base) return std::unexpected(made_base.error());
+    if (*made_base) fresh_.insert(std::move(base));
     for (const std::string& f : g.folders) {
-      auto made = os::make_folders(absolute(f));
+      std::string folder = absolute(f);
+      auto made = os::make_folders(folder);
       // A path longer than Linux takes (PATH_MAX, 4096 bytes; NTFS allows far longer) fails
       // the files below it one by one, not the whole save.
-      if (!made && made.error().os_code != ENAMETOOLONG) return made;
+      if (!made && made.error().os_code != ENAMETOOLONG) return std::unexpected(made.error());
+      if (made && *made) fresh_.insert(std::move(folder));
     }
     return {};
   }
@@ -183,6 +286,39 @@ class Saver {
     if (out.back() != '/') out += '/';
     out += rel;
     return out;
+  }
+
+  // The crew's files taken in the order they were given: each written one goes to the writer,
+  // each failed one is counted. Waits for them all when `all` says so, else only as long as
+  // the crew holds more than it may. True when the save must stop.
+  bool collect(bool all) {
+    if (all) hand_over();
+    while (!crewed_.empty()) {
+      CrewBatch& batch = *crewed_.front();
+      const bool over = crewed_.size() > kCrewBatches;
+      if (!all && !over && !batch.finished.load(std::memory_order_acquire)) break;
+      crew_.finish(batch);
+      for (auto& f : batch.files) {
+        if (result_.disk_full) {
+          // A file after the one that filled the disk counts as never tried, as it would have
+          // been without the crew; its space goes back to the user.
+          if (f.status) (void)os::remove_file(f.partial);
+        } else if (f.status) {
+          writer_.add_closed(std::move(f.partial), std::move(f.target), f.entry, batch.device);
+        } else {
+          failed(*f.entry, f.status.error());
+        }
+      }
+      crewed_.pop_front();
+    }
+    return result_.disk_full;
+  }
+
+  // The batch being gathered goes to the crew.
+  void hand_over() {
+    if (!gathering_) return;
+    crew_.submit(*gathering_);
+    crewed_.push_back(std::move(gathering_));
   }
 
   // The file failed: named in failed; a full destination ends the save.
@@ -214,7 +350,8 @@ class Saver {
     std::string target = parent;
     if (target.back() != '/') target += '/';
     target += name;
-    if (auto size = os::regular_file_size(target); size && *size == e.size) {
+    // Nothing can be in a folder this save made but what it put there, under other names.
+    if (auto size = fresh_.contains(parent) ? std::nullopt : os::regular_file_size(target); size && *size == e.size) {
       result_.skipped += 1;
       tracker_.skipped(e);
       return Step::Next;
@@ -224,56 +361,69 @@ class Saver {
       if (auto made = os::make_folders(parent); !made) return fail(e, made.error());
       made_folder_ = parent;
     }
+    auto device = writer_.watch(parent);
+    if (!device) return fail(e, device.error());
+    if (e.size <= kCrewFileBytes) return hand_to_crew(g, e, parent, name, std::move(target), *device);
+    // A large file streams on this thread, after every file before it.
+    if (collect(true)) return Step::StopNoProgress;
     std::string partial;
-    auto file = create_partial(parent, name, partial);
+    auto file = create_partial(parent, name, token_, partial);
     if (!file) return fail(e, file.error());
-    if (auto watched = writer_.watch(*file, parent); !watched) {
-      (void)file->close();
-      (void)os::remove_file(partial);
-      return fail(e, watched.error());
-    }
     sink_.reset(&*file);
     IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data(), sink_);
     if (st) st = sink_.finish();
     if (!st) {
       (void)file->close();
       (void)os::remove_file(partial);
-      if (st.error().is_cancelled() || (cancel_.is_cancelled() && st.error().is_interrupted())) {
-        result_.cancelled = true;
-        return Step::StopNoProgress;
-      }
-      return fail(e, st.error());
+      return read_failed(e, st.error());
     }
     set_time(*file, e.mtime);
-    writer_.add(std::move(*file), std::move(partial), std::move(target), &e);
+    writer_.add(std::move(*file), std::move(partial), std::move(target), &e, *device);
     // Named at once, not when its flush ends: the page shows what the save is doing now.
     tracker_.copied(e);
     return Step::Next;
   }
 
+  Step hand_to_crew(const SaveGroup& g, const ListingEntry& e, const std::string& parent, const std::string& name,
+                    std::string target, uint64_t device) {
+    CrewBatch::File f;
+    f.bytes.reserve(e.size);
+    GatherSink gather(cancel_, f.bytes);
+    if (IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data(), gather); !st)
+      return read_failed(e, st.error());
+    if (gathering_ && gathering_->parent != parent) hand_over();
+    if (!gathering_) {
+      gathering_ = std::make_unique<CrewBatch>();
+      gathering_->parent = parent;
+      gathering_->token = token_;
+      gathering_->device = device;
+      gathering_->sync = writer_.syncs_each_file();
+    }
+    f.name = name;
+    f.target = std::move(target);
+    f.mtime = e.mtime;
+    f.entry = &e;
+    gathering_->bytes += f.bytes.size();
+    gathering_->files.push_back(std::move(f));
+    if (gathering_->files.size() >= kBatchFiles || gathering_->bytes >= kBatchBytes) hand_over();
+    tracker_.copied(e);
+    return Step::Next;
+  }
+
+  // The file's data could not be delivered (its temporary file, if any, is gone already).
+  Step read_failed(const ListingEntry& e, const IoError& err) {
+    if (err.is_cancelled() || (cancel_.is_cancelled() && err.is_interrupted())) {
+      result_.cancelled = true;
+      return Step::StopNoProgress;
+    }
+    return fail(e, err);
+  }
+
   Step fail(const ListingEntry& e, const IoError& err) {
+    // Counted after every file before it, so that a full disk stops the save at this file.
+    if (collect(true)) return Step::StopNoProgress;
     failed(e, err);
     return is_full(err) ? Step::StopNoProgress : Step::Next;
-  }
-
-  // Opened exclusively under a name of this save: an existing file, another save's unfinished
-  // file or another selected file's target is never truncated.
-  IoResult<os::OutputFile> create_partial(const std::string& parent, const std::string& name, std::string& partial) {
-    for (int attempt = 0;; ++attempt) {
-      const std::string token = attempt == 0 ? token_ : token_ + "-" + std::to_string(attempt);
-      partial = parent;
-      if (partial.back() != '/') partial += '/';
-      partial += partial_name(name, token);
-      auto f = os::OutputFile::create_new(partial);
-      if (f || f.error().os_code != EEXIST || attempt == 16) return f;
-    }
-  }
-
-  static void set_time(const os::OutputFile& file, uint64_t mtime) {
-    if (mtime < kUnixEpochFiletime) return;
-    const uint64_t ticks = mtime - kUnixEpochFiletime;
-    (void)file.set_modified(static_cast<int64_t>(ticks / kTicksPerSecond),
-                            static_cast<uint32_t>(ticks % kTicksPerSecond * 100));
   }
 
   const Scan& scan_;
@@ -287,6 +437,12 @@ class Saver {
   std::string token_;
   std::optional<std::string> dest_abs_;
   std::string made_folder_;
+  std::unordered_set<std::string> fresh_;  // folders this save made
+  // The batches with the crew, oldest first, and the one being gathered; declared before the
+  // crew, which is stopped first.
+  std::deque<std::unique_ptr<CrewBatch>> crewed_;
+  std::unique_ptr<CrewBatch> gathering_;
+  WorkPool crew_;
 };
 
 }  // namespace

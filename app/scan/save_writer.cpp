@@ -72,45 +72,55 @@ IoStatus SaveSink::finish() {
   return {};
 }
 
+IoStatus GatherSink::write(Bytes piece) {
+  if (cancel_.is_cancelled()) return io_fail(IoKind::Cancelled, "the save was stopped");
+  out_.insert(out_.end(), piece.begin(), piece.end());
+  return {};
+}
+
 SaveWriter::~SaveWriter() {
   if (running_.valid()) running_.wait();
   for (auto& p : waiting_.files) (void)os::remove_file(p.partial);
 }
 
-IoStatus SaveWriter::watch(const os::OutputFile& file, const std::string& folder) {
-  if (folder == watched_folder_) return {};
-  auto dev = file.device();
+IoResult<uint64_t> SaveWriter::watch(const std::string& folder) {
+  if (folder == watched_folder_) return device_;
+  auto handle = os::FolderHandle::open(folder);
+  if (!handle) return std::unexpected(handle.error());
+  auto dev = handle->device();
   if (!dev) return std::unexpected(dev.error());
-  std::lock_guard lock(folders_->lock);
-  if (!folders_->by_device.contains(*dev)) {
-    auto handle = os::FolderHandle::open(folder);
-    if (!handle) return std::unexpected(handle.error());
-    folders_->by_device.emplace(*dev, std::move(*handle));
+  {
+    std::lock_guard lock(folders_->lock);
+    if (!folders_->by_device.contains(*dev)) folders_->by_device.emplace(*dev, std::move(*handle));
   }
   device_ = *dev;
   watched_folder_ = folder;
-  return {};
+  return *dev;
 }
 
-void SaveWriter::add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry) {
+void SaveWriter::add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry,
+                     uint64_t device) {
+  IoStatus st = limits_.each_file ? file.sync() : IoStatus{};
+  // close can report a delayed write error on some file systems (NFS): the file fails here.
+  IoStatus closed = file.close();
+  if (st && !closed) st = closed;
+  if (!st) {
+    (void)os::remove_file(partial);
+    ready_.push_back(Outcome{entry, std::move(st)});
+    return;
+  }
+  add_closed(std::move(partial), std::move(target), entry, device);
+}
+
+void SaveWriter::add_closed(std::string partial, std::string target, const ListingEntry* entry, uint64_t device) {
   if (limits_.each_file) {
-    IoStatus st = file.sync();
-    auto closed = file.close();
-    if (st && !closed) st = closed;
-    if (st) st = os::rename_file(partial, target);
+    IoStatus st = os::rename_file(partial, target);
     if (!st) (void)os::remove_file(partial);
     ready_.push_back(Outcome{entry, std::move(st)});
     return;
   }
-  // close can report a delayed write error on some file systems (NFS): the file fails here.
-  IoStatus closed = file.close();
-  if (!closed) {
-    (void)os::remove_file(partial);
-    ready_.push_back(Outcome{entry, closed});
-    return;
-  }
   waiting_.bytes += entry->size;
-  waiting_.files.push_back(Pending{std::move(partial), std::move(target), entry, device_});
+  waiting_.files.push_back(Pending{std::move(partial), std::move(target), entry, device});
   const bool over = waiting_.files.size() >= limits_.files || waiting_.bytes >= limits_.bytes;
   pump(over);
 }

@@ -64,6 +64,18 @@ class SaveSink final : public DataSink {
   uint64_t kicked_ = 0;  // bytes whose writeback has been started
 };
 
+// Gathers a small file's bytes whole, for the crew; fails with the kind Cancelled as soon as
+// the flag is set.
+class GatherSink final : public DataSink {
+ public:
+  GatherSink(CancelFlag cancel, std::vector<uint8_t>& out) : cancel_(std::move(cancel)), out_(out) {}
+  IoStatus write(Bytes piece) override;
+
+ private:
+  CancelFlag cancel_;
+  std::vector<uint8_t>& out_;
+};
+
 class SaveWriter {
  public:
   struct Outcome {
@@ -77,12 +89,16 @@ class SaveWriter {
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
 
-  // Called for a file just created in `folder`, before anything is written to it: from here
-  // on, a failure to write any of its bytes back to the device is seen by the flush.
-  IoStatus watch(const os::OutputFile& file, const std::string& folder);
-  // A fully written file, watched before. Its temporary name is removed if it never reaches
-  // its own name.
-  void add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry);
+  // Called for the folder a file is about to be created in, before any of its bytes is written:
+  // from here on, a failure to write them back to the device is seen by the flush. Gives the
+  // file system the folder is on.
+  IoResult<uint64_t> watch(const std::string& folder);
+  // A fully written file in a folder watched before, on `device`. Its temporary name is removed
+  // if it never reaches its own name.
+  void add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry, uint64_t device);
+  // The same for a file written and closed elsewhere (and made durable, when each_file says so).
+  void add_closed(std::string partial, std::string target, const ListingEntry* entry, uint64_t device);
+  bool syncs_each_file() const { return limits_.each_file; }
   // Every file added is durable and named, or failed.
   void finish();
   // The outcomes known so far, in the order the files were added; each is given once.
@@ -115,7 +131,7 @@ class SaveWriter {
   // One open folder per destination file system, opened before the first byte of any file
   // on it is written (a flush reports only the write-back errors after its handle's opening).
   std::unique_ptr<Folders> folders_ = std::make_unique<Folders>();
-  uint64_t device_ = 0;  // of the files in watched_folder_
+  uint64_t device_ = 0;  // of watched_folder_
   std::string watched_folder_;
 };
 

@@ -160,12 +160,6 @@ IoResult<OpenedPlace> OutputFile::place() const {
   return p;
 }
 
-IoResult<uint64_t> OutputFile::device() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) return os_fail(errno);
-  return static_cast<uint64_t>(st.st_dev);
-}
-
 FolderHandle& FolderHandle::operator=(FolderHandle&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);
@@ -192,22 +186,28 @@ IoStatus FolderHandle::sync_filesystem() const {
   }
 }
 
-IoStatus make_folders(const std::string& path) {
+IoResult<uint64_t> FolderHandle::device() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return os_fail(errno);
+  return static_cast<uint64_t>(st.st_dev);
+}
+
+IoResult<bool> make_folders(const std::string& path) {
   if (path.empty()) return io_fail(IoKind::InvalidInput, "cannot make a folder with an empty path");
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return false;
     return os_fail(EEXIST);
   }
   if (errno != ENOENT) return os_fail(errno);
   const std::string parent = parent_folder(path);
   if (parent != path && parent != "." && parent != "/") {
-    if (auto made = make_folders(parent); !made) return made;
+    if (auto made = make_folders(parent); !made) return std::unexpected(made.error());
   }
-  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
   int err = errno;
   // Another process (or a path that ends in "/" or "/.") may have made it meanwhile.
-  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
   return os_fail(err);
 }
 

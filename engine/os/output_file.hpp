@@ -64,8 +64,6 @@ class OutputFile {
   // shares answer ENOLCK); the caller goes on without one.
   IoResult<LockState> try_lock() const;
   IoResult<OpenedPlace> place() const;
-  // st_dev of the open file: the file system it is on.
-  IoResult<uint64_t> device() const;
 
  private:
   explicit OutputFile(int fd) : fd_(fd) {}
@@ -89,6 +87,8 @@ class FolderHandle {
   // previous call through this handle (or since the open), so a failure cannot be pinned on one
   // file.
   IoStatus sync_filesystem() const;
+  // st_dev of the folder: the file system that files made in it are on.
+  IoResult<uint64_t> device() const;
 
  private:
   explicit FolderHandle(int fd) : fd_(fd) {}
@@ -96,8 +96,9 @@ class FolderHandle {
 };
 
 // Makes the folder and every missing parent (mkdir, mode 0777 less the umask). A part that
-// exists must be a folder, or a symbolic link to one.
-IoStatus make_folders(const std::string& path);
+// exists must be a folder, or a symbolic link to one. True when this call made the folder
+// itself, false when it was there.
+IoResult<bool> make_folders(const std::string& path);
 
 // rename(2): replaces an existing file at `to`.
 IoStatus rename_file(const std::string& from, const std::string& to);

@@ -307,4 +307,31 @@ with loop_device(small) as dev:
     finally:
         run('umount', full_mnt, check=False)
 
+# The same with small files only, which are written beside the reading: the disk fills inside
+# one of them; every file before it is whole, none after it is kept, no temporary file is left.
+many = os.path.join(w, 'many.img')
+run('truncate', '-s', '16M', many)
+run('mkfs.vfat', '-F', '16', '--invariant', many)
+small_files = {f'f{i:03d}.bin': data(60000 + i, 47 + i) for i in range(160)}
+paths = [write(os.path.join(w, n), b) for n, b in small_files.items()]
+run('mcopy', '-m', '-i', many, *paths, '::')
+run('truncate', '-s', '6M', small)
+run('mkfs.ext4', '-q', '-F', '-O', '^has_journal', '-b', '1024', '-m', '0', small)
+with loop_device(small) as dev:
+    run('mount', dev, full_mnt)
+    try:
+        out = dm_cmd(call_line('analyze', {'image': many, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}, id=0),
+                     call_line('select', {'folder': '', 'ids': [], 'on': True}, id=1),
+                     call_line('save', {'dest': full_mnt, 'partitionDir': 'P{n}'}, id=2))
+        reply = [l for l in out if l.get('id') == 2][0]['reply']
+        equal((reply['disk_full'], len(reply['failed']), reply['errors']), (True, 1, 0), 'small files: full')
+        got = {k: v[0] for k, v in tree(full_mnt).items() if not k.startswith('lost+found')}
+        names = sorted(small_files)
+        copied = reply['copied']
+        check(0 < copied < len(names), f'small files: some saved ({copied})')
+        equal(reply['failed'], [names[copied]], 'small files: the file that filled the disk is named')
+        equal(got, {n: small_files[n] for n in names[:copied]}, 'small files: those before it whole, none after')
+    finally:
+        run('umount', full_mnt, check=False)
+
 finish()
