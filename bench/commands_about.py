@@ -33,7 +33,7 @@ MIB = 1 << 20
 
 
 def build():
-    subprocess.run(['cmake', '-S', ROOT, '-B', BUILD, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release'],
+    subprocess.run(['cmake', '-S', ROOT, '-B', BUILD, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', '-DDM_TESTS=ON'],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(['ninja', '-C', BUILD, '-j3', 'dm-cmd', 'dm-failing-disk'], check=True, stdout=subprocess.DEVNULL)
 

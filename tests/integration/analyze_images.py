@@ -122,7 +122,7 @@ equal([(f['name'], f['folder'], f['size']) for f in old['files']], [('notes.txt'
 equal((selection['files'], selection['deleted']), (5, 0), 'first selection leaves the deleted file out')
 
 # Folder names pass once through the name sanitiser, and the deleted test uses the result.
-for given, used in [('../DEL', '.._DEL'), ('', '_'), ('/abs', '_abs'), ('..', '_')]:
+for given, used in [('../DEL', '.._DEL'), ('', '_'), ('/abs', '_abs'), ('..', '_'), ('.', '_')]:
     _, replies = analyze(mbr, folder('0'), deleted=given)
     equal((replies[0]['deleted'], sorted(f['name'] for f in replies[1]['folders'])), (1, sorted(['DOCS', used])),
           f'deleted folder {given!r}')

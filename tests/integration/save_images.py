@@ -255,6 +255,22 @@ for pattern in ('Merged', '../{n}', '/', '..', '{n}/../..'):
         check({'Merged/same/inside.txt', 'Merged/same (2)'} <= names, 'a file where a folder goes kept apart')
     subprocess.run(['rm', '-rf', box])
 
+# Hostile folder names for the deleted and carved files pass the name sanitiser once, at the
+# analysis: they stay one folder inside the destination.
+box = os.path.join(w, 'box')
+os.mkdir(box)
+out = dm_cmd(call_line('analyze', {'image': img, 'deletedDir': '..', 'orphansDir': '/abs', 'carvedDir': 'Found/../x'},
+                       id=0),
+             call_line('select', {'folder': '', 'ids': [], 'on': True}, id=1),
+             call_line('save', {'dest': os.path.join(box, 'dest'), 'partitionDir': 'P{n}'}, id=2))
+reply = [l for l in out if l.get('id') == 2][0]['reply']
+got = tree(os.path.join(box, 'dest'))
+equal((reply['copied'], reply['errors'], len(got)), (n_files, 0, n_files), 'hostile folders: every file saved')
+equal(sorted(os.listdir(box)), ['dest'], 'hostile folders: nothing beside the destination')
+check('P1/_/_one.doc' in got, 'the deleted folder ".." becomes "_"')
+check(any(k.startswith('Found_.._x/jpg/') for k in got), 'the carved folder "Found/../x" becomes "Found_.._x"')
+subprocess.run(['rm', '-rf', box])
+
 if os.geteuid() != 0:
     print('SKIP (part): the destination checks and the full destination need root and loop devices')
     finish()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
@@ -9,34 +11,17 @@
 #include "engine/plan/unicode_lower.hpp"
 #include "engine/plan/unique_name.hpp"
 #include "engine/utf8.hpp"
+#include "test_support.hpp"
 
 namespace dm {
 namespace {
 
+// The page's tests read the same table, so the page's names and the engine's agree.
 TEST(SanitizeFileName, MakesNamesValidOnWindows) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"a<b>c", "a_b_c"},
-      {"x:y\"z/w\\v|u?t*s", "x_y_z_w_v_u_t_s"},
-      {std::string("tab\there\x01", 10), "tab_here__"},  // the NUL too
-      {" . . ", "_"},
-      {"", "_"},
-      {"report. . .", "report"},
-      {"nul", "_nul"},
-      {"NUL.tar.gz", "_NUL.tar.gz"},
-      {"COM10", "COM10"},
-      {"CONSOLE", "CONSOLE"},
-      {"Com7.log", "_Com7.log"},
-      {"lpt0", "_lpt0"},
-      {"AUX ", "_AUX"},
-      {"con.", "_con"},
-      {"Résumé final.docx", "Résumé final.docx"},
-      {".profile", ".profile"},
-      {"фото.jpg", "фото.jpg"},
-      {"\x7f", "\x7f"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
+  const auto table = nlohmann::json::parse(test::slurp(DM_TEST_DATA "/file_names.json"));
+  ASSERT_GE(table.at("cases").size(), 20u);
+  for (const auto& c : table.at("cases"))
+    EXPECT_EQ(sanitize_file_name(c.at("in").get<std::string>()), c.at("out").get<std::string>()) << c.at("in");
 }
 
 TEST(Utf16ToUtf8, AsciiRunsAndEveryEncodedLength) {
