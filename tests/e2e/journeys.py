@@ -5,7 +5,7 @@ during the copy. Each journey is checked on the screen and on disk; a picture of
 goes to build/e2e-screenshots/. Skipped (77) without root, loop devices, FUSE, Xvfb or
 WebKitWebDriver; under CI a missing one is a failure.
 
-    python3 tests/e2e/journeys.py [healthy|failing|unplugged ...]"""
+    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged ...]"""
 import hashlib
 import os
 import random
@@ -117,18 +117,9 @@ def save_to(app, folder):
     return app.text('.path-value')
 
 
-def save_built():
-    """Whether the program has its save yet (a call without arguments is refused for them)."""
-    r = common.run(common.DM_CMD, input=(common.call_line('save', {}) + '\n').encode(), check=False)
-    return 'Command save not found' not in r.stdout.decode()
-
-
 def save_and_report(app, dest):
     """The save to its end and the recovery report: the saved files (the report left out) and
-    the report's lines. Without the program's save, the journey ends at the destination."""
-    if not save_built():
-        print(f'note: {app.journey}: the program has no save yet; the journey ends before it')
-        return None, None
+    the report's lines."""
     app.click('.footer-end .btn-primary')
     app.wait('the save', '!!document.querySelector(".sv-card, .rp-hero")', 30)
     if app.present('.sv-card'):
@@ -218,13 +209,12 @@ def healthy():
     equal(os.path.getsize(image), size, 'the image has the disk\'s size')
     equal(sha256(image), want, 'the image equals the disk')
     equal(map_blocks(image, size), [(0, size, '+')], 'the map: every byte finished')
-    if saved is not None:
-        want = tsk_files(src)
-        equal(len(want), len(files), f'The Sleuth Kit reads every file of the disk: {[n for _, n, _ in want]}')
-        same_contents(saved, [b for _, _, b in want], 'every file saved as icat reads it')
-        for line in ('Recovery report', f'Image: {image}', f'Destination: {dest}'):
-            check(line in report, f'the report has the line {line!r}: {report}')
-        check(any(l.startswith(f'Files saved: {len(files)} ') for l in report), f'the report counts the files: {report}')
+    want = tsk_files(src)
+    equal(len(want), len(files), f'The Sleuth Kit reads every file of the disk: {[n for _, n, _ in want]}')
+    same_contents(saved, [b for _, _, b in want], 'every file saved as icat reads it')
+    for line in ('Recovery report', f'Image: {image}', f'Destination: {dest}'):
+        check(line in report, f'the report has the line {line!r}: {report}')
+    check(any(l.startswith(f'Files saved: {len(files)} ') for l in report), f'the report counts the files: {report}')
 
 
 def merged(ranges):
@@ -478,9 +468,8 @@ def image_deep_search():
         dest = save_to(app, target)
         saved, report = save_and_report(app, dest)
     equal(sha256(image), want, 'the image is unchanged')
-    if saved is not None:
-        same_contents(saved, [data for _, _, data, _ in placed], 'every carved file saved whole')
-        check(any(l.startswith(f'Files saved: {len(placed)} ') for l in report), f'the report counts the files: {report}')
+    same_contents(saved, [data for _, _, data, _ in placed], 'every carved file saved whole')
+    check(any(l.startswith(f'Files saved: {len(placed)} ') for l in report), f'the report counts the files: {report}')
 
 
 JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged}
