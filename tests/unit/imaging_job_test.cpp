@@ -1,4 +1,6 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,6 +14,19 @@
 #include "engine/imaging/mapfile.hpp"
 #include "engine/os/output_file.hpp"
 #include "test_support.hpp"
+
+// What flock answers while a test asks for a failure (0: the real flock). The image's lock is
+// the program's only flock, and no file system here refuses one.
+static int g_flock_errno = 0;
+
+extern "C" int flock(int fd, int operation) noexcept {
+  if (g_flock_errno != 0) {
+    errno = g_flock_errno;
+    return -1;
+  }
+  static const auto real = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+  return real(fd, operation);
+}
 
 namespace dm::imaging {
 namespace {
@@ -152,6 +167,32 @@ TEST_F(JobFixture, SecondRunOnTheSameImageIsRefused) {
   EXPECT_EQ(r.error(), (CommandError{codes::invalid, image + " is being written by another copy"}));
   EXPECT_FALSE(fs::exists(image + ".map"));
   EXPECT_EQ(fs::file_size(image), 0u);
+}
+
+// A file system without locks (a network share answering ENOLCK) lets the copy go on unlocked;
+// any other failure of the lock ends the job before anything is written.
+TEST_F(JobFixture, ImageLockUnsupportedGoesOnAndAFailedLockIsAnError) {
+  struct FlockAnswer {
+    explicit FlockAnswer(int e) { g_flock_errno = e; }
+    ~FlockAnswer() { g_flock_errno = 0; }
+  };
+  std::string image = dir + "/copy.img";
+  {
+    FlockAnswer unsupported(ENOLCK);
+    auto r = run(image);
+    ASSERT_TRUE(r) << r.error().detail;
+    EXPECT_EQ(r->outcome, CopyOutcome::Completed);
+  }
+  EXPECT_EQ(test::slurp(image), text_of(data));
+  std::string other = dir + "/other.img";
+  {
+    FlockAnswer failing(EINVAL);
+    auto r = run(other);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), error_from_io(IoError::from_errno(EINVAL)));
+  }
+  EXPECT_FALSE(fs::exists(other + ".map"));
+  EXPECT_EQ(fs::file_size(other), 0u);
 }
 
 TEST_F(JobFixture, ImageThatIsTheSourceFileIsRefused) {
