@@ -19,6 +19,15 @@ run('mkfs.vfat', '-F', '16', '-C', img, '16384')
 run('mmd', '-i', img, '::Fotos')
 run('mcopy', '-i', img, photo, '::Fotos/PHOTO.JPG')
 run('mcopy', '-i', img, photo, '::b.jpg')
+pictures = {}
+for ext in ('gif', 'bmp', 'webp'):
+    pictures[ext] = os.path.join(w, 'pic.' + ext)
+    Image.new('RGB', (16, 12), (20, 90, 200)).save(pictures[ext])
+notes = os.path.join(w, 'notes.txt')
+with open(notes, 'w') as f:
+    f.write('not a picture')
+run('mmd', '-i', img, '::Mix')
+run('mcopy', '-i', img, *pictures.values(), notes, '::Mix')
 
 
 def call(cmd, args=None, id=None):
@@ -52,10 +61,10 @@ out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir
 a = answers(out)
 events = [l['payload'] for l in out if l.get('event') == 'analyze']
 equal(events[0], {'stage': 'partitions', 'done': 0, 'total': 1, 'found': 0}, 'first event')
-equal(events[-1], {'stage': 'check', 'done': 2, 'total': 2, 'found': 0}, 'last event')
+equal(events[-1], {'stage': 'check', 'done': 6, 'total': 6, 'found': 0}, 'last event')
 s = a['analyze']
-equal([(v['key'], v['fs'], v['files']) for v in s['volumes']], [('0', 'FAT16', 2)], 'volume')
-equal((s['files'], s['photo'], s['deep'], s['has_map'], s['unchecked']), (2, 2, None, False, 2), 'summary')
+equal([(v['key'], v['fs'], v['files']) for v in s['volumes']], [('0', 'FAT16', 6)], 'volume')
+equal((s['files'], s['photo'], s['deep'], s['has_map'], s['unchecked']), (6, 5, None, False, 6), 'summary')
 equal([(f['name'], f['folder'], f['kind'], f['state']) for f in a['folder']['files']],
       [('PHOTO.JPG', 'Fotos', 'photo', 'unchecked')], 'folder')
 equal(a['folder']['trail'], [{'key': '0', 'name': 'FAT16'}, {'key': '0/Fotos', 'name': 'Fotos'}], 'trail')
@@ -75,5 +84,37 @@ with open(photo, 'rb') as f:
 out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}),
              call('preview', {'id': ids['PHOTO.JPG']}))
 equal(answers(out)['preview'], want, 'preview')
+
+# What the page sends beyond the plain cases, answered through the wire as the functions
+# answer it: previews of every picture kind, an unknown folder, a kind filter, a limit of 0,
+# a selection by an unknown folder, report names that are no plain name, a missing folder.
+out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}),
+             call('folder', {'key': '0/Mix', 'query': '', 'limit': 10}, id='mix'))
+mix = {f['name']: f for f in answers(out)['mix']['files']}
+equal(sorted(mix), ['notes.txt', 'pic.bmp', 'pic.gif', 'pic.webp'], 'the mixed folder')
+mime = {'gif': 'image/gif', 'bmp': 'image/bmp', 'webp': 'image/webp'}
+out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}),
+             *[call('preview', {'id': mix['pic.' + e]['id']}, id=e) for e in mime],
+             call('preview', {'id': mix['notes.txt']['id']}, id='text'),
+             call('folder', {'key': '0/Nope', 'query': '', 'limit': 10}, id='nope'),
+             call('folder', {'key': '0/Mix', 'kind': 'photo', 'query': '', 'limit': 10}, id='photos'),
+             call('folder', {'key': '0/Mix', 'query': '', 'limit': 0}, id='zero'),
+             call('select', {'folder': '', 'ids': [], 'on': False}, id='clear'),
+             call('select', {'folder': '9/none', 'ids': [], 'on': True}, id='unknown-folder'),
+             call('write_report', {'dest': w, 'name': 'a/b:c', 'text': 'x'}, id='slashes'),
+             call('write_report', {'dest': w, 'name': '', 'text': 'x'}, id='empty'),
+             call('write_report', {'dest': os.path.join(w, 'missing'), 'name': 'r', 'text': 'x'}, id='missing'))
+a = answers(out)
+for e, t in mime.items():
+    with open(pictures[e], 'rb') as f:
+        equal(a[e], f'data:{t};base64,' + base64.b64encode(f.read()).decode(), f'{e} preview')
+equal(a['text'], None, 'no preview for a text file')
+equal((a['nope']['key'], a['nope']['trail']), ('', []), 'an unknown folder lists the top')
+equal(sorted(f['name'] for f in a['photos']['files']), ['pic.bmp', 'pic.gif', 'pic.webp'], 'the photo filter')
+equal((a['zero']['files'], a['zero']['count']), ([], 4), 'limit 0: no rows, the count still given')
+equal(a['unknown-folder']['files'], 0, 'an unknown folder selects nothing')
+equal((a['slashes'], a['empty']), (os.path.join(w, 'a_b_c.txt'), os.path.join(w, '_.txt')), 'report names')
+equal(a['missing']['code'], 'device-lost', 'a missing folder')
+check(not os.path.exists(os.path.join(w, 'missing')), 'the missing folder is not made')
 
 finish()
