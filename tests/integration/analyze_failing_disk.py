@@ -1,7 +1,8 @@
 # timeout: 120
 """The analysis of an NTFS volume whose $MFT cannot be read in its middle (the failing-disk rig
 fails one record's sectors): the analysis ends with the read error instead of a catalogue
-missing files, and stores nothing, so a later query answers "no-scan"."""
+missing files, and stores nothing, so a later query answers "no-scan". On a slow disk, the
+queries sent while an analysis runs answer "no-scan" until it has stored its catalogue."""
 import os
 import re
 from common import *
@@ -32,6 +33,18 @@ with FailingDisk(img, [Rule.eio(record, 1024)]) as disk:
     equal(answer.get('error', {}).get('code'), 'io', 'the read error is the answer')
     after = [l for l in out if l.get('id') == 1][0]
     equal(after.get('error'), {'code': 'no-scan', 'detail': ''}, 'nothing stored')
+
+# A slow $MFT: a query sent while the analysis runs finds no catalogue; after its reply, it does.
+with FailingDisk(img, [Rule.slow(mft_cluster * 4096, 128 * 1024, 100)]) as disk, DmCmd() as d:
+    d.send('analyze', {'image': disk.path, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}, id='a',
+           asynchronous=True)
+    d.send('selection', id='during')
+    during = d.until(lambda l: l.get('id') == 'during')[-1]
+    d.until(lambda l: l.get('id') == 'a')
+    d.send('selection', id='after')
+    after = d.until(lambda l: l.get('id') == 'after')[-1]
+    equal(during.get('error'), {'code': 'no-scan', 'detail': ''}, 'no catalogue while the analysis runs')
+    equal(after.get('reply', {}).get('files'), 40, 'the catalogue once the analysis has answered')
 
 # The same image, readable: every file listed (the failure above is the rig's, not the image's).
 out = dm_cmd(call_line('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}, id=0))
