@@ -117,4 +117,15 @@ equal((a['slashes'], a['empty']), (os.path.join(w, 'a_b_c.txt'), os.path.join(w,
 equal(a['missing']['code'], 'device-lost', 'a missing folder')
 check(not os.path.exists(os.path.join(w, 'missing')), 'the missing folder is not made')
 
+# Found files only: being the whole catalogue, they are selected from the start.
+raw = os.path.join(w, 'raw.img')
+with open(raw, 'wb') as f, open(photo, 'rb') as p:
+    f.truncate(4 << 20)
+    f.seek(64 << 10)
+    f.write(p.read())
+out = dm_cmd(call('analyze', {'image': raw, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS', 'carvedDir': 'Found'}),
+             call('selection'))
+a = answers(out)
+equal((a['analyze']['carved'], a['selection']['files']), (1, 1), 'found files alone are selected')
+
 finish()
