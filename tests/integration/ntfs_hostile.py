@@ -82,6 +82,15 @@ if size == allocated:  # else cat would deliver 2^63 bytes
     equal(len(got), allocated, '2^63 bytes: cat delivers the allocated bytes')
     check(got[:len(want)] == want and got[len(want):] == bytes(allocated - len(want)),
           '2^63 bytes: the file bytes first, then zeros')
+    # The save reads the same bounded entry: it ends, and writes what cat delivers.
+    dest = os.path.join(w, 'saved')
+    out = dm_cmd(call_line('analyze', {'image': huge, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}, id=0),
+                 call_line('select', {'folder': '', 'ids': [], 'on': True}, id=1),
+                 call_line('save', {'dest': dest, 'partitionDir': 'P{n}'}, id=2))
+    reply = [l for l in out if l.get('id') == 2][0].get('reply', {})
+    equal((reply.get('errors'), reply.get('disk_full')), (0, False), '2^63 bytes: the save ends without errors')
+    with open(os.path.join(dest, 'docs', 'report.txt'), 'rb') as f:
+        equal(f.read(), got, '2^63 bytes: the saved file is what cat delivers')
 
 # The $MFT's first run claiming 2^40 clusters at the same place: what the records there say is
 # listed as before. Runs after it can no longer be placed and are dropped.
