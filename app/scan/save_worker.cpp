@@ -104,9 +104,9 @@ std::string hex64(uint64_t v) {
 
 bool is_full(const IoError& e) { return e.kind == IoKind::StorageFull; }
 
-// A file at most this long is read whole and handed to the crew; a longer one streams through
-// the save's own buffer.
-constexpr uint64_t kCrewFileBytes = uint64_t{1} << 20;
+// A file that fits the save's buffer is read whole and handed to the crew; a longer one streams
+// through the buffer.
+constexpr uint64_t kCrewFileBytes = kSaveBufferBytes;
 // A batch is a run of files of one folder: files made in one folder at once only queue for
 // its lock, while batches of different folders are written side by side. It is handed over
 // whole, since waking a thread for every small file costs about what writing it does.
@@ -185,6 +185,7 @@ class Saver {
  public:
   Saver(const Scan& scan, std::string dest, const CancelFlag& cancel, const EventFn& emit, const SaveOptions& options)
       : scan_(scan), cancel_(cancel), options_(options), sink_(cancel), writer_(options.batch),
+        // The listing's rule fits the crew too: one per other usable core, at most three.
         crew_(listing_workers(), WorkPool::Order::Oldest) {
     result_.dest = std::move(dest);
     tracker_.failed = &result_.failed;

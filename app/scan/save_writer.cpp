@@ -9,14 +9,13 @@ namespace dm {
 
 namespace {
 
-constexpr size_t kBufferBytes = size_t{1} << 20;
 // A large file's writeback is started every this many bytes, so that its dirty pages do not
 // pile up until the flush.
 constexpr uint64_t kKickBytes = uint64_t{8} << 20;
 
 }  // namespace
 
-SaveSink::SaveSink(CancelFlag cancel) : cancel_(std::move(cancel)), buf_(kBufferBytes) {}
+SaveSink::SaveSink(CancelFlag cancel) : cancel_(std::move(cancel)), buf_(kSaveBufferBytes) {}
 
 void SaveSink::reset(const os::OutputFile* file) {
   file_ = file;

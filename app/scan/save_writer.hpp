@@ -41,6 +41,8 @@ struct SaveBatchLimits {
   bool each_file = false;
 };
 
+inline constexpr size_t kSaveBufferBytes = size_t{1} << 20;
+
 // Delivers an entry's bytes to the open file through one 1 MiB buffer; fails with the kind
 // Cancelled as soon as the flag is set. The buffer is reused from file to file.
 class SaveSink final : public DataSink {

@@ -19,17 +19,9 @@ from driver import App, common, need, need_everything
 import carve_files
 import multi_volume
 from failing_disk import FailingDisk, Rule, RIG
-from common import check, equal
+from common import check, equal, sha256
 
 MIB = 1 << 20
-
-
-def sha256(path):
-    h = hashlib.sha256()
-    with open(path, 'rb') as f:
-        for chunk in iter(lambda: f.read(1 << 20), b''):
-            h.update(chunk)
-    return h.hexdigest()
 
 
 def choose_disk(app, device):

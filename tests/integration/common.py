@@ -2,6 +2,7 @@
 import atexit
 import contextlib
 import gzip
+import hashlib
 import json
 import os
 import shutil
@@ -21,6 +22,15 @@ ENV = dict(os.environ, LC_ALL='C.UTF-8', MTOOLS_SKIP_CHECK='1', SOURCE_DATE_EPOC
 
 passed = 0
 failed = 0
+
+
+def sha256(path):
+    """The SHA-256 of a file or a device, read in 1 MiB pieces."""
+    h = hashlib.sha256()
+    with open(path, 'rb') as f:
+        for piece in iter(lambda: f.read(1 << 20), b''):
+            h.update(piece)
+    return h.hexdigest()
 
 
 def skip(why):

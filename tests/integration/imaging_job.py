@@ -5,7 +5,6 @@ fragile mode, a stop and a kill part way with their resumes, a second run refuse
 a disk that goes away, the refusals, and existing-copy (a destination that fills is
 imaging_destination_full.py). Through all of it the sources are never written: their sha256
 and the write counters of their loop devices stay as they were."""
-import hashlib
 import json
 import os
 import random
@@ -14,7 +13,7 @@ import subprocess
 import time
 
 import common
-from common import check, device_writes, equal, mapfile_block_lines, reads_inside, run
+from common import check, device_writes, equal, mapfile_block_lines, reads_inside, run, sha256
 from failing_disk import FailingDisk, Rule, need_rig
 
 SIZE = 32 << 20
@@ -23,14 +22,6 @@ PART_START, PART_LEN = 1 << 20, 20 << 20
 BAD = [(0x400000, 0x1000), (0x1a00200, 0x200), (0x1c00000, 0x6400)]
 RULES = [Rule.eio(s, n) for s, n in BAD]
 SLOW = Rule.slow(0, SIZE, 5)  # every read 5 ms: a run long enough to stop part way
-
-
-def sha256(path):
-    h = hashlib.sha256()
-    with open(path, 'rb') as f:
-        for piece in iter(lambda: f.read(1 << 20), b''):
-            h.update(piece)
-    return h.hexdigest()
 
 
 def image_job(src, img, *extra):
