@@ -222,7 +222,7 @@ alerta-lab-botao = Prepararlo para el laboratorio
 alerta-sozinho-titulo = Intentarlo por tu cuenta
 alerta-sozinho-texto = Copiamos el disco en modo de disco frágil: primero las zonas fáciles, después las difíciles, sin insistir. Funciona bien en muchos casos, pero puede agravar la avería.
 alerta-consentimento = Entiendo que continuar puede empeorar el estado del disco y dificultar después el trabajo de un laboratorio.
-alerta-continuar-fragil = Continuar en modo frágil
+alerta-continuar-fragil = Continuar en modo de disco frágil
 alerta-registro = Tu decisión queda registrada en el informe, con fecha y hora.
 alerta-nada-gravado = Hasta ahora no se ha escrito nada en el disco
 lab-titulo = Cómo llevar el disco a un laboratorio
@@ -272,7 +272,7 @@ copia-lead-3 = Por último, leemos sector a sector lo que quedó entre los fallo
 copia-etapa-1 = Copia rápida
 copia-etapa-2 = Bordes de los fallos
 copia-etapa-3 = Sector a sector
-copia-etapa-3-fragil = no se hace en modo frágil
+copia-etapa-3-fragil = no se hace en modo de disco frágil
 copia-pausada = Copia en pausa
 copia-sumiu-titulo = El disco dejó de responder
 copia-cheio-titulo = El destino se quedó sin espacio
@@ -408,7 +408,11 @@ arquivos-resultados =
 arquivos-marcar-tudo = Seleccionar todo
 arquivos-desmarcar-tudo = Quitar la selección
 arquivos-marcar-pasta = Seleccionar la carpeta “{ $nome }”
-arquivos-mais = Mostrar más (quedan { $n })
+arquivos-mais =
+    { $n ->
+        [one] Mostrar más (queda { $n })
+       *[other] Mostrar más (quedan { $n })
+    }
 arquivos-selecionados =
     { $n ->
         [one] archivo seleccionado

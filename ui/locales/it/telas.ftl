@@ -38,7 +38,7 @@ tb-idioma = Lingua
 tb-minimizar = Riduci a icona
 tb-maximizar = Ingrandisci
 tb-fechar = Chiudi
-trilho-titulo = Il suo recupero
+trilho-titulo = Il tuo recupero
 etapa-disco = Disco
 etapa-saude = Salute del disco
 etapa-copia = Copia sicura
@@ -72,42 +72,42 @@ bus-virtual = virtuale
 
 ## Errori (uno per codice del programma)
 
-erro-access-denied = Il sistema non ha consentito la lettura di questo disco. Chiuda Dunmarrow e lo riapra con i diritti di amministratore; il sistema le chiederà la password.
-erro-device-lost = Il disco ha smesso di rispondere. Controlli il cavo, colleghi il disco direttamente al computer e riprovi.
+erro-access-denied = Il sistema non ha consentito la lettura di questo disco. Chiudi Dunmarrow e riaprilo con i diritti di amministratore; il sistema ti chiederà la password.
+erro-device-lost = Il disco ha smesso di rispondere. Controlla il cavo, collega il disco direttamente al computer e riprova.
 erro-not-found = Non abbiamo trovato il disco o il file. Potrebbe essere stato scollegato.
-erro-destination-full = Il disco di destinazione ha esaurito lo spazio. Liberi spazio o scelga un’altra posizione.
-erro-destination-on-source = Non possiamo scrivere sul disco che stiamo recuperando. Scelga un altro disco.
+erro-destination-full = Il disco di destinazione ha esaurito lo spazio. Libera spazio o scegli un’altra posizione.
+erro-destination-on-source = Non possiamo scrivere sul disco che stiamo recuperando. Scegli un altro disco.
 erro-invalid = Questo file non sembra un’immagine disco valida.
 erro-unreadable = Non siamo riusciti a leggere la struttura di questa partizione.
-erro-no-scan = L’analisi è andata persa. Torni indietro e analizzi di nuovo l’immagine.
+erro-no-scan = L’analisi è andata persa. Torna indietro e analizza di nuovo l’immagine.
 erro-io = Qualcosa non ha funzionato durante una lettura o una scrittura.
 
 ## 1. Disco
 
-disco-titulo = Su quale disco si trovano i suoi file?
-disco-lead = Scelga il disco, la scheda o la chiavetta da cui sono spariti i file. Per prima cosa ne verifichiamo soltanto la salute; non vi viene scritto nulla.
+disco-titulo = Su quale disco si trovano i tuoi file?
+disco-lead = Scegli il disco, la scheda o la chiavetta da cui sono spariti i file. Per prima cosa ne verifichiamo soltanto la salute; non vi viene scritto nulla.
 disco-lista = Dischi collegati
 disco-procurando = Ricerca dei dischi…
-disco-nenhum = Nessun disco trovato. Colleghi il disco, attenda qualche secondo e faccia clic su «Aggiorna l’elenco».
-disco-sem-admin = Dunmarrow non è in esecuzione con i diritti di amministratore e perciò non può leggere i dischi. Lo chiuda e lo riapra; il sistema le chiederà la password.
+disco-nenhum = Nessun disco trovato. Collega il disco, attendi qualche secondo e fai clic su «Aggiorna l’elenco».
+disco-sem-admin = Dunmarrow non è in esecuzione con i diritti di amministratore e perciò non può leggere i dischi. Chiudilo e riaprilo; il sistema ti chiederà la password.
 disco-usados = { $tamanho } in uso
 disco-sem-letra = non montato
 disco-sistema = Disco di sistema
-disco-sistema-aviso = Il sistema di questo computer funziona da questo disco e continua a scriverci, il che può sovrascrivere i file eliminati. Se i file sono importanti, spenga il computer e recuperi questo disco da un altro computer.
-disco-nao-achou = Non vede il suo disco?
+disco-sistema-aviso = Il sistema di questo computer funziona da questo disco e continua a scriverci, il che può sovrascrivere i file eliminati. Se i file sono importanti, spegni il computer e recupera questo disco da un altro computer.
+disco-nao-achou = Non vedi il tuo disco?
 disco-atualizar = Aggiorna l’elenco
 disco-ja-tenho-imagem = Ho già un’immagine del disco
 disco-imagem-titulo = Apri un’immagine disco
 disco-imagem-filtro = Immagini disco
-disco-selecione = Selezioni un disco per continuare
+disco-selecione = Seleziona un disco per continuare
 disco-so-leitura = Sola lettura: su questo disco non verrà scritto nulla
 disco-verificar = Verifica il disco
 promessa-leitura = Sola lettura
-promessa-leitura-d = Non scriviamo mai nulla sul disco che sta recuperando.
-promessa-ver = Veda prima di salvare
-promessa-ver-d = Vede i file trovati e sceglie quali salvare.
-promessa-pausar = Metta in pausa quando vuole
-promessa-pausar-d = Può fermarsi e riprendere più tardi da dove aveva lasciato.
+promessa-leitura-d = Non scriviamo mai nulla sul disco che stai recuperando.
+promessa-ver = Guarda prima di salvare
+promessa-ver-d = Vedi i file trovati e scegli quali salvare.
+promessa-pausar = Metti in pausa quando vuoi
+promessa-pausar-d = Puoi fermarti e riprendere più tardi da dove avevi lasciato.
 
 ## 2. Salute del disco
 
@@ -131,7 +131,7 @@ saude-disco = { $disco }, { $tamanho }.
 saude-texto-healthy = Tutti i punti sono stati letti senza errori e a velocità normale. Probabilmente i file sono stati eliminati o il disco è stato formattato, e in questi casi le probabilità di recupero sono buone.
 saude-texto-slow = Tutti i punti sono stati letti, ma alcuni hanno richiesto molto tempo. Potrebbe essere un’usura iniziale. Copieremo in modalità disco fragile, con particolare cautela.
 saude-texto-failing = Non è stato possibile leggere alcuni punti. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
-saude-sumiu = Di solito succede con un cavo difettoso, una porta USB che non fornisce abbastanza corrente o un disco guasto. Colleghi il disco direttamente al computer e riprovi.
+saude-sumiu = Di solito succede con un cavo difettoso, una porta USB che non fornisce abbastanza corrente o un disco guasto. Collega il disco direttamente al computer e riprova.
 saude-met-erros = Punti con errori
 saude-met-erros-h =
     { $n ->
@@ -192,12 +192,12 @@ smart-f-media-errors =
 smart-f-nvme-critical = Il disco ha segnalato un avviso critico sulla sua salute.
 smart-f-spare-low = I blocchi di riserva dell’SSD sono sotto il minimo ({ $n }%).
 smart-f-worn = Usura dell’SSD: { $n }% della vita utile prevista dal produttore.
-smart-f-hot = Il disco è caldo ({ $n } °C). Se possibile, lo sposti in un luogo più ventilato.
+smart-f-hot = Il disco è caldo ({ $n } °C). Se possibile, spostalo in un luogo più ventilato.
 smart-indisponivel-not-supported = Questo tipo di disco non ha un registro di salute. È normale per chiavette USB e schede di memoria.
 smart-indisponivel-bridge = Il box USB di questo disco non trasmette il registro di salute. Il test di lettura qui sopra resta valido.
 smart-indisponivel-disabled = Il registro di salute è disattivato su questo disco, e noi non modifichiamo questa impostazione.
 smart-indisponivel-invalid = Il disco ha risposto con un registro di salute incoerente, quindi non lo usiamo.
-smart-indisponivel-access-denied = Per leggere il registro di salute, Dunmarrow ha bisogno dei diritti di amministratore; il sistema le chiede la password all’apertura di Dunmarrow.
+smart-indisponivel-access-denied = Per leggere il registro di salute, Dunmarrow ha bisogno dei diritti di amministratore; il sistema ti chiede la password all’apertura di Dunmarrow.
 smart-indisponivel-io = Non siamo riusciti a leggere il registro di salute di questo disco.
 smart-col-item = Voce
 smart-col-valor = Valore
@@ -217,24 +217,24 @@ alerta-lab-titulo = Portarlo in laboratorio
 alerta-lab-texto = Un laboratorio ha attrezzature fatte apposta per leggere i dischi guasti e, se serve, apre il disco in camera bianca. È la possibilità migliore di recuperare tutto.
 alerta-preco-tipico = Prezzo indicativo
 alerta-preco = da 300 a 2.000 €
-alerta-preco-nota = Dipende dal guasto e dal disco. Chieda prima un preventivo; molti laboratori non fanno pagare nulla se non recuperano nulla.
+alerta-preco-nota = Dipende dal guasto e dal disco. Chiedi prima un preventivo; molti laboratori non fanno pagare nulla se non recuperano nulla.
 alerta-lab-botao = Prepararsi per il laboratorio
 alerta-sozinho-titulo = Provare per conto proprio
 alerta-sozinho-texto = Copiamo il disco in modalità disco fragile: prima le aree facili, poi quelle difficili, senza insistere. In molti casi funziona bene, ma può aggravare il guasto.
 alerta-consentimento = Capisco che proseguire può peggiorare lo stato del disco e rendere più difficile, in seguito, il lavoro di un laboratorio.
-alerta-continuar-fragil = Continua in modalità fragile
-alerta-registro = La sua scelta viene annotata nel rapporto, con data e ora.
+alerta-continuar-fragil = Continua in modalità disco fragile
+alerta-registro = La tua scelta viene annotata nel rapporto, con data e ora.
 alerta-nada-gravado = Finora sul disco non è stato scritto nulla
 lab-titulo = Come portare il disco in laboratorio
 lab-lead = Questi passi proteggono ciò che si può ancora recuperare. Il rapporto di diagnosi aiuta il laboratorio a capire il caso.
-lab-passo-1 = Scolleghi il disco
-lab-passo-1-d = Lo rimuova in modo sicuro e non lo ricolleghi più: ogni volta che si accende, il guasto può peggiorare.
-lab-passo-2 = Lo conservi con cura
+lab-passo-1 = Scollega il disco
+lab-passo-1-d = Rimuovilo in modo sicuro e non ricollegarlo più: ogni volta che si accende, il guasto può peggiorare.
+lab-passo-2 = Conservalo con cura
 lab-passo-2-d = In una busta antistatica o avvolto nella carta, lontano da calore, magneti e urti.
-lab-passo-3 = Salvi il rapporto di diagnosi
-lab-passo-3-d = Usi il pulsante qui sotto e porti il file insieme al disco, su una chiavetta USB o stampato.
-lab-passo-4 = Chieda dei preventivi
-lab-passo-4-d = Confronti due o tre laboratori. Non permetta a nessuno di aprire il disco fuori da una camera bianca.
+lab-passo-3 = Salva il rapporto di diagnosi
+lab-passo-3-d = Usa il pulsante qui sotto e porta il file insieme al disco, su una chiavetta USB o stampato.
+lab-passo-4 = Chiedi dei preventivi
+lab-passo-4-d = Confronta due o tre laboratori. Non permettere a nessuno di aprire il disco fuori da una camera bianca.
 lab-perguntas = Domande da fare al laboratorio
 lab-pergunta-1 = Avete una camera bianca?
 lab-pergunta-2 = Il preventivo è gratuito?
@@ -248,13 +248,13 @@ lab-salvo = Rapporto salvato:
 ## 3. Copia sicura
 
 destino-titulo = Dove mettere la copia del disco?
-destino-lead = Copieremo l’intero disco ({ $tamanho }) in un file immagine su un altro disco. Poi cercheremo i suoi file in quella copia, senza affaticare l’originale.
+destino-lead = Copieremo l’intero disco ({ $tamanho }) in un file immagine su un altro disco. Poi cercheremo i tuoi file in quella copia, senza affaticare l’originale.
 destino-livres = { $tamanho } liberi
 destino-sem-espaco = spazio insufficiente
 destino-no-disco = Sul disco che si sta recuperando
 destino-removivel = rimovibile
 destino-outra-pasta = Scegli un’altra cartella…
-destino-escolher = Scelga dove tenere la copia del disco
+destino-escolher = Scegli dove tenere la copia del disco
 destino-de = Da
 destino-para = A
 destino-continuar = Qui c’è già una copia parziale di questo disco ({ $pct } copiato). Riprenderemo da dove si era fermata.
@@ -272,7 +272,7 @@ copia-lead-3 = Infine leggiamo settore per settore ciò che resta tra i difetti,
 copia-etapa-1 = Passata rapida
 copia-etapa-2 = Bordi dei difetti
 copia-etapa-3 = Settore per settore
-copia-etapa-3-fragil = non eseguita in modalità fragile
+copia-etapa-3-fragil = non eseguita in modalità disco fragile
 copia-pausada = Copia in pausa
 copia-sumiu-titulo = Il disco ha smesso di rispondere
 copia-cheio-titulo = La destinazione è piena
@@ -288,17 +288,17 @@ copia-areas =
        *[other] { $n } aree
     }
 copia-enquanto = Mentre la copia procede
-copia-dica-1 = Tenga acceso il computer e non lo lasci andare in sospensione.
-copia-dica-2 = Non tocchi né il cavo né il disco. Se il disco si scollega, la copia riprende da dove si era fermata.
+copia-dica-1 = Tieni acceso il computer e non lasciarlo andare in sospensione.
+copia-dica-2 = Non toccare né il cavo né il disco. Se il disco si scollega, la copia riprende da dove si era fermata.
 copia-dica-3 = Può richiedere ore. Non serve restare a guardare: l’avanzamento viene salvato man mano.
 copia-erros-leitura = errori di lettura
-copia-sumiu = Il disco ha smesso di rispondere. Ciò che è già stato copiato resta al sicuro. Controlli il cavo, colleghi il disco direttamente al computer e faccia clic su Continua.
-copia-cheio = Il disco di destinazione ha esaurito lo spazio. Ciò che è già stato copiato resta al sicuro. Liberi spazio su quel disco e faccia clic su Continua.
+copia-sumiu = Il disco ha smesso di rispondere. Ciò che è già stato copiato resta al sicuro. Controlla il cavo, collega il disco direttamente al computer e fai clic su Continua.
+copia-cheio = Il disco di destinazione ha esaurito lo spazio. Ciò che è già stato copiato resta al sicuro. Libera spazio su quel disco e fai clic su Continua.
 copia-parar-lab = Interrompi e porta in laboratorio
 copia-continua-depois = La copia riprende da dove si era fermata.
 mapa-titulo = Mappa del disco
 mapa-escala = ogni quadrato ≈ { $tamanho }
-mapa-passe-mouse = Passi il mouse sulla mappa per vedere i dettagli
+mapa-passe-mouse = Passa il mouse sulla mappa per vedere i dettagli
 mapa-bloco = Blocco { $n } · da { $de } a { $ate } · { $estado }
 mapa-ok = Copiato
 mapa-skip = Con problemi, riproveremo
@@ -308,8 +308,8 @@ mapa-lendo = In lettura ora
 
 ## 4. Analisi
 
-analise-titulo = Ricerca dei suoi file
-analise-titulo-copia = Copia completata. Ricerca dei suoi file
+analise-titulo = Ricerca dei tuoi file
+analise-titulo-copia = Copia completata. Ricerca dei tuoi file
 analise-pronto =
     { $n ->
         [one] Abbiamo trovato { $n } file
@@ -317,7 +317,7 @@ analise-pronto =
     }
 analise-vazio-titulo = Non abbiamo trovato file
 analise-erro-titulo = L’analisi non è riuscita a terminare
-analise-lead-copia = Parte del disco copiata: { $pct }. Ora cerchiamo i suoi file nella copia, senza toccare il disco originale.
+analise-lead-copia = Parte del disco copiata: { $pct }. Ora cerchiamo i tuoi file nella copia, senza toccare il disco originale.
 analise-lead-imagem = Stiamo leggendo l’immagine del disco per ricostruire cartelle e nomi. Non vi viene scritto nulla.
 analise-etapa-1 = Lettura della struttura del disco
 analise-etapa-2 = Ricostruzione di cartelle e nomi
@@ -365,10 +365,10 @@ analise-profunda-progresso =
         [one] { $pct } · { $n } trovato
        *[other] { $pct } · { $n } trovati
     }
-analise-profunda-oferta = Vuole cercare ancora? La ricerca approfondita trova foto, video e documenti in base al contenuto, anche senza la struttura del disco. Può richiedere parecchio tempo.
+analise-profunda-oferta = Vuoi cercare ancora? La ricerca approfondita trova foto, video e documenti in base al contenuto, anche senza la struttura del disco. Può richiedere parecchio tempo.
 analise-profunda-botao = Avvia la ricerca approfondita
 analise-profunda-parar = Interrompi la ricerca approfondita
-analise-profunda-demora = La ricerca approfondita può durare ore. Può interromperla quando vuole e tenere ciò che è stato trovato.
+analise-profunda-demora = La ricerca approfondita può durare ore. Puoi interromperla quando vuoi e tenere ciò che è stato trovato.
 analise-profunda-achou =
     { $n ->
         [one] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trova nella cartella «{ $pasta }» con un nome numerato, perché il nome originale è andato perso.
@@ -376,7 +376,7 @@ analise-profunda-achou =
     }
 analise-profunda-nada = La ricerca approfondita non ha trovato altri file.
 analise-profunda-parada = La ricerca approfondita è stata interrotta (disco esaminato: { $pct }). Mostriamo ciò che è stato trovato fino a quel punto.
-analise-profunda-vazio = Nemmeno la ricerca approfondita ha trovato file. Il disco potrebbe essere stato sovrascritto o essere cifrato (per esempio con BitLocker o LUKS). Conservi la copia e, se i file sono importanti, si rivolga a un laboratorio di recupero dati.
+analise-profunda-vazio = Nemmeno la ricerca approfondita ha trovato file. Il disco potrebbe essere stato sovrascritto o essere cifrato (per esempio con BitLocker o LUKS). Conserva la copia e, se i file sono importanti, rivolgiti a un laboratorio di recupero dati.
 tipo-todos = Tutti
 tipo-photo = Foto
 tipo-video = Video
@@ -440,26 +440,26 @@ estado-unchecked-dica = L’immagine non ha una mappa della copia, quindi non si
 salvar-titulo = Dove salvare i file?
 salvar-lead =
     { $n ->
-        [one] Sta per salvare { $n } file ({ $tamanho }). Scelga una posizione su un altro disco, mai sul disco che si sta recuperando.
-       *[other] Sta per salvare { $n } file ({ $tamanho }). Scelga una posizione su un altro disco, mai sul disco che si sta recuperando.
+        [one] Stai per salvare { $n } file ({ $tamanho }). Scegli una posizione su un altro disco, mai sul disco che si sta recuperando.
+       *[other] Stai per salvare { $n } file ({ $tamanho }). Scegli una posizione su un altro disco, mai sul disco che si sta recuperando.
     }
-salvar-escolher = Scelga dove salvare i file
+salvar-escolher = Scegli dove salvare i file
 salvar-destino = I file andranno in
 salvar-outro-disco = Su un altro disco
 salvar-botao = Salva i file
-salvando-titulo = Salvataggio dei suoi file
+salvando-titulo = Salvataggio dei tuoi file
 salvando-pausado = Salvataggio in pausa
 salvando-cheio-titulo = La destinazione è piena
 salvando-lead = Ogni file scelto viene copiato nella destinazione. Sul disco di origine non viene scritto nulla.
 salvando-arquivos = File
 salvando-dados = Dati
 salvando-de = { $feitos } di { $total }
-salvando-cheio = La destinazione ha esaurito lo spazio. I file già salvati restano lì. Liberi spazio e faccia clic su Continua, oppure torni indietro e scelga un’altra posizione.
-salvando-nota = Può mettere in pausa quando vuole: alla ripresa, i file già salvati non vengono copiati di nuovo.
+salvando-cheio = La destinazione ha esaurito lo spazio. I file già salvati restano lì. Libera spazio e fai clic su Continua, oppure torna indietro e scegli un’altra posizione.
+salvando-nota = Puoi mettere in pausa quando vuoi: alla ripresa, i file già salvati non vengono copiati di nuovo.
 
 ## 7. Rapporto
 
-rel-pronto = Fatto! I suoi file sono stati salvati
+rel-pronto = Fatto! I tuoi file sono stati salvati
 rel-onde =
     { $n ->
         [one] { $n } file si trova in { $pasta }
@@ -500,8 +500,8 @@ rel-falharam =
         [one] Non è stato possibile scrivere { $n } file.
        *[other] Non è stato possibile scrivere { $n } file.
     }
-rel-nao-use = Non usi più il disco «{ $disco }». Ha un guasto fisico che può peggiorare a ogni utilizzo. Lo conservi: un laboratorio potrebbe ancora recuperare ciò che manca.
-rel-imagem-guardada = L’immagine del disco si trova ancora in { $caminho }. La conservi finché non avrà verificato i file salvati: con essa potrà riprovare senza toccare il disco.
+rel-nao-use = Non usare più il disco «{ $disco }». Ha un guasto fisico che può peggiorare a ogni utilizzo. Conservalo: un laboratorio potrebbe ancora recuperare ciò che manca.
+rel-imagem-guardada = L’immagine del disco si trova ancora in { $caminho }. Conservala finché non avrai verificato i file salvati: con essa potrai riprovare senza toccare il disco.
 rel-outro-disco = Recupera un altro disco
 rel-abrir-pasta = Apri la cartella
 

@@ -7,6 +7,7 @@
 
 arquivos-n =
     { $n ->
+        [0] { $n } arquivos
         [one] { $n } arquivo
        *[other] { $n } arquivos
     }
@@ -51,6 +52,7 @@ trilho-defeito = Defeito físico
 trilho-em-andamento = Em andamento
 trilho-encontrados =
     { $n ->
+        [0] Nenhum arquivo encontrado
         [one] { $n } arquivo encontrado
        *[other] { $n } arquivos encontrados
     }
@@ -136,6 +138,7 @@ saude-sumiu = Isso costuma acontecer com um cabo ruim, falta de energia na porta
 saude-met-erros = Pontos com erro
 saude-met-erros-h =
     { $n ->
+        [0] de { $n } pontos testados
         [one] de { $n } ponto testado
        *[other] de { $n } pontos testados
     }
@@ -167,26 +170,31 @@ smart-temp = Temperatura
 smart-f-past-threshold = “{ $nome }” passou do limite de falha definido pelo fabricante.
 smart-f-reallocated =
     { $n ->
+        [0] Nenhum setor com defeito foi substituído.
         [one] { $n } setor com defeito já foi substituído por um setor reserva.
        *[other] { $n } setores com defeito já foram substituídos por setores reserva.
     }
 smart-f-pending =
     { $n ->
+        [0] Nenhum setor aguarda substituição.
         [one] { $n } setor não pôde ser lido e aguarda substituição.
        *[other] { $n } setores não puderam ser lidos e aguardam substituição.
     }
 smart-f-uncorrectable =
     { $n ->
+        [0] O disco não registrou nenhum erro de leitura que não conseguiu corrigir.
         [one] O disco registrou { $n } erro de leitura que não conseguiu corrigir.
        *[other] O disco registrou { $n } erros de leitura que não conseguiu corrigir.
     }
 smart-f-cable =
     { $n ->
+        [0] Nenhum erro de transferência.
         [one] { $n } erro de transferência. Isso costuma vir do cabo, da porta USB ou do gabinete, não do disco.
        *[other] { $n } erros de transferência. Isso costuma vir do cabo, da porta USB ou do gabinete, não do disco.
     }
 smart-f-media-errors =
     { $n ->
+        [0] O disco não registrou nenhum erro de dados.
         [one] O disco registrou { $n } erro de dados.
        *[other] O disco registrou { $n } erros de dados.
     }
@@ -223,7 +231,7 @@ alerta-lab-botao = Preparar para o laboratório
 alerta-sozinho-titulo = Tentar por conta própria
 alerta-sozinho-texto = Copiamos o disco no modo de disco frágil: primeiro as áreas fáceis, depois as difíceis, sem insistir. Isso funciona bem em muitos casos, mas pode agravar o defeito.
 alerta-consentimento = Entendo que continuar pode piorar o estado do disco e dificultar o trabalho de um laboratório depois.
-alerta-continuar-fragil = Continuar no modo frágil
+alerta-continuar-fragil = Continuar no modo de disco frágil
 alerta-registro = A sua escolha fica registrada no relatório, com data e hora.
 alerta-nada-gravado = Até agora nada foi gravado no disco
 lab-titulo = Como levar o disco a um laboratório
@@ -267,13 +275,13 @@ copia-modo-fragil = Modo de disco frágil
 copia-fase-1 = Copiando o disco
 copia-fase-2 = Voltando às áreas com problema
 copia-fase-3 = Lendo setor por setor
-copia-lead-1 = Primeiro copiamos tudo o que lê com facilidade. As áreas com problema ficam para depois.
+copia-lead-1 = Primeiro copiamos tudo o que pode ser lido com facilidade. As áreas com problema ficam para depois.
 copia-lead-2 = Agora voltamos às bordas das áreas com problema para aproveitar o que ainda pode ser lido.
 copia-lead-3 = Por último, lemos setor por setor o que ficou entre as falhas, para salvar cada pedaço que ainda responde.
 copia-etapa-1 = Cópia rápida
 copia-etapa-2 = Bordas das falhas
 copia-etapa-3 = Setor por setor
-copia-etapa-3-fragil = não é feita no modo frágil
+copia-etapa-3-fragil = não é feita no modo de disco frágil
 copia-pausada = Cópia pausada
 copia-sumiu-titulo = O disco parou de responder
 copia-cheio-titulo = O destino ficou sem espaço
@@ -285,10 +293,11 @@ copia-agora = agora
 copia-problema = Com problema
 copia-areas =
     { $n ->
+        [0] { $n } áreas
         [one] { $n } área
        *[other] { $n } áreas
     }
-copia-enquanto = Enquanto a cópia anda
+copia-enquanto = Durante a cópia
 copia-dica-1 = Deixe o computador ligado e não deixe que ele entre em suspensão.
 copia-dica-2 = Não mexa no cabo nem no disco. Se o disco se desconectar, a cópia continua de onde parou.
 copia-dica-3 = Pode levar horas. Não precisa ficar olhando: o progresso vai sendo salvo.
@@ -313,6 +322,7 @@ analise-titulo = Procurando os seus arquivos
 analise-titulo-copia = Cópia pronta. Procurando os seus arquivos
 analise-pronto =
     { $n ->
+        [0] Não encontramos nenhum arquivo
         [one] Encontramos { $n } arquivo
        *[other] Encontramos { $n } arquivos
     }
@@ -325,32 +335,38 @@ analise-etapa-2 = Reconstruindo pastas e nomes
 analise-etapa-3 = Conferindo cada arquivo com o mapa da cópia
 analise-particoes =
     { $n ->
+        [0] { $n } partições ({ $fs })
         [one] { $n } partição ({ $fs })
        *[other] { $n } partições ({ $fs })
     }
 analise-pastas =
     { $n ->
+        [0] { $n } pastas
         [one] { $n } pasta
        *[other] { $n } pastas
     }
 analise-conferidos =
     { $n ->
+        [0] { $n } arquivos conferidos
         [one] { $n } arquivo conferido
        *[other] { $n } arquivos conferidos
     }
 analise-sem-mapa = sem mapa de cópia
 analise-danificados =
     { $n ->
+        [0] Nenhum arquivo tem partes em áreas do disco que não puderam ser lidas.
         [one] { $n } arquivo tem partes em áreas do disco que não puderam ser lidas. Ele está marcado na lista.
        *[other] { $n } arquivos têm partes em áreas do disco que não puderam ser lidas. Eles estão marcados na lista.
     }
 analise-apagados =
     { $n ->
+        [0] Não encontramos arquivos apagados.
         [one] Também encontramos { $n } arquivo apagado. Ele está na pasta “{ $pasta }” e começa desmarcado, porque arquivos apagados muitas vezes já foram sobrescritos.
        *[other] Também encontramos { $n } arquivos apagados. Eles estão na pasta “{ $pasta }” e começam desmarcados, porque muitas vezes já foram sobrescritos.
     }
 analise-nao-suportadas =
     { $n ->
+        [0] Nenhuma partição usa um formato que ainda não conseguimos ler ({ $fs }).
         [one] { $n } partição usa um formato que ainda não conseguimos ler ({ $fs }).
        *[other] { $n } partições usam formatos que ainda não conseguimos ler ({ $fs }).
     }
@@ -363,6 +379,7 @@ analise-lead-profunda = Estamos percorrendo a cópia inteira em busca de fotos, 
 analise-etapa-4 = Procurando arquivos pelo conteúdo
 analise-profunda-progresso =
     { $n ->
+        [0] { $pct } · nenhum encontrado
         [one] { $pct } · { $n } encontrado
        *[other] { $pct } · { $n } encontrados
     }
@@ -372,6 +389,7 @@ analise-profunda-parar = Parar a busca profunda
 analise-profunda-demora = A busca profunda pode levar horas. Você pode pará-la quando quiser e ficar com o que já foi encontrado.
 analise-profunda-achou =
     { $n ->
+        [0] A busca profunda não encontrou nenhum arquivo pelo conteúdo.
         [one] A busca profunda encontrou { $n } arquivo pelo conteúdo. Ele está na pasta “{ $pasta }” com um nome numerado, porque o nome original se perdeu.
        *[other] A busca profunda encontrou { $n } arquivos pelo conteúdo. Eles estão na pasta “{ $pasta }” com nomes numerados, porque os nomes originais se perderam.
     }
@@ -388,6 +406,7 @@ tipo-other = Outros
 
 arquivos-titulo =
     { $n ->
+        [0] Nenhum arquivo encontrado
         [one] { $n } arquivo encontrado
        *[other] { $n } arquivos encontrados
     }
@@ -398,11 +417,13 @@ arquivos-grade = Ver em grade
 arquivos-lista = Ver em lista
 arquivos-na-pasta =
     { $n ->
+        [0] Nenhum arquivo nesta pasta
         [one] { $n } arquivo nesta pasta
        *[other] { $n } arquivos nesta pasta
     }
 arquivos-resultados =
     { $n ->
+        [0] Nenhum resultado
         [one] { $n } resultado
        *[other] { $n } resultados
     }
@@ -411,11 +432,13 @@ arquivos-desmarcar-tudo = Desmarcar tudo
 arquivos-marcar-pasta = Marcar a pasta “{ $nome }”
 arquivos-mais =
     { $n ->
+        [0] Mostrar mais
         [one] Mostrar mais ({ $n } restante)
        *[other] Mostrar mais ({ $n } restantes)
     }
 arquivos-selecionados =
     { $n ->
+        [0] arquivos selecionados
         [one] arquivo selecionado
        *[other] arquivos selecionados
     }
@@ -441,6 +464,7 @@ estado-unchecked-dica = A imagem não tem mapa de cópia, então não dá para s
 salvar-titulo = Onde salvar os arquivos?
 salvar-lead =
     { $n ->
+        [0] Você não selecionou nenhum arquivo ({ $tamanho }). Escolha um lugar em outro disco, nunca no disco que está sendo resgatado.
         [one] Você vai salvar { $n } arquivo ({ $tamanho }). Escolha um lugar em outro disco, nunca no disco que está sendo resgatado.
        *[other] Você vai salvar { $n } arquivos ({ $tamanho }). Escolha um lugar em outro disco, nunca no disco que está sendo resgatado.
     }
@@ -463,6 +487,7 @@ salvando-nota = Você pode pausar quando quiser: ao continuar, os arquivos já s
 rel-pronto = Pronto! Os seus arquivos foram salvos
 rel-onde =
     { $n ->
+        [0] Nenhum arquivo foi salvo em { $pasta }
         [one] { $n } arquivo está em { $pasta }
        *[other] { $n } arquivos estão em { $pasta }
     }
@@ -488,6 +513,7 @@ rel-arquivos-salvos = Arquivos salvos
 rel-profunda = Busca profunda
 rel-profunda-valor =
     { $n ->
+        [0] Nenhum arquivo encontrado pelo conteúdo ({ $pct } do disco)
         [one] { $n } arquivo encontrado pelo conteúdo ({ $pct } do disco)
        *[other] { $n } arquivos encontrados pelo conteúdo ({ $pct } do disco)
     }
@@ -498,6 +524,7 @@ rel-verificacao-sem-mapa = imagem sem mapa de cópia
 rel-relatorio = Relatório
 rel-falharam =
     { $n ->
+        [0] Todos os arquivos foram gravados.
         [one] { $n } arquivo não pôde ser gravado.
        *[other] { $n } arquivos não puderam ser gravados.
     }

@@ -88,12 +88,12 @@ disco-titulo = Em que disco estão os seus ficheiros?
 disco-lead = Escolha o disco, cartão ou pen USB de onde os ficheiros desapareceram. Primeiro vamos apenas verificar a saúde dele; nada é gravado no disco.
 disco-lista = Discos ligados
 disco-procurando = À procura de discos…
-disco-nenhum = Não foi encontrado nenhum disco. Ligue o disco, aguarde alguns segundos e clique em “Atualizar a lista”.
+disco-nenhum = Não foi encontrado nenhum disco. Ligue o disco, aguarde alguns segundos e clique em «Atualizar a lista».
 disco-sem-admin = O Dunmarrow não está a ser executado com permissões de administrador e, por isso, não consegue ler os discos. Feche-o e abra-o novamente; o sistema vai pedir a sua palavra-passe.
 disco-usados = { $tamanho } ocupados
 disco-sem-letra = não montado
 disco-sistema = Disco do sistema
-disco-sistema-aviso = O sistema deste computador está a ser executado a partir deste disco e continua a gravar nele, o que pode sobrepor ficheiros eliminados. Se os ficheiros forem importantes, desligue o computador e recupere este disco a partir de outro computador.
+disco-sistema-aviso = O sistema deste computador está a ser executado a partir deste disco e continua a gravar nele, o que pode escrever por cima dos ficheiros eliminados. Se os ficheiros forem importantes, desligue o computador e recupere este disco a partir de outro computador.
 disco-nao-achou = Não encontra o seu disco?
 disco-atualizar = Atualizar a lista
 disco-ja-tenho-imagem = Já tenho uma imagem do disco
@@ -106,13 +106,13 @@ promessa-leitura = Só de leitura
 promessa-leitura-d = Nunca gravamos nada no disco que está a recuperar.
 promessa-ver = Veja antes de guardar
 promessa-ver-d = Vê os ficheiros encontrados e escolhe quais quer guardar.
-promessa-pausar = Pause quando quiser
+promessa-pausar = Faça pausa quando quiser
 promessa-pausar-d = Pode parar e continuar mais tarde a partir do ponto onde parou.
 
 ## 2. Saúde do disco
 
 saude-testando = A verificar { $disco }
-saude-testando-lead = Lemos pequenos excertos espalhados pelo disco para ver como responde. Demora pouco tempo e não grava nada.
+saude-testando-lead = Lemos pequenas amostras espalhadas pelo disco para ver como responde. Demora pouco tempo e não grava nada.
 saude-pontos = { $feitos } de { $total } pontos lidos
 saude-so-leitura = Só de leitura: o teste não grava nada
 saude-erro-titulo = Não foi possível verificar o disco
@@ -128,7 +128,7 @@ saude-titulo-slow = Este disco está a ler devagar em alguns pontos
 saude-titulo-failing = Este disco mostra sinais de avaria física
 saude-sumiu-titulo = O disco deixou de responder durante o teste
 saude-disco = { $disco }, { $tamanho }.
-saude-texto-healthy = Todos os pontos foram lidos sem erros e a velocidade normal. Os ficheiros foram provavelmente eliminados ou o disco foi formatado, e isso tem boas hipóteses de recuperação.
+saude-texto-healthy = Todos os pontos foram lidos sem erros e à velocidade normal. Os ficheiros foram provavelmente eliminados ou o disco foi formatado, e isso tem boas hipóteses de recuperação.
 saude-texto-slow = Todos os pontos foram lidos, mas alguns demoraram muito. Pode ser um desgaste inicial. Vamos copiar no modo de disco frágil, com cuidado redobrado.
 saude-texto-failing = Alguns pontos não puderam ser lidos. Ainda é possível recuperar muita coisa, mas cada leitura desgasta o disco um pouco mais.
 saude-sumiu = Isto costuma acontecer com um cabo em mau estado, falta de energia na porta USB ou um disco avariado. Ligue o disco diretamente ao computador e tente novamente.
@@ -163,7 +163,7 @@ smart-chip-bad = Danos registados
 smart-ok = O disco não regista nenhum problema.
 smart-horas = Tempo ligado
 smart-temp = Temperatura
-smart-f-past-threshold = “{ $nome }” ultrapassou o limite de falha definido pelo fabricante.
+smart-f-past-threshold = «{ $nome }» ultrapassou o limite de falha definido pelo fabricante.
 smart-f-reallocated =
     { $n ->
         [one] { $n } setor defeituoso já foi substituído por um setor de reserva.
@@ -222,7 +222,7 @@ alerta-lab-botao = Preparar para o laboratório
 alerta-sozinho-titulo = Tentar por conta própria
 alerta-sozinho-texto = Copiamos o disco no modo de disco frágil: primeiro as zonas fáceis, depois as difíceis, sem insistir. Resulta bem em muitos casos, mas pode agravar a avaria.
 alerta-consentimento = Compreendo que continuar pode piorar o estado do disco e dificultar depois o trabalho de um laboratório.
-alerta-continuar-fragil = Continuar no modo frágil
+alerta-continuar-fragil = Continuar no modo de disco frágil
 alerta-registro = A sua escolha fica registada no relatório, com data e hora.
 alerta-nada-gravado = Até agora nada foi gravado no disco
 lab-titulo = Como levar o disco a um laboratório
@@ -272,7 +272,7 @@ copia-lead-3 = Por fim, lemos setor a setor o que ficou entre as falhas, para sa
 copia-etapa-1 = Cópia rápida
 copia-etapa-2 = Margens das falhas
 copia-etapa-3 = Setor a setor
-copia-etapa-3-fragil = não é feita no modo frágil
+copia-etapa-3-fragil = não é feita no modo de disco frágil
 copia-pausada = Cópia em pausa
 copia-sumiu-titulo = O disco deixou de responder
 copia-cheio-titulo = O destino ficou sem espaço
@@ -321,7 +321,7 @@ analise-lead-copia = Copiámos { $pct } do disco. Agora procuramos os ficheiros 
 analise-lead-imagem = Estamos a ler a imagem do disco para reconstruir pastas e nomes. Nada é gravado nela.
 analise-etapa-1 = A ler a estrutura do disco
 analise-etapa-2 = A reconstruir pastas e nomes
-analise-etapa-3 = A confrontar cada ficheiro com o mapa da cópia
+analise-etapa-3 = A comparar cada ficheiro com o mapa da cópia
 analise-particoes =
     { $n ->
         [one] { $n } partição ({ $fs })
@@ -345,8 +345,8 @@ analise-danificados =
     }
 analise-apagados =
     { $n ->
-        [one] Encontrámos também { $n } ficheiro eliminado. Está na pasta “{ $pasta }” e começa desmarcado, porque os ficheiros eliminados muitas vezes já foram sobrepostos.
-       *[other] Encontrámos também { $n } ficheiros eliminados. Estão na pasta “{ $pasta }” e começam desmarcados, porque muitas vezes já foram sobrepostos.
+        [one] Encontrámos também { $n } ficheiro eliminado. Está na pasta «{ $pasta }» e começa desmarcado, porque os ficheiros eliminados muitas vezes já foram substituídos por outros dados.
+       *[other] Encontrámos também { $n } ficheiros eliminados. Estão na pasta «{ $pasta }» e começam desmarcados, porque muitas vezes já foram substituídos por outros dados.
     }
 analise-nao-suportadas =
     { $n ->
@@ -371,12 +371,12 @@ analise-profunda-parar = Parar a pesquisa profunda
 analise-profunda-demora = A pesquisa profunda pode demorar horas. Pode pará-la quando quiser e ficar com o que já foi encontrado.
 analise-profunda-achou =
     { $n ->
-        [one] A pesquisa profunda encontrou { $n } ficheiro pelo conteúdo. Está na pasta “{ $pasta }” com um nome numerado, porque o nome original se perdeu.
-       *[other] A pesquisa profunda encontrou { $n } ficheiros pelo conteúdo. Estão na pasta “{ $pasta }” com nomes numerados, porque os nomes originais se perderam.
+        [one] A pesquisa profunda encontrou { $n } ficheiro pelo conteúdo. Está na pasta «{ $pasta }» com um nome numerado, porque o nome original se perdeu.
+       *[other] A pesquisa profunda encontrou { $n } ficheiros pelo conteúdo. Estão na pasta «{ $pasta }» com nomes numerados, porque os nomes originais se perderam.
     }
 analise-profunda-nada = A pesquisa profunda não encontrou outros ficheiros.
 analise-profunda-parada = A pesquisa profunda foi parada em { $pct } do disco. Mostramos o que foi encontrado até aí.
-analise-profunda-vazio = Nem a pesquisa profunda encontrou ficheiros. O disco pode ter sido sobreposto ou estar encriptado (com BitLocker ou LUKS, por exemplo). Guarde a cópia e, se os ficheiros forem importantes, contacte um laboratório de recuperação.
+analise-profunda-vazio = Nem a pesquisa profunda encontrou ficheiros. O disco pode ter sido reescrito ou estar encriptado (com BitLocker ou LUKS, por exemplo). Guarde a cópia e, se os ficheiros forem importantes, contacte um laboratório de recuperação.
 tipo-todos = Todos
 tipo-photo = Fotografias
 tipo-video = Vídeos
@@ -407,7 +407,7 @@ arquivos-resultados =
     }
 arquivos-marcar-tudo = Selecionar tudo
 arquivos-desmarcar-tudo = Desmarcar tudo
-arquivos-marcar-pasta = Selecionar a pasta “{ $nome }”
+arquivos-marcar-pasta = Selecionar a pasta «{ $nome }»
 arquivos-mais =
     { $n ->
         [one] Mostrar mais ({ $n } restante)
@@ -492,7 +492,7 @@ rel-profunda-valor =
     }
 rel-destino = Destino
 rel-verificacao = Verificação
-rel-verificacao-mapa = cada ficheiro confrontado com o mapa da cópia
+rel-verificacao-mapa = cada ficheiro comparado com o mapa da cópia
 rel-verificacao-sem-mapa = imagem sem mapa da cópia
 rel-relatorio = Relatório
 rel-falharam =
@@ -500,7 +500,7 @@ rel-falharam =
         [one] Não foi possível gravar { $n } ficheiro.
        *[other] Não foi possível gravar { $n } ficheiros.
     }
-rel-nao-use = Não volte a utilizar o disco “{ $disco }”. Tem uma avaria física que pode piorar a cada utilização. Guarde-o: um laboratório ainda poderá recuperar o que faltou.
+rel-nao-use = Não volte a utilizar o disco «{ $disco }». Tem uma avaria física que pode piorar a cada utilização. Guarde-o: um laboratório ainda poderá recuperar o que faltou.
 rel-imagem-guardada = A imagem do disco continua em { $caminho }. Mantenha-a até verificar os ficheiros guardados: com ela pode tentar novamente sem tocar no disco.
 rel-outro-disco = Recuperar outro disco
 rel-abrir-pasta = Abrir a pasta

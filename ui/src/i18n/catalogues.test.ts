@@ -10,12 +10,18 @@ const byLanguage = catalogues.map((c) => [c.language.code, c] as const);
 const reference = catalogues.find((c) => c.language.code === 'pt-BR');
 
 const SAMPLE_COUNTS = [0, 1, 2, 3, 11, 100, 1000001];
-// Plural variants each language may use; the first list is what every selector must hold.
+// The variants every selector of a language holds: its plural categories, and a form of its
+// own for zero where the category zero falls into would read wrong ("0 resultado" in pt-BR,
+// whose "one" covers 0). "#0" is the exact number 0.
 const VARIANTS: Record<string, string[] | null> = {
-  ar: ['one', 'two', 'few', 'many', 'other'],
+  ar: ['zero', 'one', 'two', 'few', 'many', 'other'],
+  'pt-BR': ['#0', 'one', 'other'],
   ja: null, // no selectors
 };
 const DEFAULT_VARIANTS = ['one', 'other'];
+// Where the counted word agrees with another number than $n: in Arabic "between 2 and 3 hours"
+// takes the form of the last number.
+const OTHER_SELECTORS: Record<string, Record<string, string>> = { ar: { 'eta-horas': 'hi' } };
 
 function selectsOf(message: Message): SelectExpression[] {
   const found: SelectExpression[] = [];
@@ -127,10 +133,11 @@ describe('the catalogues', () => {
   it.each(byLanguage)('%s selects plurals on $n with its own variants only', (code, c: Catalogue) => {
     const allowed = code in VARIANTS ? VARIANTS[code] : DEFAULT_VARIANTS;
     for (const id of allIds) {
+      const selector = OTHER_SELECTORS[code]?.[id] ?? 'n';
       for (const select of selectsOf(c.messages.get(id)!)) {
         expect([id, allowed === null]).toEqual([id, false]);
         expect([id, select.selector.type, (select.selector as { id?: { name: string } }).id?.name]).toEqual([
-          id, 'VariableReference', 'n',
+          id, 'VariableReference', selector,
         ]);
         const keys = select.variants.map((v) => (v.key.type === 'Identifier' ? v.key.name : `#${v.key.value}`));
         expect([id, [...keys].sort()]).toEqual([id, [...allowed!].sort()]);
@@ -138,7 +145,7 @@ describe('the catalogues', () => {
         expect([id, fallback.key.type === 'Identifier' && fallback.key.name]).toEqual([id, 'other']);
       }
       // A message may only select on a count where the reference does.
-      if (selectsOf(c.messages.get(id)!).length > 0) expect(messageData.plural).toContain(id);
+      if (selectsOf(c.messages.get(id)!).length > 0 && !OTHER_SELECTORS[code]?.[id]) expect(messageData.plural).toContain(id);
     }
   });
 

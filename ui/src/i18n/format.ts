@@ -57,6 +57,22 @@ export function formatPercent(part: number | bigint, total: number | bigint, dig
   return `${numberFormat(digits, digits).format(p)}%`;
 }
 
+const temperatureFormats = new Map<string, Intl.NumberFormat>();
+
+/**
+ * Degrees Celsius as the locale writes them ("38°C", "38 °C", "38°م"). The locale's own unit
+ * keeps the sign with its letter in right-to-left text, where "38 °C" would read "C° 38".
+ */
+export function formatTemperature(celsius: number): string {
+  const locale = currentLocale();
+  let format = temperatureFormats.get(locale);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, { style: 'unit', unit: 'celsius', maximumFractionDigits: 0 });
+    temperatureFormats.set(locale, format);
+  }
+  return format.format(finite(celsius));
+}
+
 /** A duration in seconds: "59 s", "1 min", "1 h 05 min". */
 export function formatDuration(seconds: number): string {
   const t = Math.max(0, Math.round(finite(seconds)));

@@ -17,6 +17,7 @@ export {
   formatSize,
   formatRate,
   formatPercent,
+  formatTemperature,
   formatDuration,
   formatEta,
   fileTimeToDate,
@@ -25,6 +26,8 @@ export {
   joinPath,
 } from './format';
 export { diskKind, diskIcon, type DiskIcon, type DiskKindFields } from './disk';
+export { joinLabel } from './label';
+export { PHRASE_BREAK } from './phrases';
 
 /** The current interface language; a component using it renders again when it changes. */
 export function useLanguage() {

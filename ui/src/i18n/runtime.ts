@@ -1,12 +1,16 @@
 import { FluentBundle, FluentResource, type FluentVariable } from '@fluent/bundle';
 import { catalogueSource } from './catalogues';
 import { DEFAULT_LANGUAGE, languageInfo, normaliseLanguage, type LanguageCode } from './languages';
+import messageData from './messages.json';
+import { breakPhrases } from './phrases';
 
 export type MessageVars = Record<string, string | number>;
 
 let current: LanguageCode = DEFAULT_LANGUAGE;
 const listeners = new Set<() => void>();
 const bundles = new Map<LanguageCode, FluentBundle>();
+// Names that reach the disk must not gain the line-break hints Japanese texts get on screen.
+const FILE_NAMES = new Set<string>(messageData.fileNames);
 
 function report(label: string, problem: string): void {
   if (typeof console !== 'undefined') console.error(label, problem);
@@ -45,7 +49,7 @@ export function msg(id: string, vars?: MessageVars): string {
       const errors: Error[] = [];
       const text = bundle.formatPattern(message.value, vars as Record<string, FluentVariable> | undefined, errors);
       for (const error of errors) report(`locales/${code}/telas.ftl`, `${id}: ${error.message}`);
-      return text;
+      return code === 'ja' && !FILE_NAMES.has(id) ? breakPhrases(text) : text;
     }
   }
   return id;

@@ -1,6 +1,6 @@
 // Rules of the file browser that do not depend on the screen.
 import type { AnalysisSummary, DiskEntry, VolumeSummary } from "../../backend/types";
-import { msg } from "../../i18n";
+import { joinLabel, msg } from "../../i18n";
 
 /** Files per page of a listing; "show more" raises the limit by this much. */
 export const PAGE = 600;
@@ -22,7 +22,7 @@ export function rootName(volume: VolumeSummary, roots: VolumeSummary[], disk: Di
   if (volume.fs === "carved") return msg("pasta-conteudo");
   const source = disk !== null ? disk.name : msg("origem-imagem");
   const several = roots.filter((r) => r.fs !== "carved").length > 1;
-  return source + " · " + (several ? msg("particao", { n: volume.number }) + " · " : "") + volume.fs;
+  return joinLabel([source, several ? msg("particao", { n: volume.number }) : "", volume.fs]);
 }
 
 export type Checked = "true" | "false" | "mixed";

@@ -1,6 +1,6 @@
 // Texts built from a health check, shared by the health and alert screens and the reports.
 import type { HealthReport, SmartFinding, SmartReport, Verdict } from "../../backend/types";
-import { formatCount, msg } from "../../i18n";
+import { formatCount, formatTemperature, msg } from "../../i18n";
 
 export type Lamp = "red" | "amber" | "green";
 
@@ -19,7 +19,7 @@ export function smartSummary(smart: SmartReport): string {
   if (smart.unavailable !== null) return msg("smart-indisponivel-" + smart.unavailable);
   const head = [msg("smart-chip-" + smart.verdict)];
   if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatCount(smart.power_on_hours)} h`);
-  if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${smart.temperature_c} °C`);
+  if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${formatTemperature(smart.temperature_c)}`);
   return [head.join(" · "), ...smart.findings.map((f) => "- " + findingText(f))].join("\n");
 }
 

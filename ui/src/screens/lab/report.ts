@@ -31,5 +31,5 @@ export function diagnosisReport(disk: DiskEntry, health: HealthReport, now: Date
   }
   lines.push("", `${PRODUCT_NAME} · ${PRODUCT_WEB}`);
   // The direction marks that keep sizes whole on screen are noise in a text file.
-  return lines.join("\n").replace(/[\u2066-\u2069]/g, "");
+  return lines.join("\n").replace(/[\u200b\u2066-\u2069]/g, "");
 }

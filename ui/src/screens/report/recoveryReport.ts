@@ -1,13 +1,13 @@
 // The texts that leave the page at the end of a recovery: the save folder's name, the
 // partition-folder pattern and the recovery report.
 import type { SaveResult, SmartReport } from "../../backend/types";
-import { currentLocale, dateStamp, formatCount, formatPercent, formatSize, joinPath, msg, safeName } from "../../i18n";
+import { currentLocale, dateStamp, formatCount, formatPercent, formatSize, formatTemperature, joinPath, msg, safeName } from "../../i18n";
 import type { RecoveryState } from "../../state/recovery";
 import { PRODUCT_NAME, PRODUCT_WEB } from "../../state/product";
 
-/** Removes the direction marks that keep texts apart on screen but mean nothing in a file. */
+/** Removes the direction marks and line-break hints that shape texts on screen but mean nothing in a file. */
 export function stripIsolates(text: string): string {
-  return text.replace(/[\u2066-\u2069]/g, "");
+  return text.replace(/[\u200b\u2066-\u2069]/g, "");
 }
 
 /** The folder name pattern for saves that span partitions; the backend puts each number at {n}. */
@@ -42,7 +42,7 @@ export function smartSummary(smart: SmartReport): string {
   if (smart.unavailable !== null) return msg("smart-indisponivel-" + smart.unavailable);
   const head = [msg("smart-chip-" + smart.verdict)];
   if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatCount(smart.power_on_hours)} h`);
-  if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${smart.temperature_c} °C`);
+  if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${formatTemperature(smart.temperature_c)}`);
   return [head.join(" · "), ...smart.findings.map((f) => "- " + finding(f))].join("\n");
 }
 
