@@ -1,6 +1,6 @@
 // Numbers with units and names made of parts, as right-to-left text needs them.
 import { afterAll, describe, expect, it } from 'vitest';
-import { formatTemperature, joinLabel, setLanguage } from './index';
+import { formatHours, formatTemperature, joinLabel, setLanguage } from './index';
 import { rootName } from '../screens/files/logic';
 import type { VolumeSummary } from '../backend/types';
 
@@ -16,6 +16,14 @@ describe('temperatures in the locale’s own unit', () => {
   it.each(CASES)('%s %i', (code, celsius, text) => {
     setLanguage(code, false);
     expect(formatTemperature(celsius).replace(NBSP, ' ')).toBe(text);
+  });
+});
+
+describe('hours in the locale’s own unit', () => {
+  const CASES: [string, number, string][] = [['en', 18_412, '18,412 hr'], ['de', 18_412, '18.412 Std.'], ['ja', 18_412, '18,412 時間'], ['ar', 18_412, '18,412 س']];
+  it.each(CASES)('%s %i', (code, hours, text) => {
+    setLanguage(code, false);
+    expect(formatHours(hours).replace(NBSP, ' ')).toBe(text);
   });
 });
 

@@ -57,20 +57,30 @@ export function formatPercent(part: number | bigint, total: number | bigint, dig
   return `${numberFormat(digits, digits).format(p)}%`;
 }
 
-const temperatureFormats = new Map<string, Intl.NumberFormat>();
+const unitFormats = new Map<string, Intl.NumberFormat>();
+
+function formatUnit(value: number, unit: 'celsius' | 'hour'): string {
+  const locale = currentLocale();
+  const key = `${locale}|${unit}`;
+  let format = unitFormats.get(key);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, { style: 'unit', unit, unitDisplay: 'short', maximumFractionDigits: 0 });
+    unitFormats.set(key, format);
+  }
+  return format.format(finite(value));
+}
 
 /**
  * Degrees Celsius as the locale writes them ("38°C", "38 °C", "38°م"). The locale's own unit
  * keeps the sign with its letter in right-to-left text, where "38 °C" would read "C° 38".
  */
 export function formatTemperature(celsius: number): string {
-  const locale = currentLocale();
-  let format = temperatureFormats.get(locale);
-  if (!format) {
-    format = new Intl.NumberFormat(locale, { style: 'unit', unit: 'celsius', maximumFractionDigits: 0 });
-    temperatureFormats.set(locale, format);
-  }
-  return format.format(finite(celsius));
+  return formatUnit(celsius, 'celsius');
+}
+
+/** A count of hours with the locale's own unit ("18,412 hr", "18.412 Std.", "18,412 س"). */
+export function formatHours(hours: number | bigint): string {
+  return formatUnit(Number(hours), 'hour');
 }
 
 /** A duration in seconds: "59 s", "1 min", "1 h 05 min". */

@@ -18,6 +18,7 @@ export {
   formatRate,
   formatPercent,
   formatTemperature,
+  formatHours,
   formatDuration,
   formatEta,
   fileTimeToDate,

@@ -189,7 +189,7 @@ describe("recovery report", () => {
       "Disk: WD Elements (1 TB)",
       "Serial number: WX31",
       "Health: Physical fault (1234/2000)",
-      "S.M.A.R.T. record: Damage recorded · Powered on: 18,412 h · Temperature: 41°C",
+      "S.M.A.R.T. record: Damage recorded · Powered on: 18,412 hr · Temperature: 41°C",
       "- 8 sectors could not be read and are waiting to be replaced.",
       "Access mode: read-only · Fragile disk mode",
       "Risk consent: 1/5/26, 9:01 AM",

@@ -281,7 +281,7 @@ describe("health screen", () => {
   ] as const)("S.M.A.R.T. %s: chip, facts and findings", (verdict, tone, findings, okText) => {
     mount(HealthScreen, { disk: DISK, health: health({ smart: { ...smartBad, verdict, findings: [...findings] } }) });
     expect(document.querySelector(".smart-head .chip")!.className).toContain("chip-" + tone);
-    expect(plain(document.querySelector(".smart-facts")!.textContent)).toBe("Powered on: 12,345 hTemperature: 38°C");
+    expect(plain(document.querySelector(".smart-facts")!.textContent)).toBe("Powered on: 12,345 hrTemperature: 38°C");
     if (okText) expect(screen.getByText(msg(okText))).toBeTruthy();
     const items = [...document.querySelectorAll(".findings li")];
     expect(items.map((li) => li.className)).toEqual(findings.map((f) => (f.severity === "bad" ? "bad" : "attention")));
@@ -421,7 +421,7 @@ describe("diagnosis report", () => {
       "Slow reads: 7 (Slowest read: 12000 ms)",
       "Read speed: 912 KB/s",
       "",
-      "S.M.A.R.T. record: Damage recorded · Powered on: 12,345 h · Temperature: 41°C",
+      "S.M.A.R.T. record: Damage recorded · Powered on: 12,345 hr · Temperature: 41°C",
       "- " + msg("smart-f-past-threshold", { nome: "Spin_Retry_Count", n: 0 }).replace(/[\u2066-\u2069]/g, ""),
       "",
       "    5 Reallocated_Sector_Ct      100 100 36 1234567",

@@ -1,7 +1,7 @@
 import { Activity, Info, OctagonAlert, TriangleAlert } from "lucide-react";
 import type { SmartReport } from "../../backend/types";
 import { NoteBox } from "../../components/NoteBox";
-import { formatCount, formatTemperature, msg } from "../../i18n";
+import { formatHours, formatTemperature, msg } from "../../i18n";
 import { findingText } from "./texts";
 
 const SMART_TONE: Record<string, string> = { bad: "danger", attention: "warn" };
@@ -18,7 +18,7 @@ export function SmartCard({ smart, tech }: { smart: SmartReport; tech: boolean }
     );
   }
   const facts: string[] = [];
-  if (smart.power_on_hours !== null) facts.push(`${msg("smart-horas")}: ${formatCount(smart.power_on_hours)} h`);
+  if (smart.power_on_hours !== null) facts.push(`${msg("smart-horas")}: ${formatHours(smart.power_on_hours)}`);
   if (smart.temperature_c !== null) facts.push(`${msg("smart-temp")}: ${formatTemperature(smart.temperature_c)}`);
   return (
     <section className="card smart-card" aria-labelledby="smart-title">

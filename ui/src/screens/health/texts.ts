@@ -1,6 +1,6 @@
 // Texts built from a health check, shared by the health and alert screens and the reports.
 import type { HealthReport, SmartFinding, SmartReport, Verdict } from "../../backend/types";
-import { formatCount, formatTemperature, msg } from "../../i18n";
+import { formatHours, formatTemperature, msg } from "../../i18n";
 
 export type Lamp = "red" | "amber" | "green";
 
@@ -18,7 +18,7 @@ export function findingText(f: SmartFinding): string {
 export function smartSummary(smart: SmartReport): string {
   if (smart.unavailable !== null) return msg("smart-indisponivel-" + smart.unavailable);
   const head = [msg("smart-chip-" + smart.verdict)];
-  if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatCount(smart.power_on_hours)} h`);
+  if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatHours(smart.power_on_hours)}`);
   if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${formatTemperature(smart.temperature_c)}`);
   return [head.join(" · "), ...smart.findings.map((f) => "- " + findingText(f))].join("\n");
 }

@@ -1,7 +1,7 @@
 // The texts that leave the page at the end of a recovery: the save folder's name, the
 // partition-folder pattern and the recovery report.
 import type { SaveResult, SmartReport } from "../../backend/types";
-import { currentLocale, dateStamp, formatCount, formatPercent, formatSize, formatTemperature, joinPath, msg, safeName } from "../../i18n";
+import { currentLocale, dateStamp, formatHours, formatPercent, formatSize, formatTemperature, joinPath, msg, safeName } from "../../i18n";
 import type { RecoveryState } from "../../state/recovery";
 import { PRODUCT_NAME, PRODUCT_WEB } from "../../state/product";
 
@@ -41,7 +41,7 @@ function finding(f: SmartReport["findings"][number]): string {
 export function smartSummary(smart: SmartReport): string {
   if (smart.unavailable !== null) return msg("smart-indisponivel-" + smart.unavailable);
   const head = [msg("smart-chip-" + smart.verdict)];
-  if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatCount(smart.power_on_hours)} h`);
+  if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatHours(smart.power_on_hours)}`);
   if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${formatTemperature(smart.temperature_c)}`);
   return [head.join(" · "), ...smart.findings.map((f) => "- " + finding(f))].join("\n");
 }
