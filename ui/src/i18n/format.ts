@@ -141,6 +141,8 @@ export function dateStamp(now: Date = new Date()): string {
 export function safeName(text: string | null | undefined): string {
   const cleaned = String(text ?? '')
     .normalize('NFC')
+    // A Japanese interface text carries zero-width line-break hints: they are not characters of the name.
+    .replace(/\u200b/g, '')
     // Marks stay with their letters: scripts such as Devanagari write vowels with them.
     .replace(/[^\p{L}\p{M}\p{Nd} _-]+/gu, ' ')
     .replace(/\s+/g, ' ')

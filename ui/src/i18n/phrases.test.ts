@@ -1,7 +1,7 @@
 import { afterAll, describe, expect, it } from 'vitest';
 import { breakPhrases, mayBreakBetween, PHRASE_BREAK } from './phrases';
 import { messageData } from './catalogue-files';
-import { msg, setLanguage } from './index';
+import { msg, safeName, setLanguage } from './index';
 import { stripIsolates } from '../screens/report/recoveryReport';
 
 afterAll(() => setLanguage('pt-BR', false));
@@ -38,6 +38,7 @@ describe('Japanese line breaks', () => {
     expect(msg('analise-profunda-demora')).toContain(PHRASE_BREAK);
     for (const id of messageData.fileNames) expect([id, msg(id, { n: 1 }).includes(PHRASE_BREAK)]).toEqual([id, false]);
     expect(stripIsolates(msg('rel-nao-use', { disco: 'SD' }))).not.toMatch(/[\u200b\u2066-\u2069]/);
+    expect(safeName(breakPhrases('削除されたファイル'))).toBe('削除されたファイル');
     setLanguage('en', false);
     expect(msg('analise-profunda-demora')).not.toContain(PHRASE_BREAK);
   });
