@@ -372,6 +372,7 @@ TEST(CommandRefusal, PathsWithANulCharacter) {
       {"start_copy", {{"source", nul}, {"image", "/x.img"}, {"fragile", false}}, "source"},
       {"start_copy", {{"source", "/dev/sdb"}, {"image", nul}, {"fragile", false}}, "image"},
       {"existing_copy", {{"image", nul}}, "image"},
+      {"existing_copy", {{"image", "/x.img"}, {"source", nul}}, "source"},
       {"analyze", {{"image", nul}, {"deletedDir", "D"}, {"orphansDir", "O"}}, "image"},
       {"save", {{"dest", nul}, {"partitionDir", "P{n}"}}, "dest"},
       {"save", {{"dest", "/tmp"}, {"avoidDisk", nul}, {"partitionDir", "P{n}"}}, "avoidDisk"},

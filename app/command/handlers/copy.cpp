@@ -32,9 +32,11 @@ void handle_start_copy(const CommandContext& ctx, Call& call) {
 void handle_existing_copy(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
   std::string image = args.path("image");
+  std::optional<std::string> source = args.optional_path("source");
   if (!args.ok()) return call.answer(args.refusal());
-  run_job(ctx, std::move(call.answer),
-          [image = std::move(image)]() -> JobResult { return existing_copy_value(imaging::existing_copy(image)); });
+  run_job(ctx, std::move(call.answer), [env = ctx.env, image = std::move(image), source = std::move(source)]() -> JobResult {
+    return existing_copy_value(imaging::existing_copy(image, source, *env->host));
+  });
 }
 
 }  // namespace dm::command
