@@ -399,19 +399,6 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-IoResult<std::string> absolute_path(const std::string& path) {
-  if (path.empty()) return io_fail(IoKind::InvalidInput, "cannot make an empty path absolute");
-  if (path.front() == '/') return path;
-  std::string cwd(4096, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return os_fail(errno);
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(std::char_traits<char>::length(cwd.c_str()));
-  if (cwd.empty() || cwd.back() != '/') cwd += '/';
-  return cwd + path;
-}
-
 uint64_t random_u64() {
   uint64_t v = 0;
   size_t got = 0;

@@ -168,10 +168,6 @@ IoStatus replace_file(const std::string& path, const std::string& tmp_path, std:
 // a file in the root).
 std::pair<std::string, std::string> split_path(const std::string& path);
 
-// The path made absolute against the current folder; "." and ".." are left as they are, for
-// the kernel to resolve. An empty path is refused as invalid input.
-IoResult<std::string> absolute_path(const std::string& path);
-
 // 64 bits from the kernel's random source (getrandom), for names that must not be guessed or
 // repeated by another process.
 uint64_t random_u64();
