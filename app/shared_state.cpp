@@ -41,10 +41,11 @@ void Shared::set_scan(std::shared_ptr<Scan> scan) {
 
 void Shared::clear_scan() { set_scan(nullptr); }
 
-uint64_t Shared::begin_analysis() {
-  std::shared_ptr<Scan> old;  // released after the lock
+uint64_t Shared::begin_analysis(std::shared_ptr<Scan>* previous) {
+  std::shared_ptr<Scan> old;  // released after the lock, unless the caller takes it
   std::lock_guard lock(scan_lock_);
   old.swap(scan_);
+  if (previous != nullptr) previous->swap(old);
   return ++analyses_;
 }
 

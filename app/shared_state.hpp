@@ -28,7 +28,9 @@ class Shared {
   // An analysis starts: the slot is emptied, and the returned ticket later lets it store its
   // result. Analyses may overlap; only the one started last may fill the slot, so an older
   // one that ends late never replaces the newer one's result (or its absence).
-  uint64_t begin_analysis();
+  // `previous`, when given, receives the Scan the slot held: a catalogue of millions of files
+  // takes a while to free, and the caller (the window's thread) hands it to the job to free.
+  uint64_t begin_analysis(std::shared_ptr<Scan>* previous = nullptr);
   // Stores scan when no analysis has started after the one holding ticket; false otherwise.
   bool store_analysis(uint64_t ticket, std::shared_ptr<Scan> scan);
 

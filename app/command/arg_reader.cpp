@@ -88,6 +88,23 @@ std::optional<std::string> ArgReader::optional_text(std::string_view key) {
   return v->get<std::string>();
 }
 
+void ArgReader::refuse_nul(std::string_view key, const std::string& value) {
+  if (refusal_ || value.find('\0') == std::string::npos) return;
+  refuse(key, value_mismatch(Json(value), "a path without a NUL character"));
+}
+
+std::string ArgReader::path(std::string_view key) {
+  std::string v = text(key);
+  refuse_nul(key, v);
+  return refusal_ ? std::string() : v;
+}
+
+std::optional<std::string> ArgReader::optional_path(std::string_view key) {
+  std::optional<std::string> v = optional_text(key);
+  if (v) refuse_nul(key, *v);
+  return refusal_ ? std::nullopt : v;
+}
+
 bool ArgReader::boolean(std::string_view key) {
   const Json* v = find(key, true);
   if (v == nullptr) return false;

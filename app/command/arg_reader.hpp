@@ -27,6 +27,10 @@ class ArgReader {
   std::string text(std::string_view key);
   // A string, or nothing for null and for an absent key.
   std::optional<std::string> optional_text(std::string_view key);
+  // A text that names a file or folder: refused when it holds a NUL character, since the
+  // system calls would see only the part before it while every check saw the whole.
+  std::string path(std::string_view key);
+  std::optional<std::string> optional_path(std::string_view key);
   bool boolean(std::string_view key);
   uint32_t u32(std::string_view key);
   uint64_t unsigned_integer(std::string_view key);
@@ -41,6 +45,7 @@ class ArgReader {
   // `required`).
   const Json* find(std::string_view key, bool required);
   void refuse(std::string_view key, const std::string& reason);
+  void refuse_nul(std::string_view key, const std::string& value);
 
   std::string_view command_;
   const Json& args_;

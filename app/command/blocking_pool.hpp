@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,10 +16,18 @@ namespace dm::command {
 
 class BlockingPool : public std::enable_shared_from_this<BlockingPool> {
  public:
-  static std::shared_ptr<BlockingPool> make(std::chrono::milliseconds idle_retire = std::chrono::seconds(10));
+  // Starts a detached thread running the body; false when the system has none to give. Tests
+  // stand in one that fails.
+  using ThreadStarter = std::function<bool(std::function<void()> body)>;
+  static bool start_detached(std::function<void()> body);
 
-  // Starts job on an idle thread or on a new one; never waits. The job must not throw.
-  void submit(std::function<void()> job);
+  static std::shared_ptr<BlockingPool> make(std::chrono::milliseconds idle_retire = std::chrono::seconds(10),
+                                            ThreadStarter starter = start_detached);
+
+  // Starts job on an idle thread or on a new one; never waits. The job must not throw. False
+  // when no thread could be started for it: the job is then dropped unrun, so a call answered
+  // as failed never runs later behind its caller's back.
+  [[nodiscard]] bool submit(std::function<void()> job);
   // Idle threads leave at once and busy ones after their job; nobody waits for them. Jobs
   // already handed in still run.
   void close();
@@ -30,13 +39,20 @@ class BlockingPool : public std::enable_shared_from_this<BlockingPool> {
   BlockingPool& operator=(const BlockingPool&) = delete;
 
  private:
-  explicit BlockingPool(std::chrono::milliseconds idle_retire) : idle_retire_(idle_retire) {}
+  BlockingPool(std::chrono::milliseconds idle_retire, ThreadStarter starter)
+      : idle_retire_(idle_retire), starter_(std::move(starter)) {}
   void work();
 
   const std::chrono::milliseconds idle_retire_;
+  const ThreadStarter starter_;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::function<void()>> queue_;
+  struct Queued {
+    uint64_t id;
+    std::function<void()> job;
+  };
+  std::deque<Queued> queue_;
+  uint64_t next_id_ = 0;
   size_t threads_ = 0;
   size_t idle_ = 0;
   bool closed_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "blocking_pool.hpp"
 #include "engine/health/read_probe.hpp"
 #include "engine/imaging/clock.hpp"
 #include "engine/io_error.hpp"
@@ -55,6 +56,9 @@ struct CommandEnv {
   std::function<IoStatus(const std::string& path)> show_item = [](const std::string& path) {
     return os::desktop_programs().show_item(path, std::chrono::milliseconds(1500));
   };
+
+  // How the job pool starts its threads; tests stand in one that fails.
+  BlockingPool::ThreadStarter start_thread = BlockingPool::start_detached;
 };
 
 }  // namespace dm::command

@@ -5,6 +5,7 @@
 
 #include "app/command_error_json.hpp"
 #include "command_context.hpp"
+#include "command_env.hpp"
 #include "command_table.hpp"
 #include "handlers/handlers.hpp"
 #include "wire.hpp"
@@ -22,7 +23,7 @@ Dispatcher::Dispatcher(Outlet& outlet, std::shared_ptr<const CommandEnv> env) : 
   c.shared = std::make_shared<Shared>();
   c.env = env ? std::move(env) : std::make_shared<const CommandEnv>();
   c.outlet = &outlet;
-  c.pool = BlockingPool::make();
+  c.pool = BlockingPool::make(std::chrono::seconds(10), c.env->start_thread);
   c.about = make_about_probe();
 }
 

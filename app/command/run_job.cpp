@@ -1,6 +1,7 @@
 #include "run_job.hpp"
 
 #include <exception>
+#include <memory>
 
 #include "app/command_error_json.hpp"
 #include "wire.hpp"
@@ -29,15 +30,19 @@ Answer answer_of(const JobResult& result) {
 }
 
 void run_job(const CommandContext& ctx, AnswerFn answer, Job job) {
-  ctx.pool->submit([answer = std::move(answer), job = std::move(job)]() mutable {
+  // Shared with the pool's task, so that a task the pool drops unrun leaves the answer here.
+  auto deliver = std::make_shared<AnswerFn>(std::move(answer));
+  const bool accepted = ctx.pool->submit([deliver, job = std::move(job)]() mutable {
     Answer a = run_guarded(job);
     job = nullptr;  // the job's references (flag, state) go before the caller hears the answer
     try {
-      answer(std::move(a));
+      (*deliver)(std::move(a));
     } catch (...) {
       // The caller's own failure to deliver; the pool thread must live on.
     }
   });
+  if (!accepted)
+    (*deliver)(answer_of(std::unexpected(CommandError{codes::io, "no thread could be started for the job"})));
 }
 
 void emit_event(Outlet& outlet, std::string_view name, const Json& payload) {

@@ -11,6 +11,7 @@
 #include "engine/disks/destination_check.hpp"
 #include "engine/os/output_file.hpp"
 #include "engine/work_pool.hpp"
+#include "save_folders.hpp"
 #include "save_layout.hpp"
 
 namespace dm {
@@ -117,14 +118,12 @@ constexpr size_t kCrewBatches = 8;
 
 // Opened exclusively under a name of this save: an existing file, another save's unfinished
 // file or another selected file's target is never truncated.
-IoResult<os::OutputFile> create_partial(const std::string& parent, const std::string& name, const std::string& token,
-                                        std::string& partial) {
+IoResult<os::OutputFile> create_partial(const os::FolderHandle& folder, const std::string& name,
+                                        const std::string& token, std::string& partial) {
   for (int attempt = 0;; ++attempt) {
     const std::string t = attempt == 0 ? token : token + "-" + std::to_string(attempt);
-    partial = parent;
-    if (partial.back() != '/') partial += '/';
-    partial += partial_name(name, t);
-    auto f = os::OutputFile::create_new(partial);
+    partial = partial_name(name, t);
+    auto f = folder.create_new(partial, os::kUserFileMode);
     if (f || f.error().os_code != EEXIST || attempt == 16) return f;
   }
 }
@@ -141,7 +140,7 @@ void set_time(const os::OutputFile& file, uint64_t mtime) {
 // what reading it from the image costs, so the save reads on while up to three threads write.
 struct CrewBatch final : WorkPool::Job {
   struct File {
-    // In: where it goes and what it holds.
+    // In: where it goes (names in the batch's folder) and what it holds.
     std::string name, target;
     std::vector<uint8_t> bytes;
     uint64_t mtime = 0;
@@ -150,8 +149,8 @@ struct CrewBatch final : WorkPool::Job {
     std::string partial;
     IoStatus status;
   };
-  std::string parent, token;  // the files' folder, and the save's name for temporary files
-  uint64_t device = 0;
+  FolderRef folder;   // the files' folder
+  std::string token;  // the save's name for temporary files
   bool sync = false;
   std::vector<File> files;
   uint64_t bytes = 0;
@@ -163,7 +162,7 @@ struct CrewBatch final : WorkPool::Job {
   }
 
   void write(File& f) const {
-    auto file = create_partial(parent, f.name, token, f.partial);
+    auto file = create_partial(*folder, f.name, token, f.partial);
     if (!file) {
       f.status = std::unexpected(file.error());
       return;
@@ -175,7 +174,7 @@ struct CrewBatch final : WorkPool::Job {
     }
     IoStatus closed = file->close();
     if (f.status && !closed) f.status = closed;
-    if (!f.status) (void)os::remove_file(f.partial);
+    if (!f.status) (void)folder->remove(f.partial);
     f.bytes = {};
   }
 };
@@ -183,8 +182,10 @@ struct CrewBatch final : WorkPool::Job {
 // The save of one destination: counts, reports and the files on their way.
 class Saver {
  public:
-  Saver(const Scan& scan, std::string dest, const CancelFlag& cancel, const EventFn& emit, const SaveOptions& options)
+  Saver(const Scan& scan, std::string dest, const CancelFlag& cancel, const EventFn& emit, const SaveOptions& options,
+        SaveFolders::Judge judge)
       : scan_(scan), cancel_(cancel), options_(options), sink_(cancel), writer_(options.batch),
+        folders_(dest, std::move(judge)),
         // The listing's rule fits the crew too: one per other usable core, at most three.
         crew_(listing_workers(), WorkPool::Order::Oldest) {
     result_.dest = std::move(dest);
@@ -192,6 +193,7 @@ class Saver {
     tracker_.emit = &emit;
     tracker_.options = &options;
     token_ = hex64(os::random_u64());
+    folders_.after_enter = options.after_folder;
   }
 
   // Only reached with files still at the crew when the save was cut short (memory ran out):
@@ -204,7 +206,7 @@ class Saver {
         continue;
       }
       for (auto& f : batch->files)
-        if (f.status) (void)os::remove_file(f.partial);
+        if (f.status) (void)batch->folder->remove(f.partial);
     }
   }
 
@@ -221,7 +223,7 @@ class Saver {
     bool stop = false;
     for (const SaveGroup& g : groups) {
       if (stop) break;
-      if (auto made = make_group_folders(g); !made) return std::unexpected(error_from_io(made.error()));
+      if (auto made = make_group_folders(g); !made) return std::unexpected(made.error());
       uint64_t n = 0, b = 0;
       for (const ListingEntry* e : g.entries) {
         if (cancel_.is_cancelled()) {
@@ -248,6 +250,7 @@ class Saver {
       tracker_.files_offset += g.files;
       tracker_.bytes_offset += g.bytes;
     }
+    if (refused_) return std::unexpected(*refused_);
     emit_save_progress(*tracker_.emit, SaveProgress{result_.copied + result_.skipped, tracker_.files_total,
                                                     result_.copied_bytes, tracker_.bytes_total, tracker_.current});
     const auto took = options_.now() - start;
@@ -260,33 +263,22 @@ class Saver {
  private:
   enum class Step { Next, StopNoProgress };
 
-  IoStatus make_group_folders(const SaveGroup& g) {
-    if (!dest_abs_) {
-      auto abs = os::absolute_path(result_.dest);
-      if (!abs) return std::unexpected(abs.error());
-      dest_abs_ = std::move(*abs);
-    }
-    std::string base = absolute(g.base);
-    auto made_base = os::make_folders(base);
-    if (!made_base) return std::unexpected(made_base.error());
-    if (*made_base) fresh_.insert(std::move(base));
+  std::expected<void, CommandError> make_group_folders(const SaveGroup& g) {
+    bool made = false;
+    if (auto base = folders_.enter(g.base, true, &made); !base) return std::unexpected(base.error());
+    if (made) fresh_.insert(g.base);
     for (const std::string& f : g.folders) {
-      std::string folder = absolute(f);
-      auto made = os::make_folders(folder);
-      // A path longer than Linux takes (PATH_MAX, 4096 bytes; NTFS allows far longer) fails
-      // the files below it one by one, not the whole save.
-      if (!made && made.error().os_code != ENAMETOOLONG) return std::unexpected(made.error());
-      if (made && *made) fresh_.insert(std::move(folder));
+      auto folder = folders_.enter(f, true, &made);
+      // A name longer than the file system takes fails the files below it one by one, not the
+      // whole save.
+      if (!folder) {
+        const auto& io = folders_.last_io_error();
+        if (io && io->os_code == ENAMETOOLONG) continue;
+        return std::unexpected(folder.error());
+      }
+      if (made) fresh_.insert(f);
     }
     return {};
-  }
-
-  std::string absolute(std::string_view rel) const {
-    if (rel.empty()) return *dest_abs_;
-    std::string out = *dest_abs_;
-    if (out.back() != '/') out += '/';
-    out += rel;
-    return out;
   }
 
   // The crew's files taken in the order they were given: each written one goes to the writer,
@@ -303,9 +295,9 @@ class Saver {
         if (result_.disk_full) {
           // A file after the one that filled the disk counts as never tried, as it would have
           // been without the crew; its space goes back to the user.
-          if (f.status) (void)os::remove_file(f.partial);
+          if (f.status) (void)batch.folder->remove(f.partial);
         } else if (f.status) {
-          writer_.add_closed(std::move(f.partial), std::move(f.target), f.entry, batch.device);
+          writer_.add_closed(batch.folder, std::move(f.partial), std::move(f.target), f.entry);
         } else {
           failed(*f.entry, f.status.error());
         }
@@ -345,63 +337,65 @@ class Saver {
   }
 
   Step save_one(const SaveGroup& g, const ListingEntry& e) {
-    const std::string folder = rel_folder_of(g.base, e.folder());
-    const std::string name = claims_.claim_file(folder, safe_component(e.name()));
-    const std::string parent = absolute(folder);
-    std::string target = parent;
-    if (target.back() != '/') target += '/';
-    target += name;
+    const std::string rel = rel_folder_of(g.base, e.folder());
+    const std::string name = claims_.claim_file(rel, safe_component(e.name()));
+    // Files of one folder mostly follow each other: the walk down to it is kept.
+    auto folder = folders_.enter(rel, true);
+    if (!folder) {
+      if (const auto& io = folders_.last_io_error()) return fail(e, *io);
+      refused_ = folder.error();
+      return Step::StopNoProgress;
+    }
     // Nothing can be in a folder this save made but what it put there, under other names.
-    if (auto size = fresh_.contains(parent) ? std::nullopt : os::regular_file_size(target); size && *size == e.size) {
-      result_.skipped += 1;
-      tracker_.skipped(e);
-      return Step::Next;
+    if (!fresh_.contains(rel)) {
+      auto there = (*folder)->entry(name);
+      if (!there) return fail(e, there.error());
+      if (there->kind == os::EntryKind::Regular && there->size == e.size) {
+        result_.skipped += 1;
+        tracker_.skipped(e);
+        return Step::Next;
+      }
+      // A link, folder or device at the name is never written through or replaced.
+      if (there->kind != os::EntryKind::Regular && there->kind != os::EntryKind::Missing)
+        return fail(e, IoError::make(IoKind::InvalidInput, (*folder)->path_of(name) + " is not a file"));
     }
-    // Files of one folder mostly follow each other: the folder is made (or found) once.
-    if (parent != made_folder_) {
-      if (auto made = os::make_folders(parent); !made) return fail(e, made.error());
-      made_folder_ = parent;
-    }
-    auto device = writer_.watch(parent);
-    if (!device) return fail(e, device.error());
-    if (e.size <= kCrewFileBytes) return hand_to_crew(g, e, parent, name, std::move(target), *device);
+    writer_.watch(*folder);
+    if (e.size <= kCrewFileBytes) return hand_to_crew(g, e, *folder, name);
     // A large file streams on this thread, after every file before it.
     if (collect(true)) return Step::StopNoProgress;
     std::string partial;
-    auto file = create_partial(parent, name, token_, partial);
+    auto file = create_partial(**folder, name, token_, partial);
     if (!file) return fail(e, file.error());
     sink_.reset(&*file);
     IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data(), sink_);
     if (st) st = sink_.finish();
     if (!st) {
       (void)file->close();
-      (void)os::remove_file(partial);
+      (void)(*folder)->remove(partial);
       return read_failed(e, st.error());
     }
     set_time(*file, e.mtime);
-    writer_.add(std::move(*file), std::move(partial), std::move(target), &e, *device);
+    writer_.add(std::move(*file), *folder, std::move(partial), name, &e);
     // Named at once, not when its flush ends: the page shows what the save is doing now.
     tracker_.copied(e);
     return Step::Next;
   }
 
-  Step hand_to_crew(const SaveGroup& g, const ListingEntry& e, const std::string& parent, const std::string& name,
-                    std::string target, uint64_t device) {
+  Step hand_to_crew(const SaveGroup& g, const ListingEntry& e, const FolderRef& folder, const std::string& name) {
     CrewBatch::File f;
     f.bytes.reserve(e.size);
     GatherSink gather(cancel_, f.bytes);
     if (IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data(), gather); !st)
       return read_failed(e, st.error());
-    if (gathering_ && gathering_->parent != parent) hand_over();
+    if (gathering_ && gathering_->folder != folder) hand_over();
     if (!gathering_) {
       gathering_ = std::make_unique<CrewBatch>();
-      gathering_->parent = parent;
+      gathering_->folder = folder;
       gathering_->token = token_;
-      gathering_->device = device;
       gathering_->sync = writer_.syncs_each_file();
     }
     f.name = name;
-    f.target = std::move(target);
+    f.target = name;
     f.mtime = e.mtime;
     f.entry = &e;
     gathering_->bytes += f.bytes.size();
@@ -436,9 +430,9 @@ class Saver {
   SaveTracker tracker_;
   TargetClaims claims_;
   std::string token_;
-  std::optional<std::string> dest_abs_;
-  std::string made_folder_;
-  std::unordered_set<std::string> fresh_;  // folders this save made
+  SaveFolders folders_;
+  std::optional<CommandError> refused_;    // a folder on the source: the save ends with it
+  std::unordered_set<std::string> fresh_;  // folders this save made, relative to the destination
   // The batches with the crew, oldest first, and the one being gathered; declared before the
   // crew, which is stopped first.
   std::deque<std::unique_ptr<CrewBatch>> crewed_;
@@ -493,7 +487,7 @@ void SaveTracker::progress(uint64_t n, uint64_t b) {
 std::expected<SaveResult, CommandError> save_selection(const Scan& scan, const std::string& dest,
                                                        const std::string& partition_dir, const CancelFlag& cancel,
                                                        const EventFn& emit, const SaveOptions& options) {
-  Saver saver(scan, dest, cancel, emit, options);
+  Saver saver(scan, dest, cancel, emit, options, nullptr);
   auto r = saver.run(partition_dir);
   if (!r) return std::unexpected(r.error());
   return r;
@@ -505,7 +499,18 @@ std::expected<SaveResult, CommandError> run_save(const Scan& scan, const std::st
                                                  const EventFn& emit, const os::DiskHost& host,
                                                  const SaveOptions& options) {
   if (auto ok = check_destination(host, dest, avoid_disk); !ok) return std::unexpected(ok.error());
-  return save_selection(scan, dest, partition_dir, cancel, emit, options);
+  // The path was judged before anything was made; every folder the save then writes in is
+  // judged again by where it really is, from its open handle, so no link followed on the way
+  // and no folder swapped meanwhile can reach the source.
+  SaveFolders::Judge judge = [&host, &avoid_disk](const os::FolderHandle& folder) -> std::expected<void, CommandError> {
+    auto place = folder.place();
+    if (!place) return std::unexpected(error_from_io(place.error()));
+    return check_opened_destination(host, place->where, avoid_disk);
+  };
+  Saver saver(scan, dest, cancel, emit, options, std::move(judge));
+  auto r = saver.run(partition_dir);
+  if (!r) return std::unexpected(r.error());
+  return r;
 }
 
 }  // namespace dm

@@ -55,6 +55,9 @@ struct SaveOptions {
   using Clock = std::chrono::steady_clock;
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   SaveBatchLimits batch;
+  // Called after each folder below the destination is entered (its path relative to the
+  // destination): tests swap folders for links here.
+  std::function<void(const std::string&)> after_folder;
 };
 
 // What the worker tells its tracker.

@@ -79,47 +79,40 @@ IoStatus GatherSink::write(Bytes piece) {
 
 SaveWriter::~SaveWriter() {
   if (running_.valid()) running_.wait();
-  for (auto& p : waiting_.files) (void)os::remove_file(p.partial);
+  for (auto& p : waiting_.files) (void)p.folder->remove(p.partial);
 }
 
-IoResult<uint64_t> SaveWriter::watch(const std::string& folder) {
-  if (folder == watched_folder_) return device_;
-  auto handle = os::FolderHandle::open(folder);
-  if (!handle) return std::unexpected(handle.error());
-  auto dev = handle->device();
-  if (!dev) return std::unexpected(dev.error());
-  {
-    std::lock_guard lock(folders_->lock);
-    if (!folders_->by_device.contains(*dev)) folders_->by_device.emplace(*dev, std::move(*handle));
-  }
-  device_ = *dev;
-  watched_folder_ = folder;
-  return *dev;
+void SaveWriter::watch(const std::shared_ptr<const os::FolderHandle>& folder) {
+  std::lock_guard lock(folders_->lock);
+  // The first folder seen on a file system stands for it: it was opened before any file there
+  // was written.
+  folders_->by_device.try_emplace(folder->device(), folder);
 }
 
-void SaveWriter::add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry,
-                     uint64_t device) {
+void SaveWriter::add(os::OutputFile file, std::shared_ptr<const os::FolderHandle> folder, std::string partial,
+                     std::string target, const ListingEntry* entry) {
   IoStatus st = limits_.each_file ? file.sync() : IoStatus{};
   // close can report a delayed write error on some file systems (NFS): the file fails here.
   IoStatus closed = file.close();
   if (st && !closed) st = closed;
   if (!st) {
-    (void)os::remove_file(partial);
+    (void)folder->remove(partial);
     ready_.push_back(Outcome{entry, std::move(st)});
     return;
   }
-  add_closed(std::move(partial), std::move(target), entry, device);
+  add_closed(std::move(folder), std::move(partial), std::move(target), entry);
 }
 
-void SaveWriter::add_closed(std::string partial, std::string target, const ListingEntry* entry, uint64_t device) {
+void SaveWriter::add_closed(std::shared_ptr<const os::FolderHandle> folder, std::string partial, std::string target,
+                            const ListingEntry* entry) {
   if (limits_.each_file) {
-    IoStatus st = os::rename_file(partial, target);
-    if (!st) (void)os::remove_file(partial);
+    IoStatus st = folder->rename(partial, target);
+    if (!st) (void)folder->remove(partial);
     ready_.push_back(Outcome{entry, std::move(st)});
     return;
   }
   waiting_.bytes += entry->size;
-  waiting_.files.push_back(Pending{std::move(partial), std::move(target), entry, device});
+  waiting_.files.push_back(Pending{std::move(folder), std::move(partial), std::move(target), entry});
   const bool over = waiting_.files.size() >= limits_.files || waiting_.bytes >= limits_.bytes;
   pump(over);
 }
@@ -159,20 +152,21 @@ std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders
   // file system's mount point).
   std::map<uint64_t, IoStatus> synced;
   for (const Pending& p : batch.files) {
-    if (synced.contains(p.device)) continue;
-    const os::FolderHandle* handle = nullptr;
+    const uint64_t device = p.folder->device();
+    if (synced.contains(device)) continue;
+    std::shared_ptr<const os::FolderHandle> handle;
     {
       std::lock_guard lock(folders->lock);
-      handle = &folders->by_device.at(p.device);
+      handle = folders->by_device.at(device);
     }
-    synced.emplace(p.device, handle->sync_filesystem());
+    synced.emplace(device, handle->sync_filesystem());
   }
   std::vector<Outcome> out;
   out.reserve(batch.files.size());
   for (Pending& p : batch.files) {
-    IoStatus st = synced.at(p.device);
-    if (st) st = os::rename_file(p.partial, p.target);
-    if (!st) (void)os::remove_file(p.partial);
+    IoStatus st = synced.at(p.folder->device());
+    if (st) st = p.folder->rename(p.partial, p.target);
+    if (!st) (void)p.folder->remove(p.partial);
     out.push_back(Outcome{p.entry, std::move(st)});
   }
   return out;

@@ -92,14 +92,16 @@ class SaveWriter {
   SaveWriter& operator=(const SaveWriter&) = delete;
 
   // Called for the folder a file is about to be created in, before any of its bytes is written:
-  // from here on, a failure to write them back to the device is seen by the flush. Gives the
-  // file system the folder is on.
-  IoResult<uint64_t> watch(const std::string& folder);
-  // A fully written file in a folder watched before, on `device`. Its temporary name is removed
-  // if it never reaches its own name.
-  void add(os::OutputFile file, std::string partial, std::string target, const ListingEntry* entry, uint64_t device);
+  // from here on, a failure to write them back to the device is seen by the flush.
+  void watch(const std::shared_ptr<const os::FolderHandle>& folder);
+  // A fully written file in a folder watched before, under the name `partial` there; it takes
+  // the name `target` in the same folder. Its temporary name is removed if it never reaches its
+  // own name.
+  void add(os::OutputFile file, std::shared_ptr<const os::FolderHandle> folder, std::string partial, std::string target,
+           const ListingEntry* entry);
   // The same for a file written and closed elsewhere (and made durable, when each_file says so).
-  void add_closed(std::string partial, std::string target, const ListingEntry* entry, uint64_t device);
+  void add_closed(std::shared_ptr<const os::FolderHandle> folder, std::string partial, std::string target,
+                  const ListingEntry* entry);
   bool syncs_each_file() const { return limits_.each_file; }
   // Every file added is durable and named, or failed.
   void finish();
@@ -108,10 +110,10 @@ class SaveWriter {
 
  private:
   struct Pending {
+    std::shared_ptr<const os::FolderHandle> folder;
     std::string partial;
     std::string target;
     const ListingEntry* entry;
-    uint64_t device;
   };
   struct Batch {
     std::vector<Pending> files;
@@ -121,7 +123,7 @@ class SaveWriter {
   void pump(bool wait);
   struct Folders {
     std::mutex lock;  // the map only; each handle is used by one flush at a time
-    std::map<uint64_t, os::FolderHandle> by_device;
+    std::map<uint64_t, std::shared_ptr<const os::FolderHandle>> by_device;
   };
   static std::vector<Outcome> flush(Batch batch, Folders* folders);
 
@@ -133,8 +135,6 @@ class SaveWriter {
   // One open folder per destination file system, opened before the first byte of any file
   // on it is written (a flush reports only the write-back errors after its handle's opening).
   std::unique_ptr<Folders> folders_ = std::make_unique<Folders>();
-  uint64_t device_ = 0;  // of watched_folder_
-  std::string watched_folder_;
 };
 
 }  // namespace dm

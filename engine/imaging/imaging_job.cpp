@@ -7,6 +7,7 @@
 #include "../os/job_files.hpp"
 #include "../os/output_file.hpp"
 #include "mapfile.hpp"
+#include "source_identity.hpp"
 
 namespace dm::imaging {
 
@@ -52,9 +53,11 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-// The mapfile's text, or none when there is no mapfile.
-std::expected<std::optional<std::string>, CommandError> read_mapfile_text(const std::string& path) {
-  auto text = os::read_whole_file(path, kMaxMapfileBytes);
+// The mapfile's text, or none when there is no mapfile. Read from the image's folder; a link
+// at its name is refused, never followed.
+std::expected<std::optional<std::string>, CommandError> read_mapfile_text(const os::FolderHandle& folder,
+                                                                          const std::string& name) {
+  auto text = os::read_whole_file(folder, name, kMaxMapfileBytes);
   if (!text) {
     if (text.error().kind == IoKind::NotFound) return std::nullopt;
     return io_error(text.error());
@@ -63,10 +66,22 @@ std::expected<std::optional<std::string>, CommandError> read_mapfile_text(const 
   return std::optional<std::string>(std::move(*text));
 }
 
+// The refusal of an image name that holds something this copy must not touch: the page then
+// picks another name.
+std::unexpected<CommandError> name_taken(const std::string& image, const std::string& why) {
+  return refuse(codes::invalid, image + " is taken: " + why);
+}
+
 // The map a mapfile text gives for this source. A mapfile whose blocks end anywhere but at the
 // source's length describes another disk (another disk now at the same path, a bridge that
-// reports a wrong capacity): resuming from it would merge two disks into one image.
-std::expected<ImagingMap, CommandError> map_from_text(const std::string& text, const std::string& path, uint64_t size) {
+// reports a wrong capacity): resuming from it would merge two disks into one image. So does
+// one whose recorded identity is another disk's.
+std::expected<ImagingMap, CommandError> map_from_text(const std::string& text, const std::string& path,
+                                                      const std::string& image, uint64_t size,
+                                                      const SourceIdentity& current) {
+  const SourceIdentity recorded = parse_identity_comments(text);
+  if (std::string why = identity_mismatch(recorded, current); !why.empty())
+    return name_taken(image, "it is the copy of another disk (" + why + "), never resumed or overwritten");
   uint64_t end = 0;
   auto map = parse_mapfile(text, size, &end);
   if (!map) return refuse(codes::invalid, path + " is not a valid map file");
@@ -76,11 +91,20 @@ std::expected<ImagingMap, CommandError> map_from_text(const std::string& text, c
   return std::move(*map);
 }
 
-std::string parent_of(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The map for this run from the mapfile's text (a new map without one), and the identity its
+// saves record.
+struct LoadedMap {
+  ImagingMap map;
+  SourceIdentity identity;
+};
+
+std::expected<LoadedMap, CommandError> load_map(const std::optional<std::string>& text, const std::string& mapfile,
+                                                const std::string& image, uint64_t size,
+                                                const SourceIdentity& current) {
+  if (!text) return LoadedMap{new_map(size), current};
+  auto map = map_from_text(*text, mapfile, image, size, current);
+  if (!map) return std::unexpected(map.error());
+  return LoadedMap{std::move(*map), merged_identity(parse_identity_comments(*text), current)};
 }
 
 uint64_t whole_seconds(std::chrono::nanoseconds d) {
@@ -88,11 +112,12 @@ uint64_t whole_seconds(std::chrono::nanoseconds d) {
   return s > 0 ? static_cast<uint64_t>(s) : 0;
 }
 
-// The image opened, locked and judged by where it really is. Until this succeeds nothing is
-// extended or written.
-std::expected<os::OutputFile, CommandError> open_image(const std::string& image, const std::string& source,
+// The image opened in its checked folder, locked and judged by where it really is. Until this
+// succeeds nothing is extended or written.
+std::expected<os::OutputFile, CommandError> open_image(const os::FolderHandle& folder, const std::string& name,
+                                                       const std::string& image, const std::string& source,
                                                        const DeviceSource& src, const os::DiskHost& host) {
-  auto file = os::OutputFile::open_read_write(image);
+  auto file = folder.open_image(name);
   if (!file) return io_error(file.error());
   auto lock = file->try_lock();
   if (!lock) return io_error(lock.error());
@@ -106,6 +131,21 @@ std::expected<os::OutputFile, CommandError> open_image(const std::string& image,
     return refuse(codes::destination_on_source);
   if (auto c = check_opened_destination(host, place->where, source); !c) return std::unexpected(c.error());
   return std::move(*file);
+}
+
+// What is at the image's name before a copy with no mapfile starts: nothing, or an empty file
+// (left by a run that stopped before its first save). A user's file is never made an image.
+std::expected<void, CommandError> check_fresh_image(const os::FolderHandle& folder, const std::string& name,
+                                                    const std::string& image) {
+  auto there = folder.entry(name);
+  if (!there) return io_error(there.error());
+  if (there->kind == os::EntryKind::Regular && there->size > 0)
+    return name_taken(image, "a file that no map file describes, never overwritten");
+  return {};
+}
+
+std::span<const uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
 }  // namespace
@@ -155,44 +195,64 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   os::DiskHost default_host;
   const os::DiskHost& host = env.host != nullptr ? *env.host : default_host;
   if (auto c = check_destination(host, image, source); !c) return std::unexpected(c.error());
-  if (auto s = os::create_folders(parent_of(image)); !s) return io_error(s.error());
+  auto [dir, name] = os::split_path(image);
+  if (name.empty() || name == "." || name == "..") return refuse(codes::invalid, image + " names no file");
+  // The folder is made and opened once; the image, the mapfile and its temporary file are made
+  // in it by name alone, and the folder itself is judged by where it really is.
+  auto folder = os::FolderHandle::open_making(dir.empty() ? "." : dir);
+  if (!folder) return io_error(folder.error());
+  auto folder_place = folder->place();
+  if (!folder_place) return io_error(folder_place.error());
+  if (auto c = check_opened_destination(host, folder_place->where, source); !c) return std::unexpected(c.error());
 
   auto src = open_source(source, true);
   if (!src) return io_error(src.error());
   const uint64_t size = src->length();
+  const SourceIdentity current = env.identify ? env.identify(source, *src) : source_identity(host, source, *src);
   std::vector<Extent> areas = env.plan_areas ? env.plan_areas(*src) : std::vector<Extent>{};
   auto job = build_job(imaging_options(fragile, src->sector_size(), std::move(areas), cancel));
   if (!job) return io_error(job.error());
   ProgressContext ctx = make_progress_context(env.clock(), size, env.emit);
 
   const std::string mapfile = mapfile_path(image);
-  auto text = read_mapfile_text(mapfile);
+  const std::string map_name = name + ".map";
+  const std::string tmp_name = map_name + ".tmp";
+  auto text = read_mapfile_text(*folder, map_name);
   if (!text) return std::unexpected(text.error());
-  if (*text && !os::file_length(image))
-    return refuse(codes::invalid, mapfile + " exists but the image it describes is missing");
-  ImagingMap map = new_map(size);
   if (*text) {
-    auto parsed = map_from_text(**text, mapfile, size);
-    if (!parsed) return std::unexpected(parsed.error());
-    map = std::move(*parsed);
+    auto there = folder->entry(name);
+    if (!there) return io_error(there.error());
+    if (there->kind == os::EntryKind::Missing)
+      return refuse(codes::invalid, mapfile + " exists but the image it describes is missing");
+  } else if (auto fresh = check_fresh_image(*folder, name, image); !fresh) {
+    return std::unexpected(fresh.error());
   }
+  auto loaded = load_map(*text, mapfile, image, size, current);
+  if (!loaded) return std::unexpected(loaded.error());
 
-  auto file = open_image(image, source, *src, host);
+  auto file = open_image(*folder, name, image, source, *src, host);
   if (!file) return std::unexpected(file.error());
   // Another run may have saved the mapfile between our reading it and taking the lock; the
   // map must be the one that goes with the image as it now is.
-  auto again = read_mapfile_text(mapfile);
+  auto again = read_mapfile_text(*folder, map_name);
   if (!again) return std::unexpected(again.error());
   if (*again != *text) {
-    map = new_map(size);
-    if (*again) {
-      auto parsed = map_from_text(**again, mapfile, size);
-      if (!parsed) return std::unexpected(parsed.error());
-      map = std::move(*parsed);
-    }
+    if (!*again)
+      if (auto fresh = check_fresh_image(*folder, name, image); !fresh) return std::unexpected(fresh.error());
+    loaded = load_map(*again, mapfile, image, size, current);
+    if (!loaded) return std::unexpected(loaded.error());
   }
+  const bool fresh_map = !*again;
   text->reset();
   again->reset();
+  const std::string comments = identity_comment_lines(loaded->identity);
+  auto store = [&folder, &map_name, &tmp_name, &comments](const ImagingMap& m) {
+    return folder->replace_file(map_name, tmp_name, bytes_of(mapfile_text(m, comments)), os::kPrivateFileMode);
+  };
+  // A new image gets its mapfile before it grows: an image never stands long without the
+  // mapfile that says whose copy it is.
+  if (fresh_map)
+    if (auto s = store(loaded->map); !s) return io_error(s.error());
   auto len = file->length();
   if (!len) return io_error(len.error());
   if (*len < size)
@@ -201,7 +261,8 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   std::optional<CopyOutcome> outcome;
   {
     FileImage target(std::move(*file));
-    ImagingRun run(std::move(map), mapfile, *src, device_liveness(*src), *job, target, env.clock, env.sleep);
+    ImagingRun run(std::move(loaded->map), mapfile, *src, device_liveness(*src), *job, target, env.clock, env.sleep);
+    run.store = store;
     RunOutcome end = run_phases(run, ctx);
     outcome = copy_outcome(end);
     if (!outcome) {
@@ -212,7 +273,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   }  // the image closes here, and its lock goes with it
 
   std::optional<CopySnapshot> last;
-  if (auto saved = os::read_whole_file(mapfile, kMaxMapfileBytes)) {
+  if (auto saved = os::read_whole_file(*folder, map_name, kMaxMapfileBytes)) {
     if (auto m = load_mapfile(*saved, size))
       last = copy_progress_snapshot(*m, size, ctx.started, env.clock(), ctx.baseline.value_or(0), ctx.errors,
                                     whole_seconds(ctx.last_good));
@@ -223,10 +284,21 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   return CopyResult{*outcome, image, std::move(*last)};
 }
 
-std::optional<ExistingCopy> existing_copy(const std::string& image) {
-  auto text = os::read_whole_file(mapfile_path(image), kMaxMapfileBytes);
+std::optional<ExistingCopy> existing_copy(const std::string& image, const std::optional<std::string>& source,
+                                          const os::DiskHost& host) {
+  auto [dir, name] = os::split_path(image);
+  auto folder = os::FolderHandle::open(dir.empty() ? "." : dir);
+  if (!folder || name.empty()) return std::nullopt;
+  auto text = os::read_whole_file(*folder, name + ".map", kMaxMapfileBytes);
   if (!text || !valid_utf8(*text)) return std::nullopt;
-  uint64_t size = os::file_length(image).value_or(0);
+  // Another disk's copy is no copy of this one: never offered for resuming, never complete.
+  if (const SourceIdentity recorded = parse_identity_comments(*text); source && recorded.recorded()) {
+    auto src = open_source(*source, false);
+    if (!src) return std::nullopt;
+    if (!identity_mismatch(recorded, source_identity(host, *source, *src)).empty()) return std::nullopt;
+  }
+  uint64_t size = 0;
+  if (auto there = folder->entry(name); there && there->kind == os::EntryKind::Regular) size = there->size;
   auto map = load_mapfile(*text, size);
   if (!map) return std::nullopt;
   return ExistingCopy{map->bytes_with(BlockStatus::Finished), size, map->current_phase == ImagingPhase::Finished};

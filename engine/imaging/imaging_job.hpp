@@ -19,6 +19,7 @@
 #include "clock.hpp"
 #include "passes.hpp"
 #include "snapshot.hpp"
+#include "source_identity.hpp"
 
 namespace dm::imaging {
 
@@ -51,6 +52,9 @@ struct ImagingEnv {
   Clock clock = system_now;
   SleepFn sleep = real_sleep;
   std::function<std::vector<Extent>(const Source&)> plan_areas;
+  // Which disk the source is; unset, its model and serial from the disk host and its medium
+  // from its first sectors.
+  std::function<SourceIdentity(const std::string& path, const Source&)> identify;
 };
 
 // The environment of a real run: the machine's disk host, the system clock, a real sleep and
@@ -63,7 +67,10 @@ bool is_device_image_path(std::string_view path);
 std::expected<CopyResult, CommandError> run_imaging(const std::string& source, const std::string& image, bool fragile,
                                                     const CancelFlag& cancel, const ImagingEnv& env);
 
-// Never fails: whatever cannot be read or parsed gives none.
-std::optional<ExistingCopy> existing_copy(const std::string& image);
+// Never fails: whatever cannot be read or parsed gives none. With a source, a copy whose
+// mapfile names another disk is none as well.
+std::optional<ExistingCopy> existing_copy(const std::string& image,
+                                          const std::optional<std::string>& source = std::nullopt,
+                                          const os::DiskHost& host = os::DiskHost{});
 
 }  // namespace dm::imaging

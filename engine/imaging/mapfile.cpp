@@ -128,12 +128,14 @@ std::optional<BlockLine> block_line(std::string_view line) {
 
 std::string mapfile_path(const std::string& image_path) { return image_path + ".map"; }
 
-std::string mapfile_text(const ImagingMap& map) {
+std::string mapfile_text(const ImagingMap& map, std::string_view comments) {
   std::string out;
-  out.reserve(160 + map.block_count() * 32);
+  out.reserve(160 + comments.size() + map.block_count() * 32);
   out += "# ";
   out += kMapfileCreator;
-  out += "\n# current_pos  current_status  current_pass\n";
+  out += '\n';
+  out += comments;
+  out += "# current_pos  current_status  current_pass\n";
   append_number(out, map.current_pos);
   out += "     ";
   out += phase_letter(map.current_phase);
@@ -242,7 +244,8 @@ std::optional<uint64_t> mapfile_blocks_end(std::string_view text) {
 IoStatus store_mapfile(const ImagingMap& map, const std::string& path) {
   std::string text = mapfile_text(map);
   return os::replace_file(path, path + ".tmp",
-                          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+                          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                          os::kPrivateFileMode);
 }
 
 }  // namespace dm::imaging

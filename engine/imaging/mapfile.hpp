@@ -23,8 +23,9 @@ inline constexpr uint64_t kMaxMapfileBytes = 1ull << 30;
 // The image path with ".map" appended after any extension.
 std::string mapfile_path(const std::string& image_path);
 
-// The whole text, every line ended by a single line feed.
-std::string mapfile_text(const ImagingMap& map);
+// The whole text, every line ended by a single line feed. `comments` (whole comment lines,
+// each ended by a line feed: the source's identity) follow the header line.
+std::string mapfile_text(const ImagingMap& map, std::string_view comments = {});
 
 // The data lines: comments and blank lines dropped (anywhere), lines trimmed of white space,
 // a carriage return before each line feed ignored.
@@ -47,7 +48,8 @@ inline std::optional<ImagingMap> load_mapfile(std::string_view text, uint64_t si
   return parse_mapfile(text, size);
 }
 
-// Writes the text beside `path` and renames it over the mapfile (no flush of the image).
+// Writes the text beside `path` ("path.tmp", mode 0600) and renames it over the mapfile (no
+// flush of the image).
 IoStatus store_mapfile(const ImagingMap& map, const std::string& path);
 
 }  // namespace dm::imaging

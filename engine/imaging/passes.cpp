@@ -127,7 +127,7 @@ IoStatus save_mapfile(ImagingRun& run) {
     return f;
   }
   run.flushed_ = run.map;
-  if (auto s = store_mapfile(run.map, run.mapfile); !s) return s;
+  if (auto s = run.store ? run.store(run.map) : store_mapfile(run.map, run.mapfile); !s) return s;
   run.last_save = run.clock();
   return {};
 }

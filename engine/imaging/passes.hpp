@@ -117,6 +117,9 @@ class ImagingRun {
   ImageTarget& image;
   Clock clock;
   SleepFn sleep;
+  // How the mapfile is stored; unset, store_mapfile at `mapfile`. The imaging job stores it in
+  // the folder it checked, with the source's identity.
+  std::function<IoStatus(const ImagingMap&)> store;
 
   std::span<uint8_t> buffer() { return {buffer_.get(), buffer_len_}; }
 

@@ -26,12 +26,35 @@ File::~File() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+IoError not_a_source() { return IoError::make(IoKind::InvalidInput, "not a disk device or an image file"); }
+
+}  // namespace
+
+IoResult<FileType> check_source_descriptor(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  if (S_ISREG(st.st_mode)) return FileType::Regular;
+  if (S_ISBLK(st.st_mode)) return FileType::BlockDevice;
+  return std::unexpected(not_a_source());
+}
+
 IoResult<File> File::open_read_only(const std::string& path, bool direct) {
-  int flags = O_RDONLY | O_CLOEXEC;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return os_fail(errno);
+  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return std::unexpected(not_a_source());
+  // O_NONBLOCK: should the path be swapped for a FIFO after the stat, the open still returns,
+  // and the check below refuses it. Reads of files and block devices ignore the flag.
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   if (direct) flags |= O_DIRECT;
   for (;;) {
     int fd = ::open(path.c_str(), flags);
-    if (fd >= 0) return File(fd);
+    if (fd >= 0) {
+      File f(fd);
+      if (auto t = check_source_descriptor(fd); !t) return std::unexpected(t.error());
+      return f;
+    }
     if (errno != EINTR) return os_fail(errno);
   }
 }

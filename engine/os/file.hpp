@@ -30,8 +30,11 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
-  // O_RDONLY | O_CLOEXEC; never O_EXCL and never a write mode, so a source disk can be
-  // read while it is mounted and is never changed. `direct` adds O_DIRECT.
+  // Only a regular file or a block device, asked of the path before the open (so that no FIFO
+  // can hang it and no character device is ever opened: opening some has effects) and of the
+  // open descriptor after it. O_RDONLY | O_NONBLOCK | O_CLOEXEC; never O_EXCL and never a write
+  // mode, so a source disk can be read while it is mounted and is never changed. `direct` adds
+  // O_DIRECT.
   static IoResult<File> open_read_only(const std::string& path, bool direct = false);
 
   bool is_open() const { return fd_ >= 0; }
@@ -52,6 +55,10 @@ class File {
  private:
   int fd_ = -1;
 };
+
+// The type of what an open descriptor reads: InvalidInput unless it is a regular file or a
+// block device. Every way of making a source from a descriptor asks this.
+IoResult<FileType> check_source_descriptor(int fd);
 
 // What read_to_end does with a file longer than its limit.
 enum class Overlong : uint8_t { Cut, Refuse };

@@ -16,9 +16,9 @@ namespace dm::os {
 
 namespace {
 
-int open_retrying(const std::string& path, int flags, mode_t mode) {
+int openat_retrying(int dir, const std::string& name, int flags, mode_t mode) {
   for (;;) {
-    int fd = ::open(path.c_str(), flags, mode);
+    int fd = ::openat(dir, name.c_str(), flags, mode);
     if (fd >= 0 || errno != EINTR) return fd;
   }
 }
@@ -30,11 +30,55 @@ IoStatus fsync_fd(int fd) {
   }
 }
 
-std::string parent_folder(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+IoResult<OpenedPlace> opened_place(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  OpenedPlace p;
+  p.where.fs = dev_num(st.st_dev);
+  p.ino = st.st_ino;
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string buf(4096, '\0');
+  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
+  // A name the kernel marks as gone, or one cut short, is no real place to judge by.
+  if (n > 0 && static_cast<size_t>(n) < buf.size() && buf[0] == '/') {
+    buf.resize(static_cast<size_t>(n));
+    if (!buf.ends_with(" (deleted)")) p.where.existing = std::move(buf);
+  }
+  return p;
+}
+
+// A name is one component: never empty, ".", "..", nor holding a "/" or a NUL.
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+std::unexpected<IoError> not_a_name(std::string_view name) {
+  return io_fail(IoKind::InvalidInput, "\"" + std::string(name) + "\" is not a file name");
+}
+
+EntryInfo entry_of(const struct stat& st) {
+  EntryInfo e;
+  if (S_ISREG(st.st_mode)) {
+    e.kind = EntryKind::Regular;
+    e.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  } else if (S_ISDIR(st.st_mode)) {
+    e.kind = EntryKind::Folder;
+  } else if (S_ISLNK(st.st_mode)) {
+    e.kind = EntryKind::Link;
+  } else {
+    e.kind = EntryKind::Other;
+  }
+  return e;
+}
+
+// Why something at `path` cannot be used as `wanted` ("a file" or "a folder").
+std::unexpected<IoError> refuse_entry(const std::string& path, EntryKind kind, std::string_view wanted) {
+  std::string what = kind == EntryKind::Link     ? "a symbolic link, which is never followed"
+                     : kind == EntryKind::Folder ? "a folder"
+                     : kind == EntryKind::Regular ? "a file"
+                                                  : "a device, FIFO or socket";
+  return io_fail(IoKind::InvalidInput, path + " is " + what + ", not " + std::string(wanted));
 }
 
 }  // namespace
@@ -53,23 +97,10 @@ OutputFile::~OutputFile() {
 }
 
 IoResult<OutputFile> OutputFile::open_read_write(const std::string& path) {
-  // Checked before the open as well as after it: a device is not even opened for writing.
-  struct stat before {};
-  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
-    return io_fail(IoKind::InvalidInput, "the image must be a regular file");
-  int fd = open_retrying(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return os_fail(errno);
-  OutputFile f(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return os_fail(errno);
-  if (!S_ISREG(st.st_mode)) return io_fail(IoKind::InvalidInput, "the image must be a regular file");
-  return f;
-}
-
-IoResult<OutputFile> OutputFile::create_new(const std::string& path) {
-  int fd = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return os_fail(errno);
-  return OutputFile(fd);
+  auto [dir, name] = split_path(path);
+  auto folder = FolderHandle::open(dir.empty() ? "." : dir);
+  if (!folder) return std::unexpected(folder.error());
+  return folder->open_image(name);
 }
 
 IoStatus OutputFile::write_all(std::span<const uint8_t> bytes) const {
@@ -143,27 +174,18 @@ IoResult<LockState> OutputFile::try_lock() const {
   }
 }
 
-IoResult<OpenedPlace> OutputFile::place() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) return os_fail(errno);
-  OpenedPlace p;
-  p.where.fs = dev_num(st.st_dev);
-  p.ino = st.st_ino;
-  std::string link = "/proc/self/fd/" + std::to_string(fd_);
-  std::string buf(4096, '\0');
-  ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
-  // A name the kernel marks as gone, or one cut short, is no real place to judge by.
-  if (n > 0 && static_cast<size_t>(n) < buf.size() && buf[0] == '/') {
-    buf.resize(static_cast<size_t>(n));
-    if (!buf.ends_with(" (deleted)")) p.where.existing = std::move(buf);
-  }
-  return p;
+IoResult<OpenedPlace> OutputFile::place() const { return opened_place(fd_); }
+
+FolderHandle::FolderHandle(FolderHandle&& o) noexcept : fd_(o.fd_), dev_(o.dev_), path_(std::move(o.path_)) {
+  o.fd_ = -1;
 }
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = o.fd_;
+    dev_ = o.dev_;
+    path_ = std::move(o.path_);
     o.fd_ = -1;
   }
   return *this;
@@ -174,9 +196,182 @@ FolderHandle::~FolderHandle() {
 }
 
 IoResult<FolderHandle> FolderHandle::open(const std::string& path) {
-  int fd = open_retrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (path.empty()) return io_fail(IoKind::InvalidInput, "no folder was given");
+  if (path.find('\0') != std::string::npos) return not_a_name(path);
+  int fd = openat_retrying(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return os_fail(errno);
-  return FolderHandle(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return os_fail(err);
+  }
+  return FolderHandle(fd, static_cast<uint64_t>(st.st_dev), path);
+}
+
+IoResult<FolderHandle> FolderHandle::open_making(const std::string& path) {
+  auto opened = open(path);
+  if (opened || opened.error().os_code != ENOENT) return opened;
+  // The nearest folder that exists, then each missing part below it, one name at a time.
+  std::string base = path;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  auto [dir, name] = split_path(base);
+  if (name.empty() || name == "." || name == "..") return opened;
+  auto parent = open_making(dir.empty() ? "." : dir);
+  if (!parent) return std::unexpected(parent.error());
+  return parent->folder(name, true);
+}
+
+std::string FolderHandle::path_of(std::string_view name) const {
+  std::string out = path_;
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+IoStatus FolderHandle::check_here(int fd) const {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  if (static_cast<uint64_t>(st.st_dev) != dev_)
+    return io_fail(IoKind::InvalidInput, "a file made in " + path_ + " lies on another file system");
+  return {};
+}
+
+IoResult<FolderHandle> FolderHandle::folder(std::string_view name, bool make, bool* made) const {
+  if (made != nullptr) *made = false;
+  if (!is_plain_name(name)) return not_a_name(name);
+  const std::string n(name);
+  bool fresh = false;
+  if (make) {
+    if (::mkdirat(fd_, n.c_str(), 0777) == 0) fresh = true;
+    else if (errno != EEXIST) return os_fail(errno);
+  }
+  int fd = openat_retrying(fd_, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ELOOP || err == ENOTDIR) {
+      if (auto e = entry(name); e && e->kind != EntryKind::Folder) return refuse_entry(path_of(name), e->kind, "a folder");
+    }
+    return os_fail(err);
+  }
+  FolderHandle out(fd, 0, path_of(name));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  out.dev_ = static_cast<uint64_t>(st.st_dev);
+  if (made != nullptr) *made = fresh;
+  return out;
+}
+
+IoResult<EntryInfo> FolderHandle::entry(std::string_view name) const {
+  if (!is_plain_name(name)) return not_a_name(name);
+  struct stat st {};
+  if (::fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return EntryInfo{};
+    return os_fail(errno);
+  }
+  return entry_of(st);
+}
+
+IoResult<OutputFile> FolderHandle::create_new(std::string_view name, mode_t mode) const {
+  if (!is_plain_name(name)) return not_a_name(name);
+  int fd = openat_retrying(fd_, std::string(name), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return os_fail(errno);
+  OutputFile f(fd);
+  if (auto c = check_here(fd); !c) return std::unexpected(c.error());
+  return f;
+}
+
+IoResult<OutputFile> FolderHandle::open_image(std::string_view name) const {
+  auto e = entry(name);
+  if (!e) return std::unexpected(e.error());
+  if (e->kind != EntryKind::Missing && e->kind != EntryKind::Regular) return refuse_entry(path_of(name), e->kind, "a file");
+  int fd = openat_retrying(fd_, std::string(name), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                           kPrivateFileMode);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ELOOP) return refuse_entry(path_of(name), EntryKind::Link, "a file");
+    return os_fail(err);
+  }
+  OutputFile f(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  if (!S_ISREG(st.st_mode)) return refuse_entry(path_of(name), entry_of(st).kind, "a file");
+  if (auto c = check_here(fd); !c) return std::unexpected(c.error());
+  return f;
+}
+
+IoResult<File> FolderHandle::open_read(std::string_view name) const {
+  if (!is_plain_name(name)) return not_a_name(name);
+  int fd = openat_retrying(fd_, std::string(name), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ELOOP) return refuse_entry(path_of(name), EntryKind::Link, "a file");
+    return os_fail(err);
+  }
+  File f(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  if (!S_ISREG(st.st_mode)) return refuse_entry(path_of(name), entry_of(st).kind, "a file");
+  return f;
+}
+
+IoStatus FolderHandle::rename(std::string_view from, std::string_view to) const {
+  if (!is_plain_name(from)) return not_a_name(from);
+  if (!is_plain_name(to)) return not_a_name(to);
+  if (::renameat(fd_, std::string(from).c_str(), fd_, std::string(to).c_str()) != 0) return os_fail(errno);
+  return {};
+}
+
+IoStatus FolderHandle::remove(std::string_view name) const {
+  if (!is_plain_name(name)) return not_a_name(name);
+  if (::unlinkat(fd_, std::string(name).c_str(), 0) != 0) return os_fail(errno);
+  return {};
+}
+
+IoStatus FolderHandle::replace_file(std::string_view name, std::string_view tmp_name, std::span<const uint8_t> bytes,
+                                    mode_t mode) const {
+  // The temporary file is ours alone: one left by a crash goes; anything else at its name (a
+  // link, a folder, a FIFO) is refused, never followed or truncated.
+  auto old = entry(tmp_name);
+  if (!old) return std::unexpected(old.error());
+  if (old->kind == EntryKind::Regular) {
+    if (auto r = remove(tmp_name); !r && r.error().os_code != ENOENT) return r;
+  } else if (old->kind != EntryKind::Missing) {
+    return refuse_entry(path_of(tmp_name), old->kind, "a file");
+  }
+  auto tmp = create_new(tmp_name, mode);
+  if (!tmp) return std::unexpected(tmp.error());
+  // A half-written file left beside the real one would only fill a disk that is already full
+  // and puzzle whoever looks into the folder; the file at `name` is still the valid one.
+  auto abandon = [&](IoStatus why) {
+    (void)remove(tmp_name);
+    return why;
+  };
+  uint64_t done = 0;
+  while (done < bytes.size()) {
+    auto n = tmp->pwrite_some(done, bytes.subspan(static_cast<size_t>(done)));
+    if (!n && n.error().is_interrupted()) continue;
+    if (!n) {
+      (void)tmp->close();
+      return abandon(std::unexpected(n.error()));
+    }
+    if (*n == 0) {
+      (void)tmp->close();
+      return abandon(io_fail(IoKind::Other, "nothing could be written to " + path_of(tmp_name)));
+    }
+    done += *n;
+  }
+  auto synced = tmp->sync();
+  // close can report a delayed write error on some file systems (NFS); count it too.
+  auto closed = tmp->close();
+  if (!synced) return abandon(synced);
+  if (!closed) return abandon(closed);
+  if (auto r = rename(tmp_name, name); !r) return abandon(r);
+  // The rename is durable only once the folder is. Folders on file systems that cannot sync
+  // them answer EINVAL; the rename itself has then already done all that can be done.
+  auto s = fsync_fd(fd_);
+  if (!s && s.error().os_code != EINVAL && s.error().os_code != EROFS) return s;
+  return {};
 }
 
 IoStatus FolderHandle::sync_filesystem() const {
@@ -186,58 +381,22 @@ IoStatus FolderHandle::sync_filesystem() const {
   }
 }
 
-IoResult<uint64_t> FolderHandle::device() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) return os_fail(errno);
-  return static_cast<uint64_t>(st.st_dev);
+IoResult<OpenedPlace> FolderHandle::place() const { return opened_place(fd_); }
+
+IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes,
+                      mode_t mode) {
+  auto [dir, name] = split_path(path);
+  auto [tmp_dir, tmp_name] = split_path(tmp_path);
+  if (tmp_dir != dir) return io_fail(IoKind::InvalidInput, "the temporary file must lie beside " + path);
+  auto folder = FolderHandle::open(dir.empty() ? "." : dir);
+  if (!folder) return std::unexpected(folder.error());
+  return folder->replace_file(name, tmp_name, bytes, mode);
 }
 
-IoResult<bool> make_folders(const std::string& path) {
-  if (path.empty()) return io_fail(IoKind::InvalidInput, "cannot make a folder with an empty path");
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return false;
-    return os_fail(EEXIST);
-  }
-  if (errno != ENOENT) return os_fail(errno);
-  const std::string parent = parent_folder(path);
-  if (parent != path && parent != "." && parent != "/") {
-    if (auto made = make_folders(parent); !made) return std::unexpected(made.error());
-  }
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
-  int err = errno;
-  // Another process (or a path that ends in "/" or "/.") may have made it meanwhile.
-  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-  return os_fail(err);
-}
-
-IoStatus rename_file(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return os_fail(errno);
-  return {};
-}
-
-IoStatus remove_file(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return os_fail(errno);
-  return {};
-}
-
-std::optional<uint64_t> regular_file_size(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
-  return static_cast<uint64_t>(st.st_size);
-}
-
-IoResult<std::string> absolute_path(const std::string& path) {
-  if (path.empty()) return io_fail(IoKind::InvalidInput, "cannot make an empty path absolute");
-  if (path.front() == '/') return path;
-  std::string cwd(4096, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return os_fail(errno);
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(std::char_traits<char>::length(cwd.c_str()));
-  if (cwd.empty() || cwd.back() != '/') cwd += '/';
-  return cwd + path;
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {"", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 uint64_t random_u64() {
@@ -255,44 +414,6 @@ uint64_t random_u64() {
   std::random_device rd;
   return (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ static_cast<uint64_t>(::time(nullptr)) ^
          static_cast<uint64_t>(::getpid());
-}
-
-IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes) {
-  int fd = open_retrying(tmp_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return os_fail(errno);
-  // A half-written file left beside the mapfile would only fill a disk that is already full
-  // and puzzle whoever looks into the folder; the file at `path` is still the valid one.
-  auto abandon = [&](IoStatus why) {
-    ::unlink(tmp_path.c_str());
-    return why;
-  };
-  uint64_t done = 0;
-  while (done < bytes.size()) {
-    size_t want = std::min<size_t>(bytes.size() - done, 0x7ffff000);
-    ssize_t n = ::pwrite(fd, bytes.data() + done, want, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : 0;
-      ::close(fd);
-      if (err != 0) return abandon(os_fail(err));
-      return abandon(io_fail(IoKind::Other, "the mapfile could not be written (0 bytes written)"));
-    }
-    done += static_cast<uint64_t>(n);
-  }
-  auto synced = fsync_fd(fd);
-  // close can report a delayed write error on some file systems (NFS); count it too.
-  int closed = ::close(fd);
-  if (!synced) return abandon(synced);
-  if (closed != 0 && errno != EINTR) return abandon(os_fail(errno));
-  if (::rename(tmp_path.c_str(), path.c_str()) != 0) return abandon(os_fail(errno));
-  // The rename is durable only once the folder is. Folders on file systems that cannot sync
-  // them answer EINVAL; the rename itself has then already done all that can be done.
-  int dir = open_retrying(parent_folder(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir < 0) return {};
-  auto s = fsync_fd(dir);
-  ::close(dir);
-  if (!s && s.error().os_code != EINVAL && s.error().os_code != EROFS) return s;
-  return {};
 }
 
 }  // namespace dm::os

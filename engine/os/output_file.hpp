@@ -1,17 +1,33 @@
-// The files the engine writes: the image of a disk (positioned writes, flushes) and small
-// files replaced whole and durably (the mapfile). Only destinations are ever opened here.
+// Every file the program writes, and the one way it makes them. A folder the user named is
+// opened once, as a handle; everything below it (the image, the mapfile and its temporary file,
+// the report, the save's folders and files) is reached from that handle one name at a time with
+// openat and O_NOFOLLOW, so no symbolic link, and no link swapped in later, can redirect a
+// write. New files are created with O_EXCL; a link, FIFO, device or folder where a file of ours
+// should be is an error that names it and is never followed. A file made in a folder lies on
+// that folder's file system, which the caller checks once against the source's volumes; each
+// file's own descriptor is checked to be on it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "../io_error.hpp"
 #include "disk_host.hpp"
+#include "file.hpp"
 
 namespace dm::os {
 
+// A disk's whole content is for its owner alone: images, mapfiles and their temporary files.
+inline constexpr mode_t kPrivateFileMode = 0600;
+// Saved files and reports: what the user's umask leaves of 0666.
+inline constexpr mode_t kUserFileMode = 0666;
 // Where an open file really is, asked of the open file itself rather than of its path: a link
 // or a rename after the open cannot move it.
 struct OpenedPlace {
@@ -23,6 +39,8 @@ struct OpenedPlace {
 
 enum class LockState : uint8_t { Held, Busy, Unsupported };
 
+class FolderHandle;
+
 class OutputFile {
  public:
   OutputFile() = default;
@@ -32,13 +50,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // O_RDWR | O_CREAT | O_CLOEXEC, mode 0644; never O_TRUNC: an image being resumed keeps its
-  // bytes. Anything but a regular file is refused, so no device is ever opened for writing.
+  // The image at `path`: its folder opened (FolderHandle::open), then open_image there. For
+  // tools and tests; the imaging job keeps the folder it checked.
   static IoResult<OutputFile> open_read_write(const std::string& path);
-  // A file that did not exist: O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode 0666
-  // less the umask. EEXIST when anything (a link too) already has the name, so no file of the
-  // user's, nor another save's unfinished file, is ever opened or truncated.
-  static IoResult<OutputFile> create_new(const std::string& path);
 
   bool is_open() const { return fd_ >= 0; }
   // One pwrite at offset, without a shared file position. EINTR comes back as an
@@ -66,61 +80,96 @@ class OutputFile {
   IoResult<OpenedPlace> place() const;
 
  private:
+  friend class FolderHandle;
   explicit OutputFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 
-// An open folder, for what is asked of the file system it lies on.
+// What lies at a name in a folder, a link not followed.
+enum class EntryKind : uint8_t { Missing, Regular, Folder, Link, Other };
+struct EntryInfo {
+  EntryKind kind = EntryKind::Missing;
+  uint64_t size = 0;  // of a regular file
+};
+
+// An open folder that outputs are made in. Its path is kept only to name things in messages.
 class FolderHandle {
  public:
   FolderHandle() = default;
-  FolderHandle(FolderHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  FolderHandle(FolderHandle&& o) noexcept;
   FolderHandle& operator=(FolderHandle&& o) noexcept;
   FolderHandle(const FolderHandle&) = delete;
   FolderHandle& operator=(const FolderHandle&) = delete;
   ~FolderHandle();
 
-  // O_RDONLY | O_DIRECTORY | O_CLOEXEC.
+  // The folder the user named, O_RDONLY | O_DIRECTORY | O_CLOEXEC. Links in the path the user
+  // typed or picked are followed, as for any path a person gives; nothing below it is. An
+  // empty path is refused.
   static IoResult<FolderHandle> open(const std::string& path);
+  // The same, every missing folder of the path made first: the nearest folder that exists is
+  // opened as above, and each missing part below it is made and entered with make_folder.
+  static IoResult<FolderHandle> open_making(const std::string& path);
+
+  // The folder `name` in this one, entered with O_NOFOLLOW; made (mode 0777 less the umask)
+  // when missing and `make` says so. `made` tells whether this call made it. Anything but a
+  // folder at the name, a link to one included, is an InvalidInput error naming it.
+  IoResult<FolderHandle> folder(std::string_view name, bool make, bool* made = nullptr) const;
+  // What is at the name, links not followed.
+  IoResult<EntryInfo> entry(std::string_view name) const;
+  // A new file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW: EEXIST when anything, a link too,
+  // has the name, so no file of the user's is ever opened or truncated.
+  IoResult<OutputFile> create_new(std::string_view name, mode_t mode) const;
+  // The image: O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, mode 0600, never truncated (an image
+  // being resumed keeps its bytes). Anything but a regular file at the name is refused before
+  // the open and again on the descriptor, so no device or FIFO is ever opened for writing.
+  IoResult<OutputFile> open_image(std::string_view name) const;
+  // A file of ours read back (the mapfile): O_RDONLY | O_NOFOLLOW | O_NONBLOCK, a regular file
+  // only. NotFound when nothing has the name.
+  IoResult<File> open_read(std::string_view name) const;
+  // renameat within this folder: replaces a file (or a link, never followed) at `to`.
+  IoStatus rename(std::string_view from, std::string_view to) const;
+  // unlinkat of a file or a link (never what it points to).
+  IoStatus remove(std::string_view name) const;
+  // Replaces the file `name` with `bytes` so that a crash leaves either the old or the new file
+  // whole: a stale regular file at `tmp_name` is removed, the temporary file is created new
+  // (mode), written, fsynced and renamed over `name`, and the folder is fsynced. A failure
+  // before the rename leaves `name` untouched and removes the temporary file.
+  IoStatus replace_file(std::string_view name, std::string_view tmp_name, std::span<const uint8_t> bytes,
+                        mode_t mode) const;
+
   // syncfs: every written byte and every change of the whole file system is on the device when
   // this succeeds. It reports a writeback error of any file of that file system since the
   // previous call through this handle (or since the open), so a failure cannot be pinned on one
   // file.
   IoStatus sync_filesystem() const;
-  // st_dev of the folder: the file system that files made in it are on.
-  IoResult<uint64_t> device() const;
+  // st_dev of the folder, read at the open: the file system that files made in it are on.
+  uint64_t device() const { return dev_; }
+  IoResult<OpenedPlace> place() const;
+  // The path it was reached by, for messages.
+  const std::string& path() const { return path_; }
+  std::string path_of(std::string_view name) const;
 
  private:
-  explicit FolderHandle(int fd) : fd_(fd) {}
+  FolderHandle(int fd, uint64_t dev, std::string path) : fd_(fd), dev_(dev), path_(std::move(path)) {}
+  // A file made or opened here must lie on this folder's file system.
+  IoStatus check_here(int fd) const;
   int fd_ = -1;
+  uint64_t dev_ = 0;
+  std::string path_;
 };
 
-// Makes the folder and every missing parent (mkdir, mode 0777 less the umask). A part that
-// exists must be a folder, or a symbolic link to one. True when this call made the folder
-// itself, false when it was there.
-IoResult<bool> make_folders(const std::string& path);
+// Writes the file `path` with `bytes` in the user's folder that holds it: through a temporary
+// file and a rename (FolderHandle::replace_file), so a link at the name is replaced, never
+// followed, and no half-written file ever has the name.
+IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes,
+                      mode_t mode = kPrivateFileMode);
 
-// rename(2): replaces an existing file at `to`.
-IoStatus rename_file(const std::string& from, const std::string& to);
-
-// unlink(2); whatever the file's permissions.
-IoStatus remove_file(const std::string& path);
-
-// The length of the regular file at `path`, symbolic links followed; nothing when there is no
-// such file, it is something else, or it cannot be examined.
-std::optional<uint64_t> regular_file_size(const std::string& path);
-
-// The path made absolute against the current folder; "." and ".." are left as they are, for
-// the kernel to resolve. An empty path is refused as invalid input.
-IoResult<std::string> absolute_path(const std::string& path);
+// The folder part and the last name of a path ("" and the path when it has no slash; "/" for
+// a file in the root).
+std::pair<std::string, std::string> split_path(const std::string& path);
 
 // 64 bits from the kernel's random source (getrandom), for names that must not be guessed or
 // repeated by another process.
 uint64_t random_u64();
-
-// Replaces the file at `path` with `bytes` so that a crash leaves either the old or the new
-// file whole: write `tmp_path` (created or truncated), fsync it, rename it over `path`, fsync
-// the folder. A failure before the rename leaves `path` untouched and removes `tmp_path`.
-IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes);
 
 }  // namespace dm::os

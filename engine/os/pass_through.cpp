@@ -1,6 +1,7 @@
 #include "pass_through.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <linux/nvme_ioctl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "file.hpp"
 
 namespace dm::os {
 namespace {
@@ -79,12 +82,18 @@ class LinuxPassThrough final : public PassThrough {
 }  // namespace
 
 IoResult<std::unique_ptr<PassThrough>> open_pass_through(const std::string& path) {
+  // A FIFO or a character device is never opened: either could hang or have effects.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return os_fail(errno);
+  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) return io_fail(IoKind::InvalidInput, "not a disk device");
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return os_fail(errno);
-  return std::unique_ptr<PassThrough>(new LinuxPassThrough(fd));
+  std::unique_ptr<PassThrough> pt(new LinuxPassThrough(fd));
+  if (auto t = check_source_descriptor(fd); !t) return std::unexpected(t.error());
+  return pt;
 }
 
 }  // namespace dm::os

@@ -4,13 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/command/blocking_pool.hpp"
+#include "app/command/command_context.hpp"
+#include "app/command/handlers/handlers.hpp"
+#include "app/scan/scan.hpp"
 #include "command_support.hpp"
 #include "engine/command_error.hpp"
 #include "engine/os/process.hpp"
@@ -290,11 +295,11 @@ TEST(BlockingPool, NoJobWaitsForAThreadAndIdleThreadsLeave) {
   test::Gate go;
   std::atomic<int> running{0}, done{0};
   for (int i = 0; i < 6; ++i) {
-    pool->submit([&] {
+    EXPECT_TRUE(pool->submit([&] {
       ++running;
       go.wait();
       ++done;
-    });
+    }));
   }
   for (int i = 0; i < 500 && running < 6; ++i) std::this_thread::sleep_for(2ms);
   EXPECT_EQ(running, 6);  // six stuck jobs, six threads
@@ -307,12 +312,101 @@ TEST(BlockingPool, NoJobWaitsForAThreadAndIdleThreadsLeave) {
   auto reused = BlockingPool::make(10s);
   std::atomic<int> n{0};
   for (int i = 0; i < 20; ++i) {
-    reused->submit([&] { ++n; });
+    EXPECT_TRUE(reused->submit([&] { ++n; }));
     for (int k = 0; k < 500 && n <= i; ++k) std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(n, 20);
   EXPECT_LE(reused->threads(), 2u);
   reused->close();
+}
+
+// A job runs exactly when its call was accepted: when no thread can be started, the call is
+// answered "io" and its job never runs later, neither behind a job that ends nor at all.
+TEST(BlockingPool, AJobWithoutAThreadIsAnsweredAndNeverRuns) {
+  std::atomic<bool> fail{false};
+  auto starter = [&](std::function<void()> body) { return !fail && BlockingPool::start_detached(std::move(body)); };
+  auto pool = BlockingPool::make(10s, starter);
+  test::Gate go;
+  std::atomic<int> ran_first{0}, ran_refused{0};
+  ASSERT_TRUE(pool->submit([&] {
+    go.wait();
+    ++ran_first;
+  }));
+  fail = true;
+  EXPECT_FALSE(pool->submit([&] { ++ran_refused; }));
+  go.open();
+  for (int i = 0; i < 500 && ran_first == 0; ++i) std::this_thread::sleep_for(2ms);
+  // The first job's thread is idle now and would take anything still queued.
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(ran_first, 1);
+  EXPECT_EQ(ran_refused, 0);
+  EXPECT_EQ(pool->threads(), 1u);
+  pool->close();
+
+  // Through the commands: the answer is "io", and the save, analysis or copy never happens.
+  test::RecordingOutlet outlet;
+  auto env = test::quiet_env();
+  env->start_thread = [](std::function<void()>) { return false; };
+  Dispatcher d(outlet, env);
+  dm::test::TempDir tmp;
+  const std::string report = tmp.path() + "/never";
+  EXPECT_EQ(call(d, "write_report", {{"dest", tmp.path()}, {"name", "never"}, {"text", "x"}}),
+            R"(error:{"code":"io","detail":"no thread could be started for the job"})");
+  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(std::filesystem::exists(report + ".txt"));
+}
+
+// Every argument that names a file or folder is refused when it holds a NUL character: the
+// checks would see the whole text and the system calls only the part before it.
+TEST(CommandRefusal, PathsWithANulCharacter) {
+  test::RecordingOutlet outlet;
+  Dispatcher d(outlet, test::quiet_env());
+  const std::string nul("/mnt/x\0/../../ok", 16);
+  const std::string reason = R"(invalid value: string "/mnt/x\u0000/../../ok", expected a path without a NUL character)";
+  const std::tuple<const char*, Json, const char*> cases[] = {
+      {"free_space", {{"path", nul}}, "path"},
+      {"free_space", {{"path", "/"}, {"source", nul}}, "source"},
+      {"targets", {{"source", nul}}, "source"},
+      {"check_health", {{"path", nul}}, "path"},
+      {"start_copy", {{"source", nul}, {"image", "/x.img"}, {"fragile", false}}, "source"},
+      {"start_copy", {{"source", "/dev/sdb"}, {"image", nul}, {"fragile", false}}, "image"},
+      {"existing_copy", {{"image", nul}}, "image"},
+      {"existing_copy", {{"image", "/x.img"}, {"source", nul}}, "source"},
+      {"analyze", {{"image", nul}, {"deletedDir", "D"}, {"orphansDir", "O"}}, "image"},
+      {"save", {{"dest", nul}, {"partitionDir", "P{n}"}}, "dest"},
+      {"save", {{"dest", "/tmp"}, {"avoidDisk", nul}, {"partitionDir", "P{n}"}}, "avoidDisk"},
+      {"write_report", {{"dest", nul}, {"name", "r"}, {"text", "x"}}, "dest"},
+      {"open_path", {{"path", nul}}, "path"},
+      {"show_path", {{"path", nul}}, "path"},
+  };
+  for (const auto& [name, args, key] : cases)
+    EXPECT_EQ(call(d, name, args), std::string("refused:invalid args `") + key + "` for command `" + name + "`: " + reason)
+        << name << " " << key;
+  EXPECT_TRUE(outlet.events().empty());
+}
+
+// A new analysis frees the previous catalogue on its job's thread, never on the caller's (the
+// window's): millions of entries take a while to free.
+TEST(CommandJobs, ThePreviousCatalogueIsFreedOffTheCallersThread) {
+  CommandContext ctx;
+  ctx.shared = std::make_shared<Shared>();
+  ctx.env = test::quiet_env();
+  test::RecordingOutlet outlet;
+  ctx.outlet = &outlet;
+  ctx.pool = BlockingPool::make();
+  std::promise<std::thread::id> freed_on;
+  ctx.shared->set_scan(std::shared_ptr<Scan>(new Scan, [&](Scan* s) {
+    freed_on.set_value(std::this_thread::get_id());
+    delete s;
+  }));
+  std::promise<void> answered;
+  const Json args = {{"image", "/nonexistent/x.img"}, {"deletedDir", "D"}, {"orphansDir", "O"}};
+  Call c{"analyze", args, [&](Answer) { answered.set_value(); }};
+  handle_analyze(ctx, c);
+  EXPECT_NE(freed_on.get_future().get(), std::this_thread::get_id());
+  answered.get_future().wait();
+  ctx.pool->close();
 }
 
 }  // namespace

@@ -195,18 +195,26 @@ TEST_F(JobFixture, ImageLockUnsupportedGoesOnAndAFailedLockIsAnError) {
   EXPECT_EQ(fs::file_size(other), 0u);
 }
 
+// The source itself at the image's name, through a symbolic link (never followed) or a hard
+// link (the same file, whatever its name): it is never written.
 TEST_F(JobFixture, ImageThatIsTheSourceFileIsRefused) {
   std::string link = dir + "/link.img";
   fs::create_symlink(source, link);
   auto r = run(link);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, link + " is a symbolic link, which is never followed, not a file"}));
+  std::string hard = dir + "/hard.img";
+  fs::create_hard_link(source, hard);
+  spill(hard + ".map", mapfile_text(new_map(data.size())));
+  r = run(hard);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, codes::destination_on_source);
   EXPECT_EQ(test::slurp(source), text_of(data));
   EXPECT_FALSE(fs::exists(link + ".map"));
 }
 
-// The path looked harmless when it was checked, but the file opened lies on the source's disk
-// (a link changed in between): the open file itself is judged, before anything is written.
+// The path looked harmless when it was checked, but the folder opened lies on the source's disk
+// (a link changed in between): the open folder itself is judged, before anything is made.
 class MovedPathHost : public os::DiskHost {
  public:
   MovedPathHost(os::HostRoots roots, std::string source, os::DevNum source_dev)
@@ -237,7 +245,7 @@ TEST_F(JobFixture, OpenedImageOnTheSourceDiskIsRefused) {
   auto r = run(image);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().code, codes::destination_on_source);
-  EXPECT_EQ(fs::file_size(image), 0u);  // opened, never extended
+  EXPECT_FALSE(fs::exists(image));  // the folder is judged before anything is made in it
   EXPECT_FALSE(fs::exists(image + ".map"));
 }
 
@@ -297,7 +305,9 @@ struct FileSizeLimit {
   void (*old_handler)(int) = nullptr;
 };
 
-TEST_F(JobFixture, ImageThatCannotBeExtendedIsAnErrorAndNoMapfileIsMade) {
+// The new image's mapfile is made before the image grows, so a run stopped there leaves a copy
+// that says whose it is and is resumed, never a file that no mapfile describes.
+TEST_F(JobFixture, ImageThatCannotBeExtendedIsAnErrorAndLeavesAResumableCopy) {
   std::string image = dir + "/copy.img";
   std::expected<CopyResult, CommandError> r;
   {
@@ -308,7 +318,12 @@ TEST_F(JobFixture, ImageThatCannotBeExtendedIsAnErrorAndNoMapfileIsMade) {
   EXPECT_EQ(r.error().code, codes::io);
   EXPECT_NE(r.error().detail.find("too large"), std::string::npos) << r.error().detail;
   EXPECT_EQ(fs::file_size(image), 0u);
-  EXPECT_FALSE(fs::exists(image + ".map"));
+  auto map = parse_mapfile(test::slurp(image + ".map"), data.size());
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->bytes_with(BlockStatus::NonTried), data.size());
+  auto again = run(image);
+  ASSERT_TRUE(again) << again.error().detail;
+  EXPECT_EQ(test::slurp(image), text_of(data));
 }
 
 // A write error other than a full disk ends the job with that error, after one more save of
@@ -316,6 +331,7 @@ TEST_F(JobFixture, ImageThatCannotBeExtendedIsAnErrorAndNoMapfileIsMade) {
 TEST_F(JobFixture, ImageWriteErrorEndsTheJobAfterALastSave) {
   std::string image = dir + "/copy.img";
   spill(image, std::string(data.size(), '\0'));  // no extension needed
+  spill(image + ".map", mapfile_text(new_map(data.size())));
   const uint64_t limit = 128 << 10;
   std::expected<CopyResult, CommandError> r;
   {
@@ -337,19 +353,113 @@ TEST_F(JobFixture, ImageWriteErrorEndsTheJobAfterALastSave) {
   EXPECT_EQ(test::slurp(image), text_of(data));
 }
 
-// No room for the mapfile at the first phase start: the job ends with the error
-// "destination-full" (not the outcome) and leaves no temporary mapfile. (Its last attempt to
-// save, made once the full "disk" is gone here, stores a map of nothing copied.)
-TEST_F(JobFixture, NoRoomForTheFirstMapfileIsTheDestinationFullError) {
-  std::string image = dir + "/copy.img";
-  fs::create_symlink("/dev/full", image + ".map.tmp");
+// A link at the mapfile's temporary name (to a file of the user's, or to /dev/full) is never
+// followed: the job ends with an error naming it, and what it points to keeps its bytes.
+TEST_F(JobFixture, LinkAtTheTemporaryMapfileIsNeverFollowed) {
+  const std::string victim = dir + "/victim";
+  spill(victim, "the user's own bytes");
+  for (const std::string& target : {victim, std::string("/dev/full")}) {
+    SCOPED_TRACE(target);
+    std::string image = dir + "/copy" + std::to_string(target.size()) + ".img";
+    fs::create_symlink(target, image + ".map.tmp");
+    auto r = run(image);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(),
+              (CommandError{codes::invalid, image + ".map.tmp is a symbolic link, which is never followed, not a file"}));
+    EXPECT_TRUE(fs::is_symlink(image + ".map.tmp"));
+    EXPECT_FALSE(fs::exists(image + ".map"));
+  }
+  EXPECT_EQ(test::slurp(victim), "the user's own bytes");
+}
+
+// A copy knows its disk. Another disk of the same size (another card behind the same reader)
+// never resumes it, never overwrites it and never finds it complete; a mapfile without the
+// identity (GNU ddrescue's) is judged as before.
+TEST_F(JobFixture, AnotherDisksCopyIsNeverTakenForThisOne) {
+  std::string image = dir + "/card.img";
+  auto first = run(image);
+  ASSERT_TRUE(first) << first.error().detail;
+  const std::string map_text = test::slurp(image + ".map");
+  // A disk's whole content is for its owner alone.
+  for (const std::string& p : {image, image + ".map"})
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << p;
+  EXPECT_NE(map_text.find("\n# source size: " + std::to_string(data.size()) + "\n"), std::string::npos) << map_text;
+  EXPECT_NE(map_text.find("\n# source medium: sha256:"), std::string::npos) << map_text;
+
+  const std::string other = dir + "/other.bin";
+  std::vector<uint8_t> other_data = test::pattern(data.size(), 8);
+  spill(other, text_of(other_data));
+  auto r = run_imaging(other, image, false, CancelFlag{}, env);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, image + " is taken: it is the copy of another disk (a medium "
+                                                             "whose first sectors differ), never resumed or overwritten"}));
+  EXPECT_EQ(test::slurp(image), text_of(data));
+  EXPECT_EQ(test::slurp(image + ".map"), map_text);
+  EXPECT_FALSE(existing_copy(image, other));
+  auto mine = existing_copy(image, source);
+  ASSERT_TRUE(mine);
+  EXPECT_TRUE(mine->complete);
+  EXPECT_TRUE(existing_copy(image));  // without a source nothing is compared
+
+  // Each field the two sides both know is compared; an unknown one is no difference.
+  struct Case {
+    const char* what;
+    SourceIdentity recorded;
+    bool other;
+  } cases[] = {
+      {"same everything", {data.size(), "Generic Card", "0001", "", false}, false},
+      {"unknown model and serial", {data.size(), "", "", "", false}, false},
+      {"another model", {data.size(), "Other Card", "0001", "", false}, true},
+      {"another serial", {data.size(), "Generic Card", "0002", "", false}, true},
+      {"another size", {data.size() + 512, "", "", "", false}, true},
+      {"an unreadable identity line", {std::nullopt, "", "", "", true}, true},
+  };
+  env.identify = [&](const std::string&, const Source& s) {
+    return SourceIdentity{s.length(), "Generic Card", "0001", "", false};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string img = dir + "/" + c.what + ".img";
+    const std::string text = "# Mapfile\n" + identity_comment_lines(c.recorded) + (c.recorded.damaged ? "# source size: x\n" : "") +
+                             "0x0 + 1\n0x0 " + std::to_string(data.size()) + " +\n";
+    spill(img, text_of(data));
+    spill(img + ".map", text);
+    auto res = run(img);
+    EXPECT_EQ(res.has_value(), !c.other);
+    if (!res) {
+      EXPECT_TRUE(res.error().detail.starts_with(img + " is taken: it is the copy of another disk ("));
+    }
+    if (c.other) {
+      EXPECT_EQ(test::slurp(img + ".map"), text);
+    }
+  }
+  env.identify = nullptr;
+
+  // GNU ddrescue's mapfile names no disk: judged by its length alone, resumed, and from then on
+  // it names this one.
+  const std::string theirs = dir + "/ddrescue.img";
+  spill(theirs, text_of(other_data));
+  spill(theirs + ".map", "# Mapfile. Created by GNU ddrescue version 1.27\n0x0 + 1\n0x0 " +
+                             std::to_string(data.size()) + " +\n");
+  auto resumed = run_imaging(other, theirs, false, CancelFlag{}, env);
+  ASSERT_TRUE(resumed) << resumed.error().detail;
+  EXPECT_NE(test::slurp(theirs + ".map").find("# source medium: sha256:"), std::string::npos);
+  EXPECT_FALSE(run(theirs));
+}
+
+// A user's own file with the image's name is never made an image; an empty one is used.
+TEST_F(JobFixture, UsersFileAtTheImageNameIsNeverOverwritten) {
+  const std::string image = dir + "/My thesis.img";
+  spill(image, "chapter one");
   auto r = run(image);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, codes::destination_full);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(image + ".map.tmp")));
-  auto map = parse_mapfile(test::slurp(image + ".map"), data.size());
-  ASSERT_TRUE(map);
-  EXPECT_EQ(map->bytes_with(BlockStatus::NonTried), data.size());
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, image + " is taken: a file that no map file describes, never overwritten"}));
+  EXPECT_EQ(test::slurp(image), "chapter one");
+  EXPECT_FALSE(fs::exists(image + ".map"));
+  spill(image, "");
+  auto ok = run(image);
+  ASSERT_TRUE(ok) << ok.error().detail;
+  EXPECT_EQ(test::slurp(image), text_of(data));
 }
 
 TEST_F(JobFixture, ExistingCopyOfNothing) {

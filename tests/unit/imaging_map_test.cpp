@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/imaging/mapfile.hpp"
+#include "engine/imaging/source_identity.hpp"
+#include "engine/sha256.hpp"
 #include "engine/imaging/snapshot.hpp"
 #include "imaging_support.hpp"
 #include "test_support.hpp"
@@ -322,6 +324,92 @@ TEST(Mapfile, StoreReplacesWholeFile) {
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   // A folder that is not there: the error comes back and nothing is left behind.
   EXPECT_FALSE(store_mapfile(m, dir / "missing/x.map"));
+}
+
+// The source's identity in the mapfile's comment lines: written after the header, read back
+// the same, and skipped by every reader of the map itself.
+TEST(Mapfile, IdentityCommentLines) {
+  const std::string medium = "sha256:" + std::string(64, 'a');
+  SourceIdentity id{uint64_t{32} << 20, "Generic STORAGE 100%", "12\n34", medium, false};
+  const std::string lines = identity_comment_lines(id);
+  EXPECT_EQ(lines, "# source size: 33554432\n# source model: Generic STORAGE 100%25\n# source serial: 12%0A34\n"
+                   "# source medium: " + medium + "\n");
+  ImagingMap m = new_map(id.size.value());
+  m.set_range(0, 4096, S::Finished);
+  const std::string text = mapfile_text(m, lines);
+  EXPECT_TRUE(text.starts_with("# Mapfile. Created by Dunmarrow 0.1.1\n# source size: 33554432\n")) << text;
+  EXPECT_EQ(parse_identity_comments(text), id);
+  auto back = parse_mapfile(text, *id.size);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->blocks(), m.blocks());
+  EXPECT_FALSE(identity_comment_lines(SourceIdentity{}).size());
+
+  struct Case {
+    const char* name;
+    std::string text;
+    SourceIdentity want;
+  } cases[] = {
+      {"none: GNU ddrescue's", "# Mapfile. Created by GNU ddrescue version 1.27\n0x0 + 1\n0x0 0x200 +\n", {}},
+      {"crlf and blanks", "#  source size: 512\r\n\n  # source serial: A%25\r\n0x0 + 1\n", {512, "", "A%", "", false}},
+      {"only before the first data line", "0x0 + 1\n# source size: 512\n", {}},
+      {"other comments pass", "# x\n# sources: 1\n# source size: 7\n", {7, "", "", "", false}},
+      {"size not a number", "# source size: 0x200\n", {std::nullopt, "", "", "", true}},
+      {"size past 2^64", "# source size: 18446744073709551616\n", {std::nullopt, "", "", "", true}},
+      {"twice", "# source size: 1\n# source size: 1\n", {1, "", "", "", true}},
+      {"short escape", "# source model: a%4\n", {std::nullopt, "", "", "", true}},
+      {"empty model", "# source model: \n", {std::nullopt, "", "", "", true}},
+      {"raw control", "# source serial: a\tb\n", {std::nullopt, "", "", "", true}},
+      {"medium of another kind", "# source medium: md5:00\n", {std::nullopt, "", "", "", true}},
+      {"unknown field", "# source colour: red\n", {std::nullopt, "", "", "", true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_identity_comments(c.text), c.want) << c.name;
+}
+
+TEST(Mapfile, Sha256KnownDigests) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& [text, want] : cases) {
+    Sha256 h;
+    // In uneven pieces, as the fingerprint feeds it.
+    for (size_t at = 0; at < text.size();) {
+      size_t n = std::min<size_t>(text.size() - at, 1 + at % 97);
+      h.update(std::span(reinterpret_cast<const uint8_t*>(text.data() + at), n));
+      at += n;
+    }
+    EXPECT_EQ(h.finish_hex(), want) << text.size();
+  }
+}
+
+// The medium's fingerprint: the disk's first sectors and each volume's, so that two cards
+// formatted apart differ even where their partition tables are the same.
+TEST(Mapfile, MediumFingerprint) {
+  std::vector<uint8_t> a(4 << 20, 0);
+  // One MBR partition at 1 MiB, as on many cards, with a FAT boot sector holding a serial.
+  a[446 + 4] = 0x0c;
+  a[446 + 8] = 0x00, a[446 + 9] = 0x08;  // LBA 2048
+  a[446 + 12] = 0x00, a[446 + 13] = 0x10;  // 4096 sectors
+  a[510] = 0x55, a[511] = 0xAA;
+  std::vector<uint8_t> b = a;
+  a[(1 << 20) + 0x43] = 1;  // volume serials given at formatting
+  b[(1 << 20) + 0x43] = 2;
+  MemorySource sa(a), sb(b), sa2(a);
+  auto fa = medium_fingerprint(sa), fb = medium_fingerprint(sb);
+  ASSERT_TRUE(fa && fb);
+  EXPECT_TRUE(fa->starts_with("sha256:"));
+  EXPECT_EQ(fa->size(), 7u + 64u);
+  EXPECT_EQ(*fa, medium_fingerprint(sa2));
+  EXPECT_NE(*fa, *fb);
+  // Bytes past the start of the disk and of its volumes are not part of it.
+  a[3 << 20] = 9;
+  EXPECT_EQ(*fa, medium_fingerprint(MemorySource(a)));
+  // Unreadable first sectors give no fingerprint rather than a wrong one.
+  dm::test::FailingMemory failing(a, 0, 512);
+  EXPECT_FALSE(medium_fingerprint(failing));
 }
 
 }  // namespace

@@ -706,8 +706,14 @@ TEST(ImagingPasses, FailedSavesAtAPhaseStartAndOnTheTimer) {
     std::filesystem::create_directory(folder);
     rig.run.mapfile = folder + "/disk.img.map";
     std::string tmp = rig.run.mapfile + ".tmp";
+    // A full disk: every store from then on fails as a full destination does.
+    bool full = false;
+    rig.run.store = [&](const ImagingMap& m) -> IoStatus {
+      if (full) return std::unexpected(IoError::from_errno(ENOSPC));
+      return store_mapfile(m, rig.run.mapfile);
+    };
     auto spoil = [&] {
-      if (c.how == How::Full) std::filesystem::create_symlink("/dev/full", tmp);
+      if (c.how == How::Full) full = true;
       else std::filesystem::rename(folder, folder + "-gone");
     };
     if (c.when == 0) spoil();

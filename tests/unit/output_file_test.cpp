@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -41,22 +42,109 @@ TEST(OutputFile, ReplaceFileSwapsContentsWhole) {
   std::string path = dir / "x.map";
   std::string tmp = path + ".tmp";
   { std::ofstream(path) << "old old old old"; }
+  { std::ofstream(tmp) << "left by a crash"; }
   const uint8_t text[] = {'n', 'e', 'w'};
   ASSERT_TRUE(replace_file(path, tmp, text));
   EXPECT_EQ(test::slurp(path), "new");
   EXPECT_FALSE(std::filesystem::exists(tmp));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // Whatever fails before the rename (the disk full as the text is written, a rename onto a
   // non-empty folder) leaves the old file untouched and no temporary file behind.
-  std::filesystem::create_symlink("/dev/full", tmp);
-  auto full = replace_file(path, tmp, text);
-  ASSERT_FALSE(full);
-  EXPECT_EQ(full.error().kind, IoKind::StorageFull);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
+  auto folder = FolderHandle::open(dir.path());
+  ASSERT_TRUE(folder);
   std::filesystem::create_directories(dir / "busy/inside");
   auto r = replace_file(dir / "busy", tmp, text);
   EXPECT_FALSE(r);
   EXPECT_FALSE(std::filesystem::exists(tmp));
   EXPECT_EQ(test::slurp(path), "new");
+}
+
+// Nothing at an output's name is ever followed: a link there (to a file, a folder or a device),
+// a FIFO, a device or a folder is an error naming the path, and what a link points to stays
+// as it was, byte for byte.
+TEST(OutputFile, NothingAtAnOutputNameIsFollowed) {
+  test::TempDir dir;
+  const std::string victim = dir / "victim";
+  { std::ofstream(victim) << "the user's own bytes"; }
+  std::filesystem::create_directories(dir / "elsewhere");
+  auto folder = FolderHandle::open(dir.path());
+  ASSERT_TRUE(folder);
+  auto make = [&](const std::string& name, const std::string& kind) {
+    const std::string p = dir / name;
+    if (kind == "link to a file") std::filesystem::create_symlink(victim, p);
+    if (kind == "link to a folder") std::filesystem::create_symlink(dir / "elsewhere", p);
+    if (kind == "link to a device") std::filesystem::create_symlink("/dev/null", p);
+    if (kind == "dangling link") std::filesystem::create_symlink(dir / "nowhere", p);
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    }
+    if (kind == "folder") std::filesystem::create_directories(p + "/inside");
+  };
+  const std::string kinds[] = {"link to a file", "link to a folder", "link to a device", "dangling link", "fifo", "folder"};
+  int n = 0;
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(kind);
+    const std::string name = "out" + std::to_string(n++);
+    make(name, kind);
+    const uint8_t bytes[] = {'x'};
+    auto image = folder->open_image(name);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error().kind, IoKind::InvalidInput);
+    EXPECT_TRUE(image.error().text().starts_with(dir / name + " is ")) << image.error().text();
+    EXPECT_FALSE(folder->create_new(name, kPrivateFileMode));
+    // A replaced file's temporary name that holds anything but a stale file of ours.
+    auto replaced = folder->replace_file("real" + std::to_string(n), name, bytes, kPrivateFileMode);
+    ASSERT_FALSE(replaced);
+    EXPECT_TRUE(replaced.error().text().starts_with(dir / name + " is ")) << replaced.error().text();
+    if (kind != "folder" && kind != "link to a folder") {
+      auto sub = folder->folder(name, true);
+      ASSERT_FALSE(sub);
+      EXPECT_EQ(sub.error().kind, IoKind::InvalidInput);
+      EXPECT_TRUE(sub.error().text().starts_with(dir / name + " is ")) << sub.error().text();
+    } else if (kind == "link to a folder") {
+      EXPECT_FALSE(folder->folder(name, true));
+    }
+    EXPECT_FALSE(folder->open_read(name));
+  }
+  EXPECT_EQ(test::slurp(victim), "the user's own bytes");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+TEST(OutputFile, FoldersAreWalkedAndMadeOneNameAtATime) {
+  test::TempDir dir;
+  auto made = FolderHandle::open_making(dir / "a/b/c");
+  ASSERT_TRUE(made) << made.error().text();
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+  bool fresh = true;
+  auto again = made->folder("d", true, &fresh);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(fresh);
+  ASSERT_TRUE(made->folder("d", true, &fresh));
+  EXPECT_FALSE(fresh);
+  for (const char* bad : {"", ".", "..", "x/y"}) {
+    EXPECT_FALSE(made->folder(bad, true)) << bad;
+    EXPECT_FALSE(made->create_new(bad, kUserFileMode)) << bad;
+  }
+  // A link among the missing parts' would-be parents is followed only in the part the user
+  // named; the parts made below it are made one by one.
+  std::filesystem::create_symlink(dir / "a", dir / "link");
+  auto through = FolderHandle::open_making(dir / "link/new/deeper");
+  ASSERT_TRUE(through);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a/new/deeper"));
+  // A new image is for its owner alone; a new file of the user's follows the umask.
+  auto image = through->open_image("disk.img");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(std::filesystem::status(dir / "a/new/deeper/disk.img").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const mode_t old = ::umask(022);
+  auto saved = through->create_new("photo.jpg", kUserFileMode);
+  ::umask(old);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(std::filesystem::status(dir / "a/new/deeper/photo.jpg").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
+  EXPECT_FALSE(FolderHandle::open(""));
 }
 
 // The small files the jobs read whole (the mapfile): a file over the limit is refused rather

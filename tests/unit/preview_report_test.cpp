@@ -1,7 +1,9 @@
 // Photo previews as data: URLs, and the report files the page writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/scan/preview.hpp"
 #include "app/scan/report_file.hpp"
@@ -80,7 +82,12 @@ TEST(ReportFile, BytesAndNames) {
       {"a/b:c", "x", "a_b_c.txt", "\xEF\xBB\xBF" "x"},
       {"", "x", "_.txt", "\xEF\xBB\xBF" "x"},
       {"..", "x", "_.txt", "\xEF\xBB\xBF" "x"},
-      {"crlf", "a\r\nb", "crlf.txt", "\xEF\xBB\xBF" "a\r\r\nb"},
+      // A lone carriage return is a control character like any other.
+      {"crlf", "a\r\nb", "crlf.txt", "\xEF\xBB\xBF" "a\xEF\xBF\xBD\r\nb"},
+      // A file name from a damaged disk cannot reorder the line around it, nor hide in it.
+      {"bidi", "photo\xE2\x80\xAEgpj.exe\n\xE2\x81\xA6x\xE2\x81\xA9\x1b[2J\x7f\xC2\x85\tend",
+       "bidi.txt", "\xEF\xBB\xBF" "photo\xEF\xBF\xBDgpj.exe\r\n\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD[2J\xEF\xBF\xBD\xEF\xBF\xBD\tend"},
+      {"kept", "caf\xC3\xA9 \xE2\x80\x8B \xE2\x80\xA9", "kept.txt", "\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x80\x8B \xE2\x80\xA9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +100,44 @@ TEST(ReportFile, BytesAndNames) {
   auto again = write_report_file(dir.path() + "/", "Lab report", "new");
   EXPECT_EQ(*again, dir / "Lab report.txt");
   EXPECT_EQ(test::slurp(*again), "\xEF\xBB\xBFnew");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 8);
+  // Written whole through a rename: the user's umask decides who may read it.
+  EXPECT_EQ(std::filesystem::status(*again).permissions() & std::filesystem::perms::owner_all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// The report's destination must be an existing folder, and nothing at the report's name is
+// ever followed: each refusal names what was wrong, and what a link points to keeps its bytes.
+TEST(ReportFile, RefusedDestinationsAndNames) {
+  test::TempDir dir;
+  const std::string victim = dir / "victim";
+  { std::ofstream(victim) << "the user's own bytes"; }
+  std::filesystem::create_symlink(victim, dir / "linked.txt");
+  std::filesystem::create_directories(dir / "folder.txt");
+  ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  struct Case {
+    std::string dest, name;
+    CommandError error;
+  } cases[] = {
+      {"", "report", {codes::invalid, "no folder was given for the report"}},
+      {"/dev", "null", {codes::invalid, "/dev is not a folder for files"}},
+      {"//dev/shm", "x", {codes::invalid, "//dev/shm is not a folder for files"}},
+      {victim, "report", {codes::invalid, victim + " is not a folder"}},
+      {dir.path(), "linked", {codes::invalid, dir / "linked.txt is not a file"}},
+      {dir.path(), "folder", {codes::invalid, dir / "folder.txt is not a file"}},
+      {dir.path(), "fifo", {codes::invalid, dir / "fifo.txt is not a file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest + " " + c.name);
+    auto r = write_report_file(c.dest, c.name, "text");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_EQ(test::slurp(victim), "the user's own bytes");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.txt"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.txt"));
+  // Only the files made here: no temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
 }
 
 TEST(ReportFile, MissingFolderIsDeviceLostAndWritesNothing) {

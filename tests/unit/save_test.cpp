@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -255,7 +256,7 @@ TEST(Save, EmptyDestinationAndFolderThatCannotBeMade) {
   Events run;
   auto r = save_selection(f.scan(), "", "P{n}", CancelFlag{}, run.emit());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), (CommandError{codes::invalid, "cannot make an empty path absolute"}));
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, "no folder was given"}));
   EXPECT_TRUE(run.events.empty());
   test::TempDir dir;
   // A file where the destination folder must go.
@@ -438,7 +439,9 @@ TEST(Save, HostileNamesStayInsideAndAreAllAccountedFor) {
   }
 }
 
-TEST(Save, APathTooLongForLinuxFailsOnlyItsFiles) {
+// Nothing is reached by its whole path, so a folder path longer than Linux takes (PATH_MAX,
+// 4096 bytes; NTFS allows far longer ones) is saved like any other.
+TEST(Save, APathLongerThanLinuxTakesIsSaved) {
   std::vector<uint8_t> image = test::pattern(8192, 5);
   Path deep;
   for (int i = 0; i < 20; ++i) deep.push_back(std::string(250, static_cast<char>('a' + i)));
@@ -449,11 +452,64 @@ TEST(Save, APathTooLongForLinuxFailsOnlyItsFiles) {
   Events run;
   auto r = save_selection(*b.scan, dir / "out", "P{n}", CancelFlag{}, run.emit());
   ASSERT_TRUE(r) << r.error().detail;
-  EXPECT_EQ(r->copied, 1u);
-  EXPECT_EQ(r->errors, 1u);
-  ASSERT_EQ(r->failed.size(), 1u);
-  EXPECT_TRUE(r->failed[0].ends_with("\\x.txt"));
+  EXPECT_EQ(r->copied, 2u);
+  EXPECT_EQ(r->errors, 0u);
   EXPECT_EQ(test::slurp(dir / "out/ok.txt"), bytes_at(image, 100, 20));
+}
+
+// A link in the destination (at a folder the save makes, or at a file's name) is never
+// followed: the folder's is an error naming it, the file's fails that file, and what the
+// links point to stays as it was.
+TEST(Save, LinksInTheDestinationAreNeverFollowed) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out", elsewhere = dir / "elsewhere", victim = dir / "victim";
+  fs::create_directories(elsewhere);
+  { std::ofstream(victim) << std::string(5000, 'v'); }
+  fs::create_directories(dest);
+  fs::create_directory_symlink(elsewhere, dest + "/P1");
+  Events run;
+  auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, dest + "/P1 is a symbolic link, which is never followed, not a folder"}));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+
+  fs::remove(dest + "/P1");
+  fs::create_directories(dest + "/P1/DCIM");
+  fs::create_symlink(victim, dest + "/P1/DCIM/a.jpg");  // the size of the file saved there
+  r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->failed, std::vector<std::string>{"DCIM\\a.jpg"});
+  EXPECT_EQ(r->copied, 5u);
+  EXPECT_EQ(r->skipped, 0u);
+  EXPECT_TRUE(fs::is_symlink(dest + "/P1/DCIM/a.jpg"));
+  EXPECT_EQ(test::slurp(victim), std::string(5000, 'v'));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// A folder swapped for a link while the save runs: the save holds what it opened, and a new
+// walk meets the link; nothing lands where the link points.
+TEST(Save, AFolderSwappedForALinkDuringTheSave) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out", elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  SaveOptions opt;
+  bool swapped = false;
+  opt.after_folder = [&](const std::string& rel) {
+    if (rel != "P1/DCIM" || swapped) return;
+    swapped = true;
+    fs::rename(dest + "/P1/DCIM", dest + "/P1/DCIM.real");
+    fs::create_directory_symlink(elsewhere, dest + "/P1/DCIM");
+  };
+  Events run;
+  auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit(), opt);
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(r->failed, std::vector<std::string>{"DCIM\\a.jpg"});
+  EXPECT_EQ(r->copied, 5u);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(fs::is_symlink(dest + "/P1/DCIM"));
 }
 
 }  // namespace

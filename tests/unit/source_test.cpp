@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "engine/os/file.hpp"
 #include "engine/source.hpp"
 #include "test_support.hpp"
 
@@ -71,6 +75,39 @@ TEST(Source, OpenSourceRefusesEmptyFilesAndFolders) {
   auto missing = open_source("/nonexistent/dm-image");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, IoKind::NotFound);
+}
+
+// Only regular files and block devices are ever opened as sources, and at once: a FIFO would
+// hang the open for good, and opening some character devices has effects of its own.
+TEST(Source, OnlyFilesAndBlockDevicesAreOpened) {
+  test::TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null"), dir.path()}) {
+    SCOPED_TRACE(path);
+    auto a = open_source(path, true);
+    ASSERT_FALSE(a);
+    EXPECT_EQ(a.error().kind, IoKind::InvalidInput);
+    auto b = FileSource::open(path);
+    ASSERT_FALSE(b);
+    EXPECT_EQ(b.error().kind, IoKind::InvalidInput);
+  }
+  // The descriptor check every way of making a source uses.
+  struct Case {
+    std::string path;
+    int flags;
+    bool ok;
+  } cases[] = {{"/dev/zero", O_RDONLY, false}, {fifo, O_RDONLY | O_NONBLOCK, false}, {dir.path(), O_RDONLY, false}};
+  for (const Case& c : cases) {
+    int fd = ::open(c.path.c_str(), c.flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << c.path;
+    EXPECT_EQ(os::check_source_descriptor(fd).has_value(), c.ok) << c.path;
+    ::close(fd);
+  }
+  TempFile file(pattern(1024, 1));
+  int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(os::check_source_descriptor(fd).value(), os::FileType::Regular);
+  ::close(fd);
 }
 
 TEST(CopyRuns, DeliversExactlySizeBytes) {

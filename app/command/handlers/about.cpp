@@ -54,7 +54,7 @@ void handle_about(const CommandContext& ctx, Call& call) {
   if (!probe.running) {
     probe.running = true;
     uint64_t mine = probe.finished + 1;
-    ctx.pool->submit([about = ctx.about, env = ctx.env] {
+    const bool started = ctx.pool->submit([about = ctx.about, env = ctx.env] {
       bool admin = system_disk_opens(*env);
       {
         std::lock_guard l(about->mutex);
@@ -64,7 +64,9 @@ void handle_about(const CommandContext& ctx, Call& call) {
       }
       about->done.notify_all();
     });
-    probe.done.wait_for(lock, ctx.env->about_wait, [&] { return probe.finished >= mine; });
+    // Without a thread nothing is probed: the last answer stands, and the next call tries again.
+    if (!started) probe.running = false;
+    else probe.done.wait_for(lock, ctx.env->about_wait, [&] { return probe.finished >= mine; });
   }
   bool admin = probe.last;
   lock.unlock();

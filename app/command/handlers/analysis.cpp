@@ -14,19 +14,21 @@ namespace dm::command {
 
 void handle_analyze(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string image = args.text("image");
+  std::string image = args.path("image");
   std::string deleted = args.text("deletedDir");
   std::string orphans = args.text("orphansDir");
   std::optional<std::string> carved = args.optional_text("carvedDir");
   if (!args.ok()) return call.answer(args.refusal());
   // Emptied now, before the job starts: from here on the commands that need a Scan answer
   // "no-scan" until this analysis stores its own.
-  const uint64_t ticket = ctx.shared->begin_analysis();
+  std::shared_ptr<Scan> previous;
+  const uint64_t ticket = ctx.shared->begin_analysis(&previous);
   std::optional<DeepSearchRequest> deep;
   if (carved) deep = DeepSearchRequest{std::move(*carved), ctx.shared->new_cancel_flag()};
   run_job(ctx, std::move(call.answer),
           [shared = ctx.shared, outlet = ctx.outlet, ticket, image = std::move(image), deleted = std::move(deleted),
-           orphans = std::move(orphans), deep = std::move(deep)]() mutable -> JobResult {
+           orphans = std::move(orphans), deep = std::move(deep), previous = std::move(previous)]() mutable -> JobResult {
+            previous.reset();  // the old catalogue is freed here, on the job's thread
             EventFn emit = [outlet](std::string_view name, const Json& payload) { emit_event(*outlet, name, payload); };
             auto summary = run_analysis(*shared, ticket, image, deleted, orphans, std::move(deep), std::move(emit));
             if (!summary) return std::unexpected(summary.error());
@@ -79,7 +81,7 @@ void handle_selection(const CommandContext& ctx, Call& call) {
 
 void handle_write_report(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string dest = args.text("dest");
+  std::string dest = args.path("dest");
   std::string name = args.text("name");
   std::string text = args.text("text");
   if (!args.ok()) return call.answer(args.refusal());

@@ -10,7 +10,7 @@ namespace dm::command {
 
 void handle_check_health(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string path = args.text("path");
+  std::string path = args.path("path");
   if (!args.ok()) return call.answer(args.refusal());
   CancelFlag flag = ctx.shared->new_cancel_flag();
   run_job(ctx, std::move(call.answer),

@@ -9,8 +9,8 @@ namespace dm::command {
 
 void handle_start_copy(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string source = args.text("source");
-  std::string image = args.text("image");
+  std::string source = args.path("source");
+  std::string image = args.path("image");
   bool fragile = args.boolean("fragile");
   if (!args.ok()) return call.answer(args.refusal());
   CancelFlag flag = ctx.shared->new_cancel_flag();
@@ -31,10 +31,12 @@ void handle_start_copy(const CommandContext& ctx, Call& call) {
 
 void handle_existing_copy(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string image = args.text("image");
+  std::string image = args.path("image");
+  std::optional<std::string> source = args.optional_path("source");
   if (!args.ok()) return call.answer(args.refusal());
-  run_job(ctx, std::move(call.answer),
-          [image = std::move(image)]() -> JobResult { return existing_copy_value(imaging::existing_copy(image)); });
+  run_job(ctx, std::move(call.answer), [env = ctx.env, image = std::move(image), source = std::move(source)]() -> JobResult {
+    return existing_copy_value(imaging::existing_copy(image, source, *env->host));
+  });
 }
 
 }  // namespace dm::command

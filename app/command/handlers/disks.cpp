@@ -16,7 +16,7 @@ void handle_disks(const CommandContext& ctx, Call& call) {
 
 void handle_targets(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  auto source = args.optional_text("source");
+  auto source = args.optional_path("source");
   if (!args.ok()) return call.answer(args.refusal());
   run_job(ctx, std::move(call.answer), [host = ctx.env->host, source = std::move(source)]() -> JobResult {
     Json list = Json::array();
@@ -27,8 +27,8 @@ void handle_targets(const CommandContext& ctx, Call& call) {
 
 void handle_free_space(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string path = args.text("path");
-  auto source = args.optional_text("source");
+  std::string path = args.path("path");
+  auto source = args.optional_path("source");
   if (!args.ok()) return call.answer(args.refusal());
   run_job(ctx, std::move(call.answer),
           [host = ctx.env->host, path = std::move(path), source = std::move(source)]() -> JobResult {

@@ -25,14 +25,14 @@ std::string containing_folder(const std::string& path) {
 
 void handle_open_path(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string path = args.text("path");
+  std::string path = args.path("path");
   if (!args.ok()) return call.answer(args.refusal());
   answer_status(call, ctx.env->start_program(kOpener, {path}));
 }
 
 void handle_show_path(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string path = args.text("path");
+  std::string path = args.path("path");
   if (!args.ok()) return call.answer(args.refusal());
   if (ctx.env->show_item(path)) return call.answer(Reply{"null"});
   // No file manager on the bus: the folder opens, without the file selected.

@@ -9,8 +9,8 @@ namespace dm::command {
 
 void handle_save(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
-  std::string dest = args.text("dest");
-  std::optional<std::string> avoid = args.optional_text("avoidDisk");
+  std::string dest = args.path("dest");
+  std::optional<std::string> avoid = args.optional_path("avoidDisk");
   std::string partition_dir = args.text("partitionDir");
   if (!args.ok()) return call.answer(args.refusal());
   // The Scan first: without one the answer is "no-scan" and the flag of a running copy stays in

@@ -85,7 +85,8 @@ export const backendApi = {
   checkHealth: (path: string) => callCommand<HealthReport>("check_health", { path }),
   startCopy: (source: string, image: string, fragile: boolean) =>
     callCommand<CopyResult>("start_copy", { source, image, fragile }),
-  existingCopy: (image: string) => callCommand<ExistingCopy | null>("existing_copy", { image }),
+  existingCopy: (image: string, source: string | null = null) =>
+    callCommand<ExistingCopy | null>("existing_copy", source === null ? { image } : { image, source }),
   stop: () => callCommand<null>("stop"),
   analyze: (image: string, deletedDir: string, orphansDir: string, carvedDir?: string | null) =>
     callCommand<AnalysisSummary>("analyze", {

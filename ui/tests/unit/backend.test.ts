@@ -42,6 +42,7 @@ describe("command wrappers", () => {
     ["checkHealth", () => backendApi.checkHealth("/dev/sdb"), "check_health", '{"path":"/dev/sdb"}'],
     ["startCopy", () => backendApi.startCopy("/dev/sdb", "/m/a.img", true), "start_copy", '{"source":"/dev/sdb","image":"/m/a.img","fragile":true}'],
     ["existingCopy", () => backendApi.existingCopy("/m/a.img"), "existing_copy", '{"image":"/m/a.img"}'],
+    ["existingCopy of a source", () => backendApi.existingCopy("/m/a.img", "/dev/sdb"), "existing_copy", '{"image":"/m/a.img","source":"/dev/sdb"}'],
     ["stop", () => backendApi.stop(), "stop", "{}"],
     ["analyze", () => backendApi.analyze("/m/a.img", "Deleted", "No folder"), "analyze", '{"image":"/m/a.img","deletedDir":"Deleted","orphansDir":"No folder","carvedDir":null}'],
     ["analyze deep", () => backendApi.analyze("/m/a.img", "D", "O", "C"), "analyze", '{"image":"/m/a.img","deletedDir":"D","orphansDir":"O","carvedDir":"C"}'],

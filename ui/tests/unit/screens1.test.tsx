@@ -18,7 +18,7 @@ import { cellAt, cellOrigin, cellState, cursorCell, drawMap, mapColumns, mapRows
 import { msg, setLanguage } from "../../src/i18n";
 import { alertSentences, AlertScreen } from "../../src/screens/alert/AlertScreen";
 import { CopyScreen } from "../../src/screens/copy/CopyScreen";
-import { DestScreen, imageFileName } from "../../src/screens/dest/DestScreen";
+import { DestScreen, imageFileName, numberedImagePath } from "../../src/screens/dest/DestScreen";
 import { DiskScreen } from "../../src/screens/disk/DiskScreen";
 import { HealthScreen } from "../../src/screens/health/HealthScreen";
 import { smartSummary } from "../../src/screens/health/texts";
@@ -497,8 +497,21 @@ describe("image file name", () => {
     [{ name: "***", serial: "" }, "disk.img"],
     [{ name: "?!", serial: "AB:CD" }, "disk-AB CD.img"],
     [{ name: "Disco/Óptico", serial: "!!!" }, "Disco Óptico-disk.img"],
+    // Without a model the disk is named by its path: only the device's own name, no blank.
+    [{ name: "/dev/loop0", path: "/dev/loop0", serial: "" }, "loop0.img"],
+    [{ name: "/dev/nvme0n1", path: "/dev/nvme0n1", serial: "S4EWNX0R" }, "nvme0n1-S4EWNX0R.img"],
+    [{ name: "Generic Card", path: "/dev/sdc", serial: "" }, "Generic Card.img"],
   ])("%j gives %s", (disk, name) => {
     expect(imageFileName(disk)).toBe(name);
+  });
+
+  it.each([
+    ["/m/Dunmarrow/SD-0x9a.img", 2, "/m/Dunmarrow/SD-0x9a (2).img"],
+    ["/m/Dunmarrow/SD-0x9a.img", 3, "/m/Dunmarrow/SD-0x9a (3).img"],
+    ["/m/a.b/disk", 2, "/m/a.b/disk (2)"],
+    ["D:\\x\\loop0.img", 2, "D:\\x\\loop0 (2).img"],
+  ])("%s numbered %i is %s", (image, n, want) => {
+    expect(numberedImagePath(image, n)).toBe(want);
   });
 });
 
@@ -529,7 +542,7 @@ describe("destination screen", () => {
     expect(rows[1].getAttribute("aria-checked")).toBe("false");
     const path = "/media/ana/Backup/Dunmarrow/Kingston DataTraveler-23456789.img";
     expect(screen.getByText(path)).toBeTruthy();
-    await waitFor(() => expect(existing).toHaveBeenCalledWith(path));
+    await waitFor(() => expect(existing).toHaveBeenCalledWith(path, "/dev/sdb"));
     fireEvent.click(screen.getByRole("button", { name: msg("destino-botao") }));
     expect(m.state.image).toBe(path);
     expect(m.went).toEqual(["copy"]);
@@ -678,6 +691,21 @@ describe("copy screen", () => {
     await act(async () => c.calls[1].resolve(done));
     expect(c.m.state.copy).toBe(done);
     expect(c.m.went).toEqual(["analysis"]);
+  });
+
+  it("a name taken by another disk's copy moves on to the next free name, and only then", async () => {
+    const c = copyMount();
+    const taken = (image: string) => ({ code: "invalid", detail: `${image} is taken: it is the copy of another disk (a medium whose first sectors differ), never resumed or overwritten` });
+    await act(async () => c.calls[0].reject(taken("/media/b/x.img")));
+    expect(c.start).toHaveBeenLastCalledWith("/dev/sdb", "/media/b/x (2).img", false);
+    await act(async () => c.calls[1].reject(taken("/media/b/x (2).img")));
+    expect(c.start).toHaveBeenLastCalledWith("/dev/sdb", "/media/b/x (3).img", false);
+    expect(c.m.state.image).toBe("/media/b/x (3).img");
+    expect(document.querySelector("[role=alert]")).toBeNull();
+    // Any other refusal is shown, with no new name.
+    await act(async () => c.calls[2].reject({ code: "invalid", detail: "/media/b/x (3).img.map is not a valid map file" }));
+    expect(c.start).toHaveBeenCalledTimes(3);
+    expect(screen.getByRole("alert")).toBeTruthy();
   });
 
   it("stop for the lab goes to the lab whatever the outcome", async () => {

@@ -1,6 +1,7 @@
 import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause, Play, Unplug, Usb } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
+import { numberedImagePath } from "../dest/DestScreen";
 import type { CopySnapshot, PageError } from "../../backend/types";
 import { OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
@@ -54,11 +55,11 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
     setHigh((h) => Math.max(h, s.finished));
   };
 
-  const start = () => {
-    if (disk === null || image === null) return;
+  const start = (target: string | null = image, tried = 1) => {
+    if (disk === null || target === null) return;
     setRun("running");
     setError(null);
-    backendApi.startCopy(disk.path, image, fragile).then(
+    backendApi.startCopy(disk.path, target, fragile).then(
       (reply) => {
         const outcome = runStateOf(reply.outcome);
         if (outcome === "done") merge({ copy: reply }, record);
@@ -70,7 +71,16 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
       },
       (e) => {
         if (!live.current) return;
-        setError(toError(e));
+        const err = toError(e);
+        // Another disk's copy, or a file that is no copy, has this name: the next free name
+        // (" (2)", " (3)", ...) is taken instead, never that file.
+        if (image !== null && err.code === "invalid" && err.detail.startsWith(target + " is taken: ") && tried < 99) {
+          const next = numberedImagePath(image, tried + 1);
+          merge({ image: next }, record);
+          start(next, tried + 1);
+          return;
+        }
+        setError(err);
         setRun("error");
         if (forLab.current) go("lab");
       },
@@ -138,7 +148,7 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
       }
       actions={
         running ? null : (
-          <PrimaryButton icon={Play} onClick={start}>
+          <PrimaryButton icon={Play} onClick={() => start()}>
             {msg("continuar")}
           </PrimaryButton>
         )

@@ -14,10 +14,21 @@ import { PRODUCT_NAME } from "../../state/product";
 import type { ScreenProps } from "../types";
 import "./dest.css";
 
-/** The image's file name: the disk's name, the end of its serial number, ".img". */
-export function imageFileName(disk: Pick<DiskEntry, "name" | "serial">): string {
+/**
+ * The image's file name: the disk's name, the end of its serial number, ".img". A disk without
+ * a model is named by its path ("/dev/loop0"): only the device's own name counts then ("loop0").
+ */
+export function imageFileName(disk: Pick<DiskEntry, "name" | "serial"> & { path?: string }): string {
   const serial = disk.serial !== "" ? "-" + safeName(disk.serial).slice(-8) : "";
-  return safeName(disk.name) + serial + ".img";
+  const name = disk.path !== undefined && disk.name === disk.path ? (disk.path.split(/[\\/]/).pop() ?? "") : disk.name;
+  return safeName(name) + serial + ".img";
+}
+
+/** The image path with " (n)" before its extension: another disk's copy keeps its own name. */
+export function numberedImagePath(image: string, n: number): string {
+  const dot = image.lastIndexOf(".");
+  const sep = Math.max(image.lastIndexOf("/"), image.lastIndexOf("\\"));
+  return dot > sep ? `${image.slice(0, dot)} (${n})${image.slice(dot)}` : `${image} (${n})`;
 }
 
 export function DestScreen({ state, merge, go, tech }: ScreenProps) {
@@ -50,7 +61,7 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
     setExisting(null);
     if (imagePath === null) return;
     let live = true;
-    backendApi.existingCopy(imagePath).then(
+    backendApi.existingCopy(imagePath, disk?.path ?? null).then(
       (c) => live && setExisting(c ?? null),
       () => undefined,
     );
