@@ -595,6 +595,12 @@ class DemoBackend {
     const bytesTotal = sel.reduce((a, f) => a + f.size, 0);
     const fullAfter = dest.startsWith("/media/ana/PENDRIVE") ? Math.ceil(sel.length / 2) : -1;
     const failed: string[] = [];
+    const faulty: SaveResult["faulty_files"] = [];
+    // Relative names as the backend writes them, joined by "\\".
+    const rel = (f: { path: string[]; name: string }) => [...f.path, f.name].join("\\");
+    const noteFaulty = (f: (typeof sel)[number]) => {
+      if (f.state === "damaged" || f.state === "partial") faulty.push({ name: rel(f), state: f.state });
+    };
     const done = this.savedTo.get(dest) ?? new Set<number>();
     this.savedTo.set(dest, done);
     let copied = 0;
@@ -612,6 +618,8 @@ class DemoBackend {
       cancelled: false,
       dest,
       elapsed_secs: i * 2,
+      faulty: faulty.length,
+      faulty_files: faulty,
       ...extra,
     });
     for (; i < sel.length; i++) {
@@ -620,6 +628,7 @@ class DemoBackend {
       const f = sel[i]!;
       if (done.has(f.id)) {
         skipped++;
+        noteFaulty(f);
         bytesDone += f.size;
         continue;
       }
@@ -630,13 +639,14 @@ class DemoBackend {
           files_total: sel.length,
           bytes_done: bytesDone + Math.round((f.size * part) / 4),
           bytes_total: bytesTotal,
-          current: [...f.path, f.name].join("/"),
+          current: rel(f),
         });
       }
       bytesDone += f.size;
-      if (f.name.startsWith("Tese")) failed.push([...f.path, f.name].join("/"));
+      if (f.name.startsWith("Tese")) failed.push(rel(f));
       else {
         copied++;
+        noteFaulty(f);
         copiedBytes += f.size;
         done.add(f.id);
       }

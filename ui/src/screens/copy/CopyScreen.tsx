@@ -2,10 +2,11 @@ import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
 import type { CopySnapshot, PageError } from "../../backend/types";
-import { OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
+import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
 import { DiskMap } from "../../components/diskmap/DiskMap";
+import { problemAreas } from "../../components/diskmap/geometry";
 import { FooterNote } from "../../components/NoteBox";
 import { formatCount, formatEta, formatPercent, formatRate, formatSize, msg } from "../../i18n";
 import type { ScreenProps } from "../types";
@@ -133,7 +134,11 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
             </QuietButton>
           </>
         ) : (
-          <FooterNote icon={Check}>{msg("copia-continua-depois")}</FooterNote>
+          <>
+            {/* Stopped, the user may pick another place: the image and its map stay where they are. */}
+            <BackButton onClick={() => go("dest")} />
+            <FooterNote icon={Check}>{msg("copia-continua-depois")}</FooterNote>
+          </>
         )
       }
       actions={
@@ -218,7 +223,7 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
             {msg("copia-problema")}
           </span>
           <span className="figure-value num">
-            {formatSize(f.problemBytes)} <small>· {msg("copia-areas", { n: snap?.bad_areas ?? 0 })}</small>
+            {formatSize(f.problemBytes)} <small>· {msg("copia-areas", { n: problemAreas(snap?.cells ?? "") })}</small>
           </span>
         </div>
       </div>
