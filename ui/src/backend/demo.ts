@@ -391,7 +391,9 @@ class DemoBackend {
     const disk = DEMO_DISKS.find((d) => d.path === source);
     const size = disk?.size ?? 64 * 1024 * 1024;
     const failing = VERDICTS[source] === "failing";
-    const fullAt = image.startsWith("/media/ana/PENDRIVE/") ? Math.floor(CELLS * 0.4) : -1;
+    // A folder named "cheio" runs out of room at 40 %: the sample volumes too small for a disk
+    // can no longer be chosen, so a roomy place has to fill up during the copy.
+    const fullAt = /[\\/]cheio[\\/]/.test(image) ? Math.floor(CELLS * 0.4) : -1;
     const saved = this.maps.get(image);
     const cells: string[] = saved ?? Array(CELLS).fill("?");
     this.maps.set(image, cells);

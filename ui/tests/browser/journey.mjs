@@ -134,6 +134,9 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   if (name === "light" || name === "dark") await axe(page, `${L} report`);
   await fits(page, `${L} report`, width, height);
   check((await page.textContent(".rp-item:last-child .link")) !== null, `${L}: the report links the written report`);
+  // A damaged photo saved and a file not written: the card counts both and names the report file.
+  const faults = await page.$$eval(".rp-metric", (m) => [m[1].querySelector(".rp-metric-value").textContent, m[1].querySelector(".rp-metric-hint").textContent]);
+  check(faults[0] === "2" && /\.txt/.test(faults[1]), `${L}: the faults card points to the report file (${faults.join(" · ")})`);
   // A new recovery starts at the disk screen with an empty record.
   await page.click(".footer-start .btn");
   check(await becomes(page, () => !document.querySelector(".sb-name") && document.querySelector(".step.current")), `${L}: start over returns to the first step`);

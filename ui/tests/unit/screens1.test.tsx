@@ -592,7 +592,7 @@ describe("destination screen", () => {
     const image = "/media/ana/Backup/Dunmarrow/Kingston DataTraveler-23456789.img";
     // 20 of 32 GB copied; 15 GB free there now, far too little for a new image.
     vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/media/big", 1e12), vol("/media/ana/Backup", 15e9, { label: "Backup" })]);
-    vi.spyOn(backendApi, "existingCopy").mockResolvedValue({ finished: 20e9, size: 32e9, complete: false });
+    vi.spyOn(backendApi, "existingCopy").mockImplementation(async (p) => (p === image ? { finished: 20e9, size: 32e9, complete: false } : null));
     const m = mount(DestScreen, { disk: DISK, health: health(), image });
     await waitFor(() => expect(screen.getAllByRole("radio")[1].getAttribute("aria-checked")).toBe("true"));
     expect(screen.getAllByRole("radio").map((r) => r.getAttribute("aria-disabled"))).toEqual(["false", "false"]);
@@ -605,7 +605,7 @@ describe("destination screen", () => {
     const n = mount(DestScreen, { disk: DISK, health: health(), image });
     await waitFor(() => expect(screen.getAllByRole("radio")[1].getAttribute("aria-checked")).toBe("true"));
     expect(screen.getAllByRole("radio")[0].getAttribute("aria-disabled")).toBe("true");
-    fireEvent.click(screen.getByRole("button", { name: msg("destino-botao") }));
+    fireEvent.click(await screen.findByRole("button", { name: msg("destino-botao") }));
     expect(n.state.image).toBe("/media/big/Dunmarrow/Kingston DataTraveler-23456789.img");
   });
 
