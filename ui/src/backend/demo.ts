@@ -473,6 +473,8 @@ class DemoBackend {
       }
     }
     this.files = makeFiles(deletedDir, orphansDir, carvedDir, bulkPhotos(image));
+    // A formatted card: its file system is there and lists nothing; only the deep search finds files.
+    if (image.includes("formatado")) this.files = this.files.filter((f) => f.vol === "carved");
     this.hasMap = !image.includes("sem-mapa");
     if (!this.hasMap) for (const f of this.files) if (f.state !== "partial") f.state = "unchecked";
     this.hasScan = true;
@@ -489,7 +491,7 @@ class DemoBackend {
           : []),
       ],
       unsupported: [[2, "unknown", 1_048_576]],
-      folders: 6,
+      folders: fs.length > 0 ? 6 : 0,
       files: this.files.length,
       bytes: this.files.reduce((a, f) => a + f.size, 0),
       deleted: by("deleted", true),
