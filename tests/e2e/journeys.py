@@ -489,6 +489,22 @@ def small_volume(w, name, mib):
     return img, where
 
 
+def fill(path):
+    """Writes zeros to path until its file system has no room left."""
+    chunk = bytes(MIB)
+    with open(path, 'wb') as f:
+        try:
+            while True:
+                f.write(chunk)
+                f.flush()
+        except OSError:
+            pass
+        try:
+            os.fsync(f.fileno())
+        except OSError:
+            pass
+
+
 def full_destination():
     """A folder too small for the disk cannot take the copy; one that fills during the copy stops
     it, and Back leads to the destination screen, where another place starts a new image."""
@@ -521,8 +537,7 @@ def full_destination():
         app.click('.screen-footer .btn-primary')
         app.wait('some bytes copied', 'parseFloat(document.querySelector(".copy-pct")?.textContent ?? "0") >= 10', 60)
         # The rest of the volume goes to another file: the copy runs out of room.
-        st = os.statvfs(roomy)
-        common.run('fallocate', '-l', str(st.f_bavail * st.f_frsize), os.path.join(roomy, 'filler'), check=False)
+        fill(os.path.join(roomy, 'filler'))
         app.wait('the full destination', 'document.querySelector("#screen-title")?.textContent === "The destination is full"', 60)
         app.shot('copy-full')
         app.click('.screen-footer .footer-start .btn')

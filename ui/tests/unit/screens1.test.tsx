@@ -736,6 +736,14 @@ describe("copy screen", () => {
     expect(screen.getByRole("button", { name: msg("continuar") })).toBeTruthy();
   });
 
+  it("a full destination answered as an error reads as the full destination", async () => {
+    const c = copyMount();
+    await act(async () => c.calls[0].reject({ code: "destination-full", detail: "No space left on device" }));
+    expect(title()).toBe(msg("copia-cheio-titulo"));
+    expect(screen.getByRole("alert").textContent).toBe(msg("copia-cheio"));
+    expect(screen.getByRole("button", { name: msg("voltar") })).toBeTruthy();
+  });
+
   it("a refused copy shows its error; completion records the copy and moves on", async () => {
     const c = copyMount();
     await act(async () => c.calls[0].reject({ code: "destination-on-source", detail: "" }));

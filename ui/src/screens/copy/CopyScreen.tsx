@@ -71,8 +71,14 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
       },
       (e) => {
         if (!live.current) return;
-        setError(toError(e));
-        setRun("error");
+        const err = toError(e);
+        // A destination so full that not even the mapfile could be saved is answered as an
+        // error: it is the same full destination, with the same way on.
+        if (err.code === "destination-full") setRun("full");
+        else {
+          setError(err);
+          setRun("error");
+        }
         if (forLab.current) go("lab");
       },
     );
