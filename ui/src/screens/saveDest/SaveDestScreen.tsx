@@ -1,7 +1,6 @@
 import { Check, FolderOpen, Save } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { backendApi } from "../../backend/api";
-import { toError } from "../../backend/api";
+import { backendApi, toError } from "../../backend/api";
 import type { PageError, SelectionSummary } from "../../backend/types";
 import { BackButton, PrimaryButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
