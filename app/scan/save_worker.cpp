@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/disks/destination_check.hpp"
@@ -29,6 +30,7 @@ struct SaveGroup {
   std::string base;                  // relative to the destination; "" for the destination itself
   std::vector<std::string> folders;  // relative to the destination, parents first
   std::vector<const ListingEntry*> entries;
+  std::vector<std::pair<const ListingEntry*, FileState>> faulty;  // the damaged and partial ones
   uint64_t files = 0;
   uint64_t bytes = 0;
 };
@@ -59,6 +61,7 @@ std::vector<SaveGroup> make_groups(const Scan& scan, const std::string& partitio
     if (f.entry >= entries.size()) continue;
     SaveGroup& g = groups[f.volume];
     g.entries.push_back(&entries[f.entry]);
+    if (f.state == FileState::Damaged || f.state == FileState::Partial) g.faulty.emplace_back(&entries[f.entry], f.state);
     g.files += 1;
     g.bytes += entries[f.entry].size;
   }
@@ -214,6 +217,7 @@ class Saver {
     const auto start = options_.now();
     auto groups = make_groups(scan_, partition_dir);
     for (const SaveGroup& g : groups) {
+      faulty_.insert(g.faulty.begin(), g.faulty.end());
       tracker_.files_total += g.files;
       tracker_.bytes_total += g.bytes;
       if (!g.base.empty()) claims_.claim_folder(g.base);
@@ -321,6 +325,15 @@ class Saver {
     else result_.errors += 1;
   }
 
+  // A file now in the destination under its own name: named in faulty_files when its data is
+  // known to be damaged or partial.
+  void note_faulty(const ListingEntry& e) {
+    const auto it = faulty_.find(&e);
+    if (it == faulty_.end()) return;
+    result_.faulty += 1;
+    if (result_.faulty_files.size() < kMaxFaultyNames) result_.faulty_files.push_back({relative_name(e.path()), it->second});
+  }
+
   // The files made durable and named (or failed) so far are counted; `all` waits for every
   // file written. True when the save must stop.
   bool settle(bool all) {
@@ -329,6 +342,7 @@ class Saver {
       if (o.status) {
         result_.copied += 1;
         result_.copied_bytes += o.entry->size;
+        note_faulty(*o.entry);
       } else {
         failed(*o.entry, o.status.error());
       }
@@ -353,6 +367,7 @@ class Saver {
       if (there->kind == os::EntryKind::Regular && there->size == e.size) {
         result_.skipped += 1;
         tracker_.skipped(e);
+        note_faulty(e);
         return Step::Next;
       }
       // A link, folder or device at the name is never written through or replaced.
@@ -433,6 +448,7 @@ class Saver {
   SaveFolders folders_;
   std::optional<CommandError> refused_;    // a folder on the source: the save ends with it
   std::unordered_set<std::string> fresh_;  // folders this save made, relative to the destination
+  std::unordered_map<const ListingEntry*, FileState> faulty_;  // the selected damaged and partial files
   // The batches with the crew, oldest first, and the one being gathered; declared before the
   // crew, which is stopped first.
   std::deque<std::unique_ptr<CrewBatch>> crewed_;
@@ -463,6 +479,15 @@ nlohmann::ordered_json save_result_value(const SaveResult& r) {
   j["cancelled"] = r.cancelled;
   j["dest"] = r.dest;
   j["elapsed_secs"] = r.elapsed_secs;
+  j["faulty"] = r.faulty;
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  for (const FaultyFile& f : r.faulty_files) {
+    nlohmann::ordered_json one = nlohmann::ordered_json::object();
+    one["name"] = f.name;
+    one["state"] = file_state_word(f.state);
+    files.push_back(std::move(one));
+  }
+  j["faulty_files"] = std::move(files);
   return j;
 }
 

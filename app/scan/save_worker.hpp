@@ -24,6 +24,8 @@
 namespace dm {
 
 inline constexpr size_t kMaxFailedNames = 200;
+// The report lists the files saved with faults one by one; past this many it gives the count.
+inline constexpr size_t kMaxFaultyNames = 1000;
 
 struct SaveProgress {
   uint64_t files_done = 0;
@@ -31,6 +33,12 @@ struct SaveProgress {
   uint64_t bytes_done = 0;
   uint64_t bytes_total = 0;
   std::string current;
+};
+
+// A file saved whole as far as the image holds it, but known to be damaged or partial.
+struct FaultyFile {
+  std::string name;  // relative name, as in failed
+  FileState state = FileState::Damaged;
 };
 
 struct SaveResult {
@@ -43,6 +51,10 @@ struct SaveResult {
   bool cancelled = false;
   std::string dest;  // as the page sent it
   uint64_t elapsed_secs = 0;
+  // Files copied, or found already saved, whose state is damaged or partial: they are in the
+  // destination under their own names, so the report must say which they are.
+  uint64_t faulty = 0;
+  std::vector<FaultyFile> faulty_files;  // at most kMaxFaultyNames
 };
 
 nlohmann::ordered_json save_progress_value(const SaveProgress& p);

@@ -5,7 +5,7 @@ during the copy. Each journey is checked on the screen and on disk; a picture of
 goes to build/e2e-screenshots/. Skipped (77) without root, loop devices, FUSE, Xvfb or
 WebKitWebDriver; under CI a missing one is a failure.
 
-    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged ...]"""
+    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged|full ...]"""
 import hashlib
 import os
 import random
@@ -332,6 +332,21 @@ def failing():
             check(app.present('.file-tile .status-damaged'), f'{name} is marked damaged: {app.text(".file-tile")!r}')
         app.shot('files-damaged')
         app.type_into('.search-box input', '')
+        # Saved under their own names, the damaged files are named in the report file.
+        select_everything(app, FAILING_FILES)
+        target = os.path.join(w, 'saved')
+        os.mkdir(target)
+        saved, report = save_and_report(app, save_to(app, target))
+        equal(len(saved), FAILING_FILES, 'every file saved, the damaged ones too')
+        heading = [l for l in report if 'saved with faults' in l]
+        check(len(heading) == 1 and heading[0].startswith(f'{len(damaged)} file'),
+              f'the report counts the files saved with faults: {report}')
+        for name in damaged:
+            check(f'  {name} (Damaged)' in report, f'the report names {name} as damaged: {report}')
+        check(app.text('.rp-metric:nth-child(2) .rp-metric-value') == str(len(damaged)),
+              f'the card counts them: {app.text(".rp-metric:nth-child(2)")!r}')
+        check('Dunmarrow report.txt' in app.text('.rp-metric:nth-child(2) .rp-metric-hint'),
+              f'the card says where the list is: {app.text(".rp-metric:nth-child(2)")!r}')
 
         whole = os.path.join(w, 'whole.img')
         with common.DmCmd() as d:
@@ -464,7 +479,82 @@ def image_deep_search():
     check(any(l.startswith(f'Files saved: {len(placed)} ') for l in report), f'the report counts the files: {report}')
 
 
-JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged}
+def small_volume(w, name, mib):
+    """An ext4 file system of mib MiB in a file, to be mounted at w/name."""
+    img = os.path.join(w, name + '.img')
+    common.run('truncate', '-s', f'{mib}M', img)
+    common.run('mkfs.ext4', '-q', '-F', '-m', '0', img)
+    where = os.path.join(w, name)
+    os.mkdir(where)
+    return img, where
+
+
+def fill(path):
+    """Writes zeros to path until its file system has no room left."""
+    chunk = bytes(MIB)
+    with open(path, 'wb') as f:
+        try:
+            while True:
+                f.write(chunk)
+                f.flush()
+        except OSError:
+            pass
+        try:
+            os.fsync(f.fileno())
+        except OSError:
+            pass
+
+
+def full_destination():
+    """A folder too small for the disk cannot take the copy; one that fills during the copy stops
+    it, and Back leads to the destination screen, where another place starts a new image."""
+    w = common.workdir()
+    size = 32 * MIB
+    src = os.path.join(w, 'card.img')
+    source = random.Random(5).randbytes(size)
+    with open(src, 'wb') as f:
+        f.write(source)
+    tiny_img, tiny = small_volume(w, 'tiny', 16)
+    roomy_img, roomy = small_volume(w, 'roomy', 48)
+    with FailingDisk(src, [Rule.slow(0, size, 4)], loop=True) as disk, \
+            common.loop_device(tiny_img) as tiny_dev, mounted(tiny_dev, tiny), \
+            common.loop_device(roomy_img) as roomy_dev, mounted(roomy_dev, roomy), App('5-full') as app:
+        choose_disk(app, disk.path)
+        verdict(app, 'green')
+        app.click('.screen-footer .btn-primary')
+        app.wait('the destinations', '!!document.querySelector(".dest-more .link")')
+        app.pick(tiny)
+        app.click('.dest-more .link')
+        row = f'.dest[data-path="{tiny}"]'
+        app.wait('the small folder\'s row', f'!!document.querySelector({row!r})')
+        equal(app.js('const r = document.querySelector(arguments[0]); return [r.getAttribute("aria-checked"), '
+                     'r.getAttribute("aria-disabled")];', row), ['false', 'true'], 'the small folder is greyed, not chosen')
+        check('not enough space' in app.text(row), f'the small folder says why: {app.text(row)!r}')
+        check(not app.present('.route'), f'no route names the small folder: {app.text(".route")!r}')
+        check(app.js('return document.querySelector(".screen-footer .btn-primary").disabled;'), 'Start is disabled')
+        app.shot('dest-too-small')
+        image = destination(app, roomy)
+        app.click('.screen-footer .btn-primary')
+        app.wait('some bytes copied', 'parseFloat(document.querySelector(".copy-pct")?.textContent ?? "0") >= 10', 60)
+        # The rest of the volume goes to another file: the copy runs out of room.
+        fill(os.path.join(roomy, 'filler'))
+        app.wait('the full destination', 'document.querySelector("#screen-title")?.textContent === "The destination is full"', 60)
+        app.shot('copy-full')
+        app.click('.screen-footer .footer-start .btn')
+        app.wait('the destination screen', '!!document.querySelector(".dest-more .link")')
+        check(os.path.isfile(image) and os.path.isfile(image + '.map'), 'the image and its map stay')
+        app.shot('dest-after-full')
+        again = destination(app, w)
+        equal(os.path.dirname(again), w, 'a new image in the other place')
+        app.click('.screen-footer .btn-primary')
+        copy_done(app, 180)
+    equal(sha256(again), hashlib.sha256(source).hexdigest(), 'the new image equals the disk')
+    equal(map_blocks(again, size), [(0, size, '+')], 'the new image\'s map')
+    check(not [n for n in os.listdir(tiny) if n != 'lost+found'], f'nothing written to the small folder: {os.listdir(tiny)}')
+
+
+JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged,
+            'full': full_destination}
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -167,7 +168,7 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
   EXPECT_EQ(save_result_value(*r).dump(),
             R"({"copied":6,"copied_bytes":2292309,"skipped":0,"errors":0,"failed":[],"disk_full":false,)"
             R"("cancelled":false,"dest":")" + dest + R"(","elapsed_secs":)" +
-                std::to_string(r->elapsed_secs) + "}");
+                std::to_string(r->elapsed_secs) + R"(,"faulty":0,"faulty_files":[]})");
   EXPECT_LE(r->elapsed_secs, 60u);
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(run.events.back().name, "save");
@@ -235,6 +236,45 @@ TEST(Save, OnePartitionAndCarvedFilesGoDirectlyBelowTheDestination) {
   std::vector<std::string> names;
   for (auto& [k, v] : tree(dir / "out")) names.push_back(k);
   EXPECT_EQ(names, (std::vector<std::string>{"CARVED/jpg/f0001.jpg", "DCIM/a.jpg", "DELETED/docs/b.txt", "c.bin"}));
+}
+
+// Damaged and partial files are saved under their own names; the result names them, the
+// first save and a run again alike, and never a file that could not be written.
+TEST(Save, NamesTheFilesSavedWithFaults) {
+  Fixture f;
+  Scan& scan = *f.built.scan;
+  for (ScanFile& file : scan.files) {
+    if (file.name == "a.jpg" && file.volume == 0) file.state = FileState::Damaged;
+    if (file.name == "e") file.state = FileState::Partial;  // streamed: more than the buffer
+    if (file.name == "b.txt") file.state = FileState::Damaged;
+  }
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  // b.txt cannot be written: a folder stands where it goes.
+  fs::create_directories(dest + "/P1/DELETED/docs/b.txt");
+  const auto names = [](const SaveResult& r) {
+    std::vector<std::pair<std::string, FileState>> out;
+    for (const FaultyFile& x : r.faulty_files) out.emplace_back(x.name, x.state);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::pair<std::string, FileState>> want = {{"DCIM\\a.jpg", FileState::Damaged},
+                                                               {"ORPHANS\\e", FileState::Partial}};
+  auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{});
+  ASSERT_TRUE(r) << r.error().detail;
+  EXPECT_EQ(r->errors, 1u);
+  EXPECT_EQ(r->faulty, 2u);
+  EXPECT_EQ(names(*r), want);
+  const auto wire = save_result_value(*r);
+  EXPECT_EQ(wire["faulty"], 2);
+  ASSERT_EQ(wire["faulty_files"].size(), 2u);
+  for (const auto& x : wire["faulty_files"]) EXPECT_EQ(x["state"], x["name"] == "ORPHANS\\e" ? "partial" : "damaged") << x.dump();
+
+  auto again = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->skipped, 5u);
+  EXPECT_EQ(again->faulty, 2u);
+  EXPECT_EQ(names(*again), want);
 }
 
 TEST(Save, NothingSelectedMakesNoFolder) {

@@ -15,11 +15,12 @@ import "./styles/frame.css";
 import "./styles/screen.css";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
-import { fontsReady, startLanguage } from "./frame/start";
+import { fontsReady } from "./frame/start";
+import { initLanguage } from "./i18n";
 import { applyTheme, effectiveTheme, readStoredTheme, systemPrefersDark } from "./state/theme";
 
 // Language and theme are settled before the first render so nothing flips after it.
-startLanguage();
+initLanguage();
 applyTheme(document.documentElement, effectiveTheme(readStoredTheme(), systemPrefersDark()));
 
 // No StrictMode: its doubled effects would start every long job twice.

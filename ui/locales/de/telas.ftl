@@ -357,6 +357,7 @@ analise-vazio = Die Struktur des Datenträgers wurde nicht gefunden: Er wurde vi
 analise-poucos-minutos = Das dauert meist nur wenige Minuten.
 analise-original-livre = Der ursprüngliche Datenträger wird nicht mehr gebraucht: Ab hier geschieht alles mit der Kopie.
 analise-ver = Dateien ansehen
+analise-vazio-volume = Die Struktur des Datenträgers wurde gefunden, aber sie enthält keine Dateien, auch keine gelöschten: Der Datenträger wurde vielleicht formatiert. Die Tiefensuche findet Fotos, Videos und Dokumente anhand ihres Inhalts, ohne auf die Struktur angewiesen zu sein.
 analise-titulo-profunda = Tiefensuche läuft
 analise-lead-profunda = Wir durchsuchen die ganze Kopie anhand des Inhalts nach Fotos, Videos und Dokumenten. So gefundene Dateien behalten ihre ursprünglichen Namen nicht.
 analise-etapa-4 = Dateien anhand ihres Inhalts suchen
@@ -504,6 +505,17 @@ rel-nao-use = Verwenden Sie den Datenträger „{ $disco }“ nicht mehr. Er hat
 rel-imagem-guardada = Das Abbild des Datenträgers liegt weiterhin unter { $caminho }. Bewahren Sie es auf, bis Sie die gespeicherten Dateien geprüft haben: Damit können Sie es erneut versuchen, ohne den Datenträger anzurühren.
 rel-outro-disco = Anderen Datenträger retten
 rel-abrir-pasta = Ordner öffnen
+rel-salvos-com-falhas =
+    { $n ->
+        [one] { $n } Datei wurde mit Fehlern gespeichert: Ein Teil davon ließ sich nicht lesen, sie kann daher Lücken haben oder zu früh enden.
+       *[other] { $n } Dateien wurden mit Fehlern gespeichert: Teile davon ließen sich nicht lesen, sie können daher Lücken haben oder zu früh enden.
+    }
+rel-e-mais =
+    { $n ->
+        [one] … und { $n } weitere Datei
+       *[other] … und { $n } weitere Dateien
+    }
+rel-com-falhas-onde = aufgeführt in „{ $nome }“
 
 ## Version
 

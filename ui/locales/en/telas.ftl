@@ -357,6 +357,7 @@ analise-vazio = The disk structure was not found: it may have been formatted or 
 analise-poucos-minutos = This usually takes a few minutes.
 analise-original-livre = The original disk is no longer needed: from here on everything works from the copy.
 analise-ver = See the files
+analise-vazio-volume = We found the disk's structure, but it lists no files, not even deleted ones: the disk may have been formatted. The deep search looks for photos, videos and documents by their content, without relying on the structure.
 analise-titulo-profunda = Deep search in progress
 analise-lead-profunda = We are going through the whole copy looking for photos, videos and documents by their content. Files found this way do not keep their original names.
 analise-etapa-4 = Looking for files by their content
@@ -496,6 +497,17 @@ rel-nao-use = Stop using “{ $disco }”. It has a physical fault that can get 
 rel-imagem-guardada = The disk image is still at { $caminho }. Keep it until you have checked the saved files: with it you can try again without touching the disk.
 rel-outro-disco = Recover another disk
 rel-abrir-pasta = Open the folder
+rel-salvos-com-falhas =
+    { $n ->
+        [one] 1 file was saved with faults: part of it could not be read, so it may open with blank parts or end early.
+       *[other] { $n } files were saved with faults: parts of them could not be read, so they may open with blank parts or end early.
+    }
+rel-e-mais =
+    { $n ->
+        [one] … and 1 more file
+       *[other] … and { $n } more files
+    }
+rel-com-falhas-onde = listed in “{ $nome }”
 
 ## Version
 

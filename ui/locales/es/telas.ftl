@@ -357,6 +357,7 @@ analise-vazio = No se encontró la estructura del disco: puede que se haya forma
 analise-poucos-minutos = Esto suele tardar unos minutos.
 analise-original-livre = El disco original ya no hace falta: a partir de aquí todo se hace con la copia.
 analise-ver = Ver los archivos
+analise-vazio-volume = Encontramos la estructura del disco, pero no contiene ningún archivo, ni siquiera borrados: puede que el disco se haya formateado. La búsqueda profunda busca fotos, vídeos y documentos por su contenido, sin depender de la estructura.
 analise-titulo-profunda = Búsqueda profunda en curso
 analise-lead-profunda = Estamos recorriendo la copia entera en busca de fotos, vídeos y documentos por su contenido. Los archivos encontrados así no conservan su nombre original.
 analise-etapa-4 = Buscando archivos por su contenido
@@ -504,6 +505,17 @@ rel-nao-use = Deja de usar el disco “{ $disco }”. Tiene una avería física 
 rel-imagem-guardada = La imagen del disco sigue en { $caminho }. Consérvala hasta revisar los archivos guardados: con ella puedes volver a intentarlo sin tocar el disco.
 rel-outro-disco = Recuperar otro disco
 rel-abrir-pasta = Abrir la carpeta
+rel-salvos-com-falhas =
+    { $n ->
+        [one] { $n } archivo se guardó con fallos: parte de él no se pudo leer, así que puede abrirse con partes en blanco o incompleto.
+       *[other] { $n } archivos se guardaron con fallos: partes de ellos no se pudieron leer, así que pueden abrirse con partes en blanco o incompletos.
+    }
+rel-e-mais =
+    { $n ->
+        [one] … y { $n } archivo más
+       *[other] … y { $n } archivos más
+    }
+rel-com-falhas-onde = listados en “{ $nome }”
 
 ## Versión
 

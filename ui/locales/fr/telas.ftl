@@ -357,6 +357,7 @@ analise-vazio = La structure du disque est introuvable : il a peut-être été 
 analise-poucos-minutos = Cela prend en général quelques minutes.
 analise-original-livre = Le disque d’origine n’est plus nécessaire : à partir d’ici, tout se fait à partir de la copie.
 analise-ver = Voir les fichiers
+analise-vazio-volume = Nous avons trouvé la structure du disque, mais elle ne contient aucun fichier, pas même supprimé : le disque a peut-être été formaté. La recherche approfondie retrouve les photos, vidéos et documents d’après leur contenu, sans dépendre de cette structure.
 analise-titulo-profunda = Recherche approfondie en cours
 analise-lead-profunda = Nous parcourons toute la copie à la recherche de photos, de vidéos et de documents, d’après leur contenu. Les fichiers trouvés ainsi ne gardent pas leur nom d’origine.
 analise-etapa-4 = Recherche des fichiers d’après leur contenu
@@ -504,6 +505,17 @@ rel-nao-use = N’utilisez plus le disque « { $disco } ». Il a une panne phy
 rel-imagem-guardada = L’image du disque se trouve toujours dans { $caminho }. Conservez-la jusqu’à ce que vous ayez vérifié les fichiers enregistrés : avec elle, vous pourrez réessayer sans toucher au disque.
 rel-outro-disco = Récupérer un autre disque
 rel-abrir-pasta = Ouvrir le dossier
+rel-salvos-com-falhas =
+    { $n ->
+        [one] { $n } fichier a été enregistré avec des défauts : une partie n’a pas pu être lue, il peut donc s’ouvrir avec des zones vides ou être incomplet.
+       *[other] { $n } fichiers ont été enregistrés avec des défauts : certaines parties n’ont pas pu être lues, ils peuvent donc s’ouvrir avec des zones vides ou être incomplets.
+    }
+rel-e-mais =
+    { $n ->
+        [one] … et { $n } autre fichier
+       *[other] … et { $n } autres fichiers
+    }
+rel-com-falhas-onde = listés dans « { $nome } »
 
 ## Version
 

@@ -357,6 +357,7 @@ analise-vazio = La struttura del disco non è stata trovata: il disco potrebbe e
 analise-poucos-minutos = Di solito richiede pochi minuti.
 analise-original-livre = Il disco originale non serve più: da qui in avanti tutto si fa a partire dalla copia.
 analise-ver = Vedi i file
+analise-vazio-volume = Abbiamo trovato la struttura del disco, ma non contiene alcun file, nemmeno eliminato: il disco potrebbe essere stato formattato. La ricerca approfondita cerca foto, video e documenti in base al contenuto, senza dipendere dalla struttura.
 analise-titulo-profunda = Ricerca approfondita in corso
 analise-lead-profunda = Stiamo esaminando l’intera copia alla ricerca di foto, video e documenti in base al contenuto. I file trovati in questo modo non conservano il nome originale.
 analise-etapa-4 = Ricerca dei file in base al contenuto
@@ -504,6 +505,17 @@ rel-nao-use = Non usare più il disco «{ $disco }». Ha un guasto fisico che pu
 rel-imagem-guardada = L’immagine del disco si trova ancora in { $caminho }. Conservala finché non avrai verificato i file salvati: con essa potrai riprovare senza toccare il disco.
 rel-outro-disco = Recupera un altro disco
 rel-abrir-pasta = Apri la cartella
+rel-salvos-com-falhas =
+    { $n ->
+        [one] { $n } file è stato salvato con difetti: una parte non si è potuta leggere, quindi potrebbe aprirsi con parti vuote o essere incompleto.
+       *[other] { $n } file sono stati salvati con difetti: alcune parti non si sono potute leggere, quindi potrebbero aprirsi con parti vuote o essere incompleti.
+    }
+rel-e-mais =
+    { $n ->
+        [one] … e { $n } altro file
+       *[other] … e altri { $n } file
+    }
+rel-com-falhas-onde = elencati in «{ $nome }»
 
 ## Versione
 

@@ -293,6 +293,7 @@ analise-vazio = ディスクの構造が見つかりませんでした。フォ�
 analise-poucos-minutos = 通常は数分で終わります。
 analise-original-livre = 元のディスクはもう必要ありません。ここからはすべてコピーを使います。
 analise-ver = ファイルを見る
+analise-vazio-volume = ディスクの構造は見つかりましたが、削除されたものも含めて、ファイルが一つもありません。フォーマットされた可能性があります。ディープスキャンで写真、動画、文書を中身から探せば、見つかるかもしれません。
 analise-titulo-profunda = ディープスキャンを実行しています
 analise-lead-profunda = コピー全体を調べ、写真、動画、文書を中身から探しています。この方法で見つかったファイルには、元の名前が残りません。
 analise-etapa-4 = ファイルを中身から探す
@@ -397,6 +398,9 @@ rel-nao-use = ディスク「{ $disco }」はもう使わないでください�
 rel-imagem-guardada = ディスクイメージは{ $caminho }に残っています。保存したファイルを確認するまで保管してください。イメージがあれば、ディスクに触れずにやり直せます。
 rel-outro-disco = 別のディスクを復元
 rel-abrir-pasta = フォルダーを開く
+rel-salvos-com-falhas = { $n }個のファイルは、問題のある状態で保存しました。一部を読み取れなかったため、空白の部分があったり、途中で切れていたりする場合があります。
+rel-e-mais = …ほか{ $n }個のファイル
+rel-com-falhas-onde = 一覧は「{ $nome }」に記載
 
 ## バージョン
 

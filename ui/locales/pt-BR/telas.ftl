@@ -374,6 +374,7 @@ analise-vazio = A estrutura do disco não foi encontrada: ele pode ter sido form
 analise-poucos-minutos = Isso costuma levar poucos minutos.
 analise-original-livre = O disco original não é mais necessário: daqui em diante tudo é feito a partir da cópia.
 analise-ver = Ver os arquivos
+analise-vazio-volume = Encontramos a estrutura do disco, mas ela não lista nenhum arquivo, nem mesmo apagados: o disco pode ter sido formatado. A busca profunda procura fotos, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-titulo-profunda = Busca profunda em andamento
 analise-lead-profunda = Estamos percorrendo a cópia inteira em busca de fotos, vídeos e documentos pelo conteúdo. Os arquivos achados assim não têm os nomes originais.
 analise-etapa-4 = Procurando arquivos pelo conteúdo
@@ -532,6 +533,19 @@ rel-nao-use = Não use mais o disco “{ $disco }”. Ele tem um defeito físico
 rel-imagem-guardada = A imagem do disco continua em { $caminho }. Guarde-a até conferir os arquivos salvos: com ela dá para tentar de novo sem tocar no disco.
 rel-outro-disco = Recuperar outro disco
 rel-abrir-pasta = Abrir a pasta
+rel-salvos-com-falhas =
+    { $n ->
+        [0] Nenhum arquivo foi salvo com falhas.
+        [one] { $n } arquivo foi salvo com falhas: parte dele não pôde ser lida, por isso pode abrir com trechos em branco ou incompleto.
+       *[other] { $n } arquivos foram salvos com falhas: partes deles não puderam ser lidas, por isso podem abrir com trechos em branco ou incompletos.
+    }
+rel-e-mais =
+    { $n ->
+        [0] … e nenhum arquivo a mais
+        [one] … e mais { $n } arquivo
+       *[other] … e mais { $n } arquivos
+    }
+rel-com-falhas-onde = listados em “{ $nome }”
 
 ## Versão
 

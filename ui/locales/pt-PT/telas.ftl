@@ -357,6 +357,7 @@ analise-vazio = A estrutura do disco não foi encontrada: pode ter sido formatad
 analise-poucos-minutos = Costuma demorar poucos minutos.
 analise-original-livre = O disco original já não é necessário: daqui em diante, tudo é feito a partir da cópia.
 analise-ver = Ver os ficheiros
+analise-vazio-volume = Encontrámos a estrutura do disco, mas esta não lista nenhum ficheiro, nem sequer apagados: o disco pode ter sido formatado. A pesquisa profunda procura fotografias, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-titulo-profunda = Pesquisa profunda em curso
 analise-lead-profunda = Estamos a percorrer a cópia inteira à procura de fotografias, vídeos e documentos pelo conteúdo. Os ficheiros encontrados desta forma não mantêm os nomes originais.
 analise-etapa-4 = A procurar ficheiros pelo conteúdo
@@ -504,6 +505,17 @@ rel-nao-use = Não volte a utilizar o disco «{ $disco }». Tem uma avaria físi
 rel-imagem-guardada = A imagem do disco continua em { $caminho }. Mantenha-a até verificar os ficheiros guardados: com ela pode tentar novamente sem tocar no disco.
 rel-outro-disco = Recuperar outro disco
 rel-abrir-pasta = Abrir a pasta
+rel-salvos-com-falhas =
+    { $n ->
+        [one] { $n } ficheiro foi guardado com falhas: parte dele não pôde ser lida, por isso pode abrir com partes em branco ou incompleto.
+       *[other] { $n } ficheiros foram guardados com falhas: partes deles não puderam ser lidas, por isso podem abrir com partes em branco ou incompletos.
+    }
+rel-e-mais =
+    { $n ->
+        [one] … e mais { $n } ficheiro
+       *[other] … e mais { $n } ficheiros
+    }
+rel-com-falhas-onde = listados em «{ $nome }»
 
 ## Versão
 

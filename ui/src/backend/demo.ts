@@ -391,7 +391,9 @@ class DemoBackend {
     const disk = DEMO_DISKS.find((d) => d.path === source);
     const size = disk?.size ?? 64 * 1024 * 1024;
     const failing = VERDICTS[source] === "failing";
-    const fullAt = image.startsWith("/media/ana/PENDRIVE/") ? Math.floor(CELLS * 0.4) : -1;
+    // A folder named "cheio" runs out of room at 40 %: the sample volumes too small for a disk
+    // can no longer be chosen, so a roomy place has to fill up during the copy.
+    const fullAt = /[\\/]cheio[\\/]/.test(image) ? Math.floor(CELLS * 0.4) : -1;
     const saved = this.maps.get(image);
     const cells: string[] = saved ?? Array(CELLS).fill("?");
     this.maps.set(image, cells);
@@ -471,6 +473,8 @@ class DemoBackend {
       }
     }
     this.files = makeFiles(deletedDir, orphansDir, carvedDir, bulkPhotos(image));
+    // A formatted card: its file system is there and lists nothing; only the deep search finds files.
+    if (image.includes("formatado")) this.files = this.files.filter((f) => f.vol === "carved");
     this.hasMap = !image.includes("sem-mapa");
     if (!this.hasMap) for (const f of this.files) if (f.state !== "partial") f.state = "unchecked";
     this.hasScan = true;
@@ -487,7 +491,7 @@ class DemoBackend {
           : []),
       ],
       unsupported: [[2, "unknown", 1_048_576]],
-      folders: 6,
+      folders: fs.length > 0 ? 6 : 0,
       files: this.files.length,
       bytes: this.files.reduce((a, f) => a + f.size, 0),
       deleted: by("deleted", true),
@@ -595,6 +599,12 @@ class DemoBackend {
     const bytesTotal = sel.reduce((a, f) => a + f.size, 0);
     const fullAfter = dest.startsWith("/media/ana/PENDRIVE") ? Math.ceil(sel.length / 2) : -1;
     const failed: string[] = [];
+    const faulty: SaveResult["faulty_files"] = [];
+    // Relative names as the backend writes them, joined by "\\".
+    const rel = (f: { path: string[]; name: string }) => [...f.path, f.name].join("\\");
+    const noteFaulty = (f: (typeof sel)[number]) => {
+      if (f.state === "damaged" || f.state === "partial") faulty.push({ name: rel(f), state: f.state });
+    };
     const done = this.savedTo.get(dest) ?? new Set<number>();
     this.savedTo.set(dest, done);
     let copied = 0;
@@ -612,6 +622,8 @@ class DemoBackend {
       cancelled: false,
       dest,
       elapsed_secs: i * 2,
+      faulty: faulty.length,
+      faulty_files: faulty,
       ...extra,
     });
     for (; i < sel.length; i++) {
@@ -620,6 +632,7 @@ class DemoBackend {
       const f = sel[i]!;
       if (done.has(f.id)) {
         skipped++;
+        noteFaulty(f);
         bytesDone += f.size;
         continue;
       }
@@ -630,13 +643,14 @@ class DemoBackend {
           files_total: sel.length,
           bytes_done: bytesDone + Math.round((f.size * part) / 4),
           bytes_total: bytesTotal,
-          current: [...f.path, f.name].join("/"),
+          current: rel(f),
         });
       }
       bytesDone += f.size;
-      if (f.name.startsWith("Tese")) failed.push([...f.path, f.name].join("/"));
+      if (f.name.startsWith("Tese")) failed.push(rel(f));
       else {
         copied++;
+        noteFaulty(f);
         copiedBytes += f.size;
         done.add(f.id);
       }

@@ -215,6 +215,10 @@ export interface SaveResult {
   cancelled: boolean;
   dest: string;
   elapsed_secs: number;
+  /** Files now in the destination whose state is damaged or partial. */
+  faulty: number;
+  /** The first of them (at most 1,000), by relative name as in `failed`. */
+  faulty_files: { name: string; state: "damaged" | "partial" }[];
 }
 
 export interface SaveProgress {

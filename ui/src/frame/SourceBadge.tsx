@@ -1,7 +1,7 @@
 import { Lock } from "lucide-react";
 import { formatPercent, formatSize, msg } from "../i18n";
 import type { RecoveryState } from "../state/recovery";
-import { diskIcon } from "./diskIcon";
+import { diskIconComponent } from "./diskIcon";
 
 /** The last component of a path, whichever separator it uses. */
 export function baseName(path: string): string {
@@ -21,7 +21,7 @@ export function sourceLine(state: RecoveryState): string {
 
 export function SourceBadge({ state }: { state: RecoveryState }) {
   if (state.disk === null && state.image === null) return null;
-  const Icon = diskIcon(state.disk);
+  const Icon = diskIconComponent(state.disk);
   const name = state.disk !== null ? state.disk.name : baseName(state.image ?? "");
   return (
     <div className="source-badge" title={msg("origem-dica")}>

@@ -1,11 +1,15 @@
 import { HardDrive, MemoryStick, Monitor, Usb, type LucideIcon } from "lucide-react";
 import type { DiskEntry } from "../backend/types";
+import { diskIcon, type DiskIcon } from "../i18n";
 
-/** The icon that stands for a disk in lists, badges and reports. */
-export function diskIcon(disk: DiskEntry | null): LucideIcon {
-  if (disk === null) return HardDrive;
-  if (disk.system) return Monitor;
-  if (disk.bus === "sd") return MemoryStick;
-  if (disk.bus === "usb" && disk.removable) return Usb;
-  return HardDrive;
+const ICONS: Readonly<Record<DiskIcon, LucideIcon>> = {
+  "hard-drive": HardDrive,
+  monitor: Monitor,
+  "memory-card": MemoryStick,
+  usb: Usb,
+};
+
+/** The drawing of the icon that stands for a disk in lists and badges. */
+export function diskIconComponent(disk: DiskEntry | null): LucideIcon {
+  return ICONS[diskIcon(disk)];
 }

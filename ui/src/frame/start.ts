@@ -1,16 +1,3 @@
-import { normaliseLanguage, setLanguage } from "../i18n";
-
-/** The language at start: the stored choice, else the browser's; nothing is written. */
-export function startLanguage(): void {
-  let stored = "";
-  try {
-    stored = localStorage.getItem("lang") ?? "";
-  } catch {
-    stored = "";
-  }
-  setLanguage(normaliseLanguage(stored !== "" ? stored : (navigator.language ?? "")), false);
-}
-
 /**
  * Waits until the faces the frame shows at once are loaded, so the first picture is drawn
  * in its own type (the files are local, so this is a matter of milliseconds), but never

@@ -84,6 +84,7 @@ export const TRANSITIONS: readonly Transition[] = [
   { from: "dest", to: "copy", on: "primary", when: (s) => s.image !== null },
   { from: "copy", to: "analysis", on: "copy-completed" },
   { from: "copy", to: "lab", on: "copy-stopped-for-lab" },
+  { from: "copy", to: "dest", on: "back" },
   { from: "analysis", to: "disk", on: "back", when: fromImage },
   { from: "analysis", to: "files", on: "view-files" },
   { from: "files", to: "saveDest", on: "save" },

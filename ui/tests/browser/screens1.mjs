@@ -95,8 +95,8 @@ function monotonic(seen) {
   await context.close();
 }
 
-// A slow disk, Portuguese, dark, technical mode: the S.M.A.R.T. table; a folder too small
-// fills up during the copy.
+// A slow disk, Portuguese, dark, technical mode: the S.M.A.R.T. table; a folder too small is
+// never the choice; a roomy one fills up during the copy, and Back leads to the destinations.
 {
   const { context, page } = await openPage({ lang: "pt-BR", theme: "dark", scheme: "dark" });
   await page.click(".mode-switch button:nth-child(2)");
@@ -115,12 +115,25 @@ function monotonic(seen) {
   check((await page.$$(".note-box")).length === 1, "fragile note for a slow disk");
   await page.evaluate(() => (window.__qzPick = "/media/ana/PENDRIVE/copias"));
   await page.click(".dest-more .link");
-  check(await becomes(page, () => document.querySelector(".route-path")?.textContent === "/media/ana/PENDRIVE/copias/WD Elements 25A2-A84K2NPL.img"), "an added folder becomes the choice");
+  const small = '.dest[data-path="/media/ana/PENDRIVE/copias"]';
+  check(await onScreen(page, small, 5_000), "a folder too small is listed");
+  check((await page.$eval(small, (r) => [r.getAttribute("aria-checked"), r.getAttribute("aria-disabled")].join())) === "false,true", "a folder too small is greyed and not chosen");
+  check((await page.$(".route")) === null, "no route names a folder too small");
+  check(await page.$eval(".screen-footer .btn-primary", (b) => b.disabled), "nothing to start with a folder too small");
+  await shot(page, "s1-dest-too-small-dark-pt");
+  await page.evaluate(() => (window.__qzPick = "/media/ana/Backup/cheio"));
+  await page.click(".dest-more .link");
+  const full = "/media/ana/Backup/cheio/WD Elements 25A2-A84K2NPL.img";
+  check(await becomes(page, (p) => document.querySelector(".route-path")?.textContent === p, full), "an added folder with room becomes the choice");
   await shot(page, "s1-dest-slow-dark-pt");
   await page.click(".screen-footer .btn-primary");
   check(await becomes(page, () => document.querySelector(".copy-screen .erro-box") !== null, null, 15_000), "a full destination stops the copy");
   check((await page.$(".copy-screen .tech-line")) !== null, "technical line under the copy");
   await shot(page, "s1-copy-full-dark-pt");
+  await page.click(".screen-footer .footer-start .btn");
+  check(await onScreen(page, ".dest", 5_000), "Back after a full destination leads to the destinations");
+  check(await becomes(page, (p) => { const r = document.querySelector(".route-path")?.textContent; return !!r && r !== p; }, full), `another place is offered for a new image (${await text(page, ".route-path")})`);
+  await shot(page, "s1-dest-after-full-dark-pt");
   await context.close();
 }
 

@@ -187,9 +187,9 @@ describe("demo backend", () => {
     expect(result.last.cells).toHaveLength(640);
   });
 
-  it("a copy onto the small pen drive ends with a full destination", async () => {
+  it("a copy into a folder named cheio ends with a full destination", async () => {
     demoBackend.tickMs = 1;
-    const result = await backendApi.startCopy("/dev/mmcblk0", "/media/ana/PENDRIVE/x.img", true);
+    const result = await backendApi.startCopy("/dev/mmcblk0", "/media/ana/Backup/cheio/x.img", true);
     expect(result.outcome).toBe("destination-full");
   });
 

@@ -168,6 +168,7 @@ describe("recovery report", () => {
   const saved: SaveResult = {
     copied: 1200, copied_bytes: 3_456_789_000, skipped: 34, errors: 2, failed: ["DCIM\\a.jpg", "b.doc"],
     disk_full: false, cancelled: false, dest: "/media/ana/Backup/Recovered by Dunmarrow/WD Elements 2026-01-05", elapsed_secs: 5,
+    faulty: 2, faulty_files: [{ name: "DCIM\\100CANON\\IMG_0001.JPG", state: "damaged" }, { name: "Deleted\\clip.mp4", state: "partial" }],
   };
   const health = {
     verdict: "failing", errors: 1234, tried: 2000,
@@ -201,16 +202,29 @@ describe("recovery report", () => {
       "Verification: each file checked against the copy's map",
       "",
       "2 files could not be written.",
-      "  DCIM\\a.jpg",
+      "  DCIM/a.jpg",
       "  b.doc",
       "",
-      "Dunmarrow · https://dunmarrow.example",
+      "2 files were saved with faults: parts of them could not be read, so they may open with blank parts or end early.",
+      "  DCIM/100CANON/IMG_0001.JPG (Damaged)",
+      "  Deleted/clip.mp4 (Partial)",
+    ]);
+  });
+
+  it("names the files saved with faults up to the backend's list, then how many more; in the destination's own style", () => {
+    const state: RecoveryState = { ...newRecoveryState(), image: "D:\\card.img", summary: SUMMARY };
+    const many = { ...saved, failed: [], errors: 0, dest: "E:\\Saved", faulty: 1003, faulty_files: [{ name: "DCIM\\x.jpg", state: "damaged" as const }] };
+    expect(recoveryReport(state, many, now).split("\n").slice(-4)).toEqual([
+      "",
+      "1,003 files were saved with faults: parts of them could not be read, so they may open with blank parts or end early.",
+      "  DCIM\\x.jpg (Damaged)",
+      "  … and 1,002 more files",
     ]);
   });
 
   it("from an image: no disk lines, no copy, no failures", () => {
     const state: RecoveryState = { ...newRecoveryState(), image: "/cases/card.img", summary: { ...SUMMARY, has_map: false } };
-    const text = recoveryReport(state, { ...saved, failed: [], errors: 0, copied: 1, skipped: 0, copied_bytes: 999 }, now);
+    const text = recoveryReport(state, { ...saved, failed: [], errors: 0, copied: 1, skipped: 0, copied_bytes: 999, faulty: 0, faulty_files: [] }, now);
     expect(text).toBe(
       [
         "Recovery report",
@@ -220,8 +234,6 @@ describe("recovery report", () => {
         "Files saved: 1 (999 B)",
         `Destination: ${saved.dest}`,
         "Verification: image without copy map",
-        "",
-        "Dunmarrow · https://dunmarrow.example",
       ].join("\n"),
     );
   });

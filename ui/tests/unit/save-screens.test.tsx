@@ -97,6 +97,37 @@ describe("save destination", () => {
     expect(document.querySelector(".path-value")!.textContent).toMatch(/^\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
   });
 
+  it("a folder too small for the selection is never the choice, and Save stays off", async () => {
+    vi.spyOn(backendApi, "targets").mockResolvedValue([target("/media/tiny", 10_000)]);
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValueOnce("/media/small/here");
+    vi.spyOn(backendApi, "freeSpace").mockResolvedValueOnce(target("/media/small", 40_000));
+    const p = props({ disk, image: "/i.img" });
+    render(<SaveDestScreen {...p} />);
+    await act(async () => undefined);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    const rows = screen.getAllByRole("radio");
+    expect(rows.map((r) => [r.getAttribute("data-path"), r.getAttribute("aria-checked"), r.getAttribute("aria-disabled")])).toEqual([
+      ["/media/tiny", "false", "true"],
+      ["/media/small/here", "false", "true"],
+    ]);
+    expect(document.querySelector(".path-box")).toBeNull();
+    const save = screen.getByRole("button", { name: msg("salvar-botao") });
+    expect(save).toHaveProperty("disabled", true);
+    fireEvent.click(save);
+    expect(p.go).not.toHaveBeenCalled();
+  });
+
+  it("without the selection's size its error shows, no place is offered and Save stays off", async () => {
+    vi.spyOn(backendApi, "selection").mockRejectedValue({ code: "no-scan", detail: "" });
+    render(<SaveDestScreen {...props({ disk, image: "/i.img" })} />);
+    await act(async () => undefined);
+    expect(screen.getByRole("alert").textContent).toBe(msg("erro-no-scan"));
+    expect(screen.queryAllByRole("radio")).toEqual([]);
+    expect(document.querySelector(".lead")).toBeNull();
+    expect(document.querySelector(".path-box")).toBeNull();
+    expect(screen.getByRole("button", { name: msg("salvar-botao") })).toHaveProperty("disabled", true);
+  });
+
   it("from an image the folder is named after the image and nothing is avoided", async () => {
     const targets = vi.spyOn(backendApi, "targets");
     render(<SaveDestScreen {...props({ image: "/i.img" })} />);
@@ -111,7 +142,7 @@ describe("saving", () => {
   let handler: (p: SaveProgress) => void;
   let finish: (r: SaveResult) => void;
   const result = (over: Partial<SaveResult>): SaveResult => ({
-    copied: 2, copied_bytes: 20, skipped: 1, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 1, ...over,
+    copied: 2, copied_bytes: 20, skipped: 1, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 1, faulty: 0, faulty_files: [], ...over,
   });
   beforeEach(() => {
     vi.spyOn(backendApi, "onSave").mockImplementation(async (h) => {
@@ -126,10 +157,14 @@ describe("saving", () => {
     render(<SavingScreen {...p} />);
     await act(async () => undefined);
     expect(backendApi.save).toHaveBeenCalledWith("/d", "/dev/sdb", "Partition {n}");
+    // Before the totals arrive nothing claims an empty save.
+    expect([...document.querySelectorAll(".sv-figure")].map((f) => f.textContent)).toEqual([msg("eta-calculando")]);
     await act(async () => {
-      for (const c of ["a", "a", "b", ""]) handler({ files_done: 1, files_total: 4, bytes_done: 5, bytes_total: 10, current: c });
+      for (const c of ["DCIM\\100CANON\\a.jpg", "DCIM\\100CANON\\a.jpg", "b", ""]) handler({ files_done: 1, files_total: 4, bytes_done: 5, bytes_total: 10, current: c });
     });
-    expect([...document.querySelectorAll(".sv-recent li")].map((l) => l.textContent)).toEqual(["b", "a"]);
+    // Shown as the folders on the disk are named, with "/".
+    expect([...document.querySelectorAll(".sv-recent li")].map((l) => l.textContent)).toEqual(["b", "DCIM/100CANON/a.jpg"]);
+    expect([...document.querySelectorAll(".sv-figure")].map((f) => f.textContent!.replace(/[\u2066-\u2069]/g, ""))).toEqual([msg("salvando-de", { feitos: 1, total: 4 }).replace(/[\u2066-\u2069]/g, ""), "5 B / 10 B"]);
     expect(screen.getByText(msg("salvando-de", { feitos: 1, total: 4 }))).toBeTruthy();
     const stop = vi.spyOn(backendApi, "stop").mockResolvedValue(null);
     fireEvent.click(screen.getByRole("button", { name: msg("pausar") }));
@@ -283,25 +318,41 @@ describe("analysis", () => {
     expect(document.querySelectorAll(".an-task.done").length).toBe(4);
   });
 
-  it("no file found: the deep search is the way on", () => {
+  it("no file found: the deep search is the way on, and the box says whether a structure was found", () => {
     vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
-    render(<AnalysisScreen {...props({ image: "/a.img", summary: { ...SUMMARY, files: 0 } })} />);
+    const empty = { ...SUMMARY, files: 0, volumes: [{ ...SUMMARY.volumes[0]!, files: 0 }] };
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: empty })} />);
     expect(document.querySelector("#screen-title")!.textContent).toBe(msg("analise-vazio-titulo"));
-    expect(screen.getByRole("alert").textContent).toBe(msg("analise-vazio"));
+    // The task list names the FAT32 partition: no red box says no structure was found.
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.querySelector(".notice-warn")!.textContent).toBe(msg("analise-vazio-volume"));
     expect(document.querySelector(".footer-end .btn-primary")!.textContent).toBe(msg("analise-profunda-botao"));
+    cleanup();
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: { ...empty, volumes: [], unsupported: [[1, "unknown", 5]] } })} />);
+    expect(screen.getByRole("alert").textContent).toBe(msg("analise-vazio"));
+  });
+
+  it("the footer speaks of the original disk only when there is a copy of one", () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: SUMMARY })} />);
+    expect(document.querySelector(".footer-note")).toBeNull();
+    cleanup();
+    render(<AnalysisScreen {...props({ disk, image: "/a.img", summary: SUMMARY })} />);
+    expect(document.querySelector(".footer-note")!.textContent).toBe(msg("analise-original-livre"));
   });
 });
 
 describe("report", () => {
-  it("from an image: the image's name and dashes where a disk would be", async () => {
-    vi.spyOn(backendApi, "selection").mockRejectedValue({ code: "no-scan", detail: "" });
-    const saved: SaveResult = { copied: 4, copied_bytes: 4000, skipped: 2, errors: 1, failed: ["x"], disk_full: false, cancelled: false, dest: "/media/ana/Backup/Rec/Disk image 2026-01-05", elapsed_secs: 3 };
-    const p = props({ image: "/cases/card.img", summary: SUMMARY, saved, reportPath: null });
+  const metrics = () => [...document.querySelectorAll(".rp-metric")].map((m) => [m.querySelector(".rp-metric-value")!.textContent, m.querySelector(".rp-metric-hint")!.textContent]);
+
+  it("from an image: the image by name, dashes where a disk would be, and no fault count without a map", async () => {
+    const saved: SaveResult = { copied: 4, copied_bytes: 4000, skipped: 2, errors: 1, failed: ["x"], disk_full: false, cancelled: false, dest: "/media/ana/Backup/Rec/Disk image 2026-01-05", elapsed_secs: 3, faulty: 0, faulty_files: [] };
+    const p = props({ image: "/cases/card.img", summary: { ...SUMMARY, has_map: false }, saved, reportPath: null });
     render(<ReportScreen {...p} />);
     await act(async () => undefined);
     const items = Object.fromEntries([...document.querySelectorAll(".rp-item")].map((i) => [i.querySelector("dt")!.textContent, i.querySelector("dd")!.textContent]));
     expect(items).toMatchObject({
-      Disk: "Disk image",
+      Image: "card.img",
       "Serial number": "—",
       Health: "—",
       "Safe copy": "—",
@@ -309,25 +360,44 @@ describe("report", () => {
       Destination: "Rec/Disk image 2026-01-05",
       Report: "—",
     });
-    const metrics = [...document.querySelectorAll(".rp-metric-value")].map((m) => m.textContent);
-    expect(metrics.slice(0, 3)).toEqual(["6", "1", "—"]);
+    expect(items).not.toHaveProperty("Disk");
+    expect(document.querySelector(".rp-image")!.getAttribute("title")).toBe("/cases/card.img");
+    // "Not checked" is not "0 with faults".
+    expect(metrics().slice(0, 3)).toEqual([
+      ["6", "\u20664 KB\u2069"],
+      ["—", msg("rel-verificacao-sem-mapa")],
+      ["—", msg("rel-de-imagem")],
+    ]);
     expect(screen.getByRole("alert").textContent).toBe(msg("rel-falharam", { n: 1 }));
     fireEvent.click(screen.getByRole("button", { name: msg("rel-outro-disco") }));
     expect(p.restart).toHaveBeenCalled();
   });
 
-  it("from a failing disk: faults include damaged and partial files, and the disk should rest", async () => {
-    vi.spyOn(backendApi, "selection").mockResolvedValue({ files: 6, bytes: 1, intact: 3, damaged: 2, partial: 1, unchecked: 0, deleted: 0 });
+  it("from a failing disk: the faults are the files saved damaged or partial and those not written, listed in the report file", async () => {
     const open = vi.spyOn(backendApi, "openPath").mockResolvedValue(null);
-    const saved: SaveResult = { copied: 6, copied_bytes: 1, skipped: 0, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 3 };
-    const p = props({ disk, image: "/i.img", health: { verdict: "failing" } as RecoveryState["health"], saved, reportPath: "/d/r.txt" });
+    const faulty_files: SaveResult["faulty_files"] = [
+      { name: "DCIM\\a.jpg", state: "damaged" },
+      { name: "b.mov", state: "partial" },
+    ];
+    const saved: SaveResult = { copied: 6, copied_bytes: 1, skipped: 0, errors: 1, failed: ["c.doc"], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 3, faulty: 2, faulty_files };
+    const p = props({ disk, image: "/i.img", summary: SUMMARY, health: { verdict: "failing" } as RecoveryState["health"], saved, reportPath: "/d/Dunmarrow report.txt" });
     render(<ReportScreen {...p} />);
     await act(async () => undefined);
-    expect([...document.querySelectorAll(".rp-metric-value")].map((m) => m.textContent)[1]).toBe("3");
+    expect(metrics()[1]).toEqual(["3", msg("rel-com-falhas-onde", { nome: "Dunmarrow report.txt" })]);
     expect(document.querySelector(".notice-warn")!.textContent).toBe(msg("rel-nao-use", { disco: "Stick" }));
     fireEvent.click(screen.getByRole("button", { name: msg("abrir") }));
-    expect(open).toHaveBeenCalledWith("/d/r.txt");
+    expect(open).toHaveBeenCalledWith("/d/Dunmarrow report.txt");
     fireEvent.click(screen.getByRole("button", { name: msg("rel-abrir-pasta") }));
     expect(open).toHaveBeenLastCalledWith("/d");
+  });
+
+  it("without faults, or without a report file to point to, the card keeps its plain hint", async () => {
+    const saved: SaveResult = { copied: 6, copied_bytes: 1, skipped: 0, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 3, faulty: 0, faulty_files: [] };
+    for (const [over, reportPath, value] of [[{}, "/d/r.txt", "0"], [{ faulty: 1, faulty_files: [{ name: "a", state: "damaged" }] }, null, "1"]] as const) {
+      render(<ReportScreen {...props({ disk, image: "/i.img", summary: SUMMARY, saved: { ...saved, ...over } as SaveResult, reportPath })} />);
+      await act(async () => undefined);
+      expect(metrics()[1]).toEqual([value, msg("rel-com-falhas-h")]);
+      cleanup();
+    }
   });
 });

@@ -14,7 +14,7 @@ import type {
   TargetEntry,
 } from "../../src/backend/types";
 import { blockText, DiskMap } from "../../src/components/diskmap/DiskMap";
-import { cellAt, cellOrigin, cellState, cursorCell, drawMap, mapColumns, mapRows } from "../../src/components/diskmap/geometry";
+import { cellAt, cellOrigin, cellState, cursorCell, drawMap, mapColumns, mapRows, problemAreas } from "../../src/components/diskmap/geometry";
 import { msg, setLanguage } from "../../src/i18n";
 import { alertSentences, AlertScreen } from "../../src/screens/alert/AlertScreen";
 import { CopyScreen } from "../../src/screens/copy/CopyScreen";
@@ -426,8 +426,6 @@ describe("diagnosis report", () => {
       "",
       "    5 Reallocated_Sector_Ct      100 100 36 1234567",
       "  194 Temperature_Celsius        41 55 - 41",
-      "",
-      "Dunmarrow · https://dunmarrow.example",
     ]);
   });
 
@@ -438,7 +436,8 @@ describe("diagnosis report", () => {
     expect(lines[4]).toBe("Serial number: —");
     expect(lines[9]).toBe("Read speed: —");
     expect(lines[11]).toBe("S.M.A.R.T. record: " + msg("smart-indisponivel-not-supported"));
-    expect(lines.slice(12)).toEqual(["", "Dunmarrow · https://dunmarrow.example"]);
+    // No address is published: the report ends with its last item, not a made-up address.
+    expect(lines.slice(12)).toEqual([]);
     expect(smartSummary({ ...smart, power_on_hours: null, temperature_c: null, findings: [] })).toBe("Damage recorded");
   });
 });
@@ -473,6 +472,22 @@ describe("lab screen", () => {
     expect(text.split("\n")[0]).toBe("Disk diagnosis report");
     fireEvent.click(link);
     expect(show).toHaveBeenCalledWith("/home/ana/report.txt");
+  });
+
+  it("a folder no volume holds (a network share) still gets the report; other answers stop it", async () => {
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/net/lab");
+    const free = vi.spyOn(backendApi, "freeSpace").mockRejectedValueOnce({ code: "not-found", detail: "" });
+    const write = vi.spyOn(backendApi, "writeReport").mockResolvedValue("/net/lab/report.txt");
+    Element.prototype.scrollIntoView = vi.fn();
+    mount(LabScreen, { disk: DISK, health: failing });
+    fireEvent.click(screen.getByRole("button", { name: msg("lab-salvar") }));
+    expect(await screen.findByRole("button", { name: "/net/lab/report.txt" })).toBeTruthy();
+    expect(write.mock.calls[0][0]).toBe("/net/lab");
+    expect(screen.queryByRole("alert")).toBeNull();
+    free.mockRejectedValueOnce({ code: "io", detail: "" });
+    fireEvent.click(screen.getByRole("button", { name: msg("lab-salvar") }));
+    expect(await screen.findByText(msg("erro-io"))).toBeTruthy();
+    expect(write).toHaveBeenCalledTimes(1);
   });
 
   it("a cancelled picker does nothing; a refused write shows the error and can be retried", async () => {
@@ -566,6 +581,47 @@ describe("destination screen", () => {
     expect(screen.getByRole("button", { name: msg("destino-botao-continuar") })).toHaveProperty("disabled", false);
   });
 
+  it("a folder too small for the disk is never the choice: no route, nothing to start", async () => {
+    vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/", 1e9)]);
+    vi.spyOn(backendApi, "existingCopy").mockResolvedValue(null);
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/mnt/small/copies");
+    vi.spyOn(backendApi, "freeSpace").mockResolvedValue(vol("/mnt/small", 5e9));
+    const m = mount(DestScreen, { disk: DISK, health: health() });
+    await screen.findAllByRole("radio");
+    fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") }));
+    const row = await screen.findByRole("radio", { name: /\/mnt\/small\/copies/ });
+    expect([row.getAttribute("aria-checked"), row.getAttribute("aria-disabled")]).toEqual(["false", "true"]);
+    expect(plain(row.textContent)).toContain("5 GB free · not enough space");
+    const start = screen.getByRole("button", { name: msg("destino-botao") });
+    expect(start).toHaveProperty("disabled", true);
+    expect(document.querySelector(".route")).toBeNull();
+    fireEvent.click(start);
+    fireEvent.click(row);
+    expect(m.went).toEqual([]);
+    expect(m.state.image).toBeNull();
+  });
+
+  it("back from a stopped copy, its place needs only the rest of the disk and is chosen again", async () => {
+    const image = "/media/ana/Backup/Dunmarrow/Kingston DataTraveler-23456789.img";
+    // 20 of 32 GB copied; 15 GB free there now, far too little for a new image.
+    vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/media/big", 1e12), vol("/media/ana/Backup", 15e9, { label: "Backup" })]);
+    vi.spyOn(backendApi, "existingCopy").mockImplementation(async (p) => (p === image ? { finished: 20e9, size: 32e9, complete: false } : null));
+    const m = mount(DestScreen, { disk: DISK, health: health(), image });
+    await waitFor(() => expect(screen.getAllByRole("radio")[1].getAttribute("aria-checked")).toBe("true"));
+    expect(screen.getAllByRole("radio").map((r) => r.getAttribute("aria-disabled"))).toEqual(["false", "false"]);
+    expect(screen.getByText(image)).toBeTruthy();
+    fireEvent.click(await screen.findByRole("button", { name: msg("destino-botao-continuar") }));
+    expect(m.went).toEqual(["copy"]);
+    cleanup();
+    // Another place starts a new image there, and needs room for the whole disk.
+    vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/media/ana/Backup", 5e9, { label: "Backup" }), vol("/media/big", 1e12)]);
+    const n = mount(DestScreen, { disk: DISK, health: health(), image });
+    await waitFor(() => expect(screen.getAllByRole("radio")[1].getAttribute("aria-checked")).toBe("true"));
+    expect(screen.getAllByRole("radio")[0].getAttribute("aria-disabled")).toBe("true");
+    fireEvent.click(await screen.findByRole("button", { name: msg("destino-botao") }));
+    expect(n.state.image).toBe("/media/big/Dunmarrow/Kingston DataTraveler-23456789.img");
+  });
+
   it("a folder on the source disk is refused at once", async () => {
     vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/", 1e12)]);
     vi.spyOn(backendApi, "existingCopy").mockResolvedValue(null);
@@ -638,6 +694,17 @@ describe("copy screen", () => {
     expect(plain(document.querySelector(".figure.bad .figure-value")!.textContent)).toBe(`200 B · ${plain(msg("copia-areas", { n: 0 }))}`);
   });
 
+  it("counts the problem areas as the map shows them", async () => {
+    const c = copyMount();
+    // Three runs of problem squares (to trim, to scrape, unreadable), one of them across a
+    // row's end; the backend's own count knows only the unreadable run.
+    const cells = "+*/+" + "?".repeat(58) + "-" + "*" + "+".repeat(570) + "/".repeat(8);
+    c.push(snapshot({ finished: 500, non_tried: 300, non_trimmed: 100, bad: 100, bad_areas: 1, cells }));
+    expect(plain(document.querySelector(".figure.bad .figure-value")!.textContent)).toBe(`200 B · ${plain(msg("copia-areas", { n: 3 }))}`);
+    expect(problemAreas("?".repeat(640))).toBe(0);
+    expect(problemAreas("-" + "+".repeat(638) + "*")).toBe(2);
+  });
+
   it("the share never moves back and never reads 100 before every byte is copied", () => {
     const c = copyMount();
     c.push(snapshot({ finished: 400 }));
@@ -682,6 +749,14 @@ describe("copy screen", () => {
     expect(screen.getByRole("button", { name: msg("continuar") })).toBeTruthy();
   });
 
+  it("a full destination answered as an error reads as the full destination", async () => {
+    const c = copyMount();
+    await act(async () => c.calls[0].reject({ code: "destination-full", detail: "No space left on device" }));
+    expect(title()).toBe(msg("copia-cheio-titulo"));
+    expect(screen.getByRole("alert").textContent).toBe(msg("copia-cheio"));
+    expect(screen.getByRole("button", { name: msg("voltar") })).toBeTruthy();
+  });
+
   it("a refused copy shows its error; completion records the copy and moves on", async () => {
     const c = copyMount();
     await act(async () => c.calls[0].reject({ code: "destination-on-source", detail: "" }));
@@ -706,6 +781,22 @@ describe("copy screen", () => {
     await act(async () => c.calls[2].reject({ code: "invalid", detail: "/media/b/x (3).img.map is not a valid map file" }));
     expect(c.start).toHaveBeenCalledTimes(3);
     expect(screen.getByRole("alert")).toBeTruthy();
+  });
+
+  it("stopped for any reason, Back leads to the destination; never while copying", async () => {
+    for (const end of ["cancelled", "destination-full", "device-lost", "error"] as const) {
+      const c = copyMount();
+      expect(screen.queryByRole("button", { name: msg("voltar") })).toBeNull();
+      await act(async () =>
+        end === "error"
+          ? c.calls[0].reject({ code: "io", detail: "" })
+          : c.calls[0].resolve({ outcome: end, image: "x", last: snapshot({ finished: 700 }) }),
+      );
+      fireEvent.click(screen.getByRole("button", { name: msg("voltar") }));
+      // The record keeps its image: the destination screen offers to continue it there.
+      expect([end, c.m.went, c.m.state.image]).toEqual([end, ["dest"], "/media/b/x.img"]);
+      cleanup();
+    }
   });
 
   it("stop for the lab goes to the lab whatever the outcome", async () => {
@@ -768,6 +859,11 @@ describe("disk map", () => {
     expect(plain(blockText(100, cells, 640_000))).toBe("Block 101 · 100 KB to 101 KB · Could not be read");
     fireEvent.mouseMove(canvas, { clientX: 3, clientY: 12 * 12 });
     expect(plain(document.querySelector(".map-hover")!.textContent)).toBe("Block 68 · 67 KB to 68 KB · Copied");
+    // The block changes under the text: the text follows it.
+    const later = "+".repeat(67) + "-" + cells.slice(68);
+    rerender(<DiskMap cells={later} pos={0} size={640_000} legend={[]} />);
+    expect(plain(document.querySelector(".map-hover")!.textContent)).toBe("Block 68 · 67 KB to 68 KB · Could not be read");
+    expect(canvas.getAttribute("title")).toBe(document.querySelector(".map-hover")!.textContent);
     document.documentElement.dir = "rtl";
     rerender(<DiskMap cells={cells} pos={0} size={640_000} legend={[]} />);
     fireEvent.mouseMove(canvas, { clientX: 3, clientY: 3 });

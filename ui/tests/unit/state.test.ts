@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { DiskEntry, HealthReport } from "../../src/backend/types";
 import { mergeRecovery, newRecoveryState, type RecoveryState } from "../../src/state/recovery";
 import { canSwitch, nextScreen, screenStep, TRANSITIONS, type ScreenEvent, type ScreenId } from "../../src/state/screens";
+import { PRODUCT_WEB, reportFooter } from "../../src/state/product";
 import { applyTheme, effectiveTheme, readStoredTheme, storeTheme, toggledTheme } from "../../src/state/theme";
 
 const disk = { path: "/dev/sdb", name: "Stick" } as DiskEntry;
@@ -67,7 +68,7 @@ describe("screens", () => {
     ["dest", "primary", {}, null],
     ["copy", "copy-completed", {}, "analysis"],
     ["copy", "copy-stopped-for-lab", {}, "lab"],
-    ["copy", "back", {}, null],
+    ["copy", "back", {}, "dest"],
     ["analysis", "back", { image: "/a.img" }, "disk"],
     ["analysis", "back", { disk, image: "/a.img" }, null],
     ["analysis", "view-files", {}, "files"],
@@ -86,9 +87,9 @@ describe("screens", () => {
   it("allows exactly the switches of the table", () => {
     const ids = Object.keys({ disk: 0, health: 0, alert: 0, lab: 0, dest: 0, copy: 0, analysis: 0, files: 0, saveDest: 0, saving: 0, report: 0 }) as ScreenId[];
     const allowed = new Set(TRANSITIONS.map((t) => `${t.from}>${t.to}`));
-    expect(allowed.size).toBe(22);
+    expect(allowed.size).toBe(23);
     for (const a of ids) for (const b of ids) expect(canSwitch(a, b)).toBe(allowed.has(`${a}>${b}`));
-    expect(canSwitch("copy", "dest")).toBe(false);
+    expect(canSwitch("copy", "dest")).toBe(true);
     expect(canSwitch("files", "analysis")).toBe(false);
   });
 });
@@ -134,5 +135,14 @@ describe("theme", () => {
     expect(root.className).toBe("dark");
     applyTheme(root, "light");
     expect(root.className).toBe("light");
+  });
+});
+
+describe("report footer", () => {
+  it("names the product's address once there is one, and leaves the line out until then", () => {
+    expect(PRODUCT_WEB).toBeNull();
+    expect(reportFooter()).toEqual([]);
+    expect(reportFooter("")).toEqual([]);
+    expect(reportFooter("https://example.org")).toEqual(["", "Dunmarrow · https://example.org"]);
   });
 });

@@ -55,7 +55,9 @@ export function DiskMap({ cells, pos, size, legend }: { cells: string; pos: numb
   const wrap = useRef<HTMLElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const [columns, setColumns] = useState(80);
-  const [hover, setHover] = useState<string | null>(null);
+  // The square last pointed at; its text is made from the cells of each drawing, so it
+  // follows the block when the copy changes it.
+  const [hovered, setHovered] = useState<number | null>(null);
   const rtl = isRtl();
 
   useLayoutEffect(() => {
@@ -90,8 +92,9 @@ export function DiskMap({ cells, pos, size, legend }: { cells: string; pos: numb
   const onMove = (e: React.MouseEvent<HTMLCanvasElement>) => {
     const r = e.currentTarget.getBoundingClientRect();
     const i = cellAt(e.clientX - r.left, e.clientY - r.top, columns, cells.length, rtl);
-    if (i !== null) setHover(blockText(i, cells, size));
+    if (i !== null) setHovered(i);
   };
+  const hover = hovered !== null && hovered < cells.length ? blockText(hovered, cells, size) : null;
 
   return (
     <section className="card disk-map" aria-labelledby="map-title" ref={wrap}>

@@ -13,6 +13,21 @@ export function cellState(ch: string): CellState {
   return "unread";
 }
 
+/**
+ * The problem areas as the map shows them: runs of squares with something unread in them
+ * (still to be trimmed or scraped, or unreadable), so the count and the map always agree.
+ */
+export function problemAreas(cells: string): number {
+  let areas = 0;
+  let inside = false;
+  for (const ch of cells) {
+    const problem = cellState(ch) === "skip" || cellState(ch) === "bad";
+    if (problem && !inside) areas += 1;
+    inside = problem;
+  }
+  return areas;
+}
+
 /** Columns that fit the container (800px when it cannot be measured), at least 32. */
 export function mapColumns(containerWidth: number | null | undefined): number {
   const w = containerWidth && containerWidth > 0 ? containerWidth : 800;

@@ -124,11 +124,16 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
     );
   }
 
+  // Only a copy frees the original disk: working from an image, there is none to free.
   const footNote = deepRunning
     ? msg("analise-profunda-demora")
     : summary !== null
-      ? msg("analise-original-livre")
+      ? fromImage
+        ? null
+        : msg("analise-original-livre")
       : msg("analise-poucos-minutos");
+  // A volume was read and lists nothing: its structure was found, unlike a disk with none.
+  const emptyVolume = summary !== null && summary.volumes.some((v) => v.fs !== "carved");
 
   return (
     <Screen
@@ -138,7 +143,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       back={fromImage && !deepRunning ? <BackButton onClick={() => go("disk")} /> : null}
       actions={
         <>
-          <p className="footer-note">{footNote}</p>
+          {footNote !== null ? <p className="footer-note">{footNote}</p> : null}
           {end}
         </>
       }
@@ -204,7 +209,13 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       ) : null}
       {d !== null && summary!.carved === 0 && summary!.files > 0 ? <Note icon={Info} tone="plain">{msg("analise-profunda-nada")}</Note> : null}
       {summary !== null && summary.files === 0 ? (
-        <DangerBox>{msg(d !== null ? "analise-profunda-vazio" : "analise-vazio")}</DangerBox>
+        d === null && emptyVolume ? (
+          <Note icon={TriangleAlert} tone="warn">
+            {msg("analise-vazio-volume")}
+          </Note>
+        ) : (
+          <DangerBox>{msg(d !== null ? "analise-profunda-vazio" : "analise-vazio")}</DangerBox>
+        )
       ) : null}
       {summary !== null && d === null && summary.files > 0 ? (
         <div className="notice notice-brand an-offer">

@@ -3,10 +3,11 @@ import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
 import { numberedImagePath } from "../dest/DestScreen";
 import type { CopySnapshot, PageError } from "../../backend/types";
-import { OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
+import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
 import { DiskMap } from "../../components/diskmap/DiskMap";
+import { problemAreas } from "../../components/diskmap/geometry";
 import { FooterNote } from "../../components/NoteBox";
 import { formatCount, formatEta, formatPercent, formatRate, formatSize, msg } from "../../i18n";
 import type { ScreenProps } from "../types";
@@ -80,8 +81,13 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
           start(next, tried + 1);
           return;
         }
-        setError(err);
-        setRun("error");
+        // A destination so full that not even the mapfile could be saved is answered as an
+        // error: it is the same full destination, with the same way on.
+        if (err.code === "destination-full") setRun("full");
+        else {
+          setError(err);
+          setRun("error");
+        }
         if (forLab.current) go("lab");
       },
     );
@@ -143,7 +149,11 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
             </QuietButton>
           </>
         ) : (
-          <FooterNote icon={Check}>{msg("copia-continua-depois")}</FooterNote>
+          <>
+            {/* Stopped, the user may pick another place: the image and its map stay where they are. */}
+            <BackButton onClick={() => go("dest")} />
+            <FooterNote icon={Check}>{msg("copia-continua-depois")}</FooterNote>
+          </>
         )
       }
       actions={
@@ -228,7 +238,7 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
             {msg("copia-problema")}
           </span>
           <span className="figure-value num">
-            {formatSize(f.problemBytes)} <small>· {msg("copia-areas", { n: snap?.bad_areas ?? 0 })}</small>
+            {formatSize(f.problemBytes)} <small>· {msg("copia-areas", { n: problemAreas(snap?.cells ?? "") })}</small>
           </span>
         </div>
       </div>

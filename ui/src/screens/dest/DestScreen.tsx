@@ -33,28 +33,59 @@ export function numberedImagePath(image: string, n: number): string {
 
 export function DestScreen({ state, merge, go, tech }: ScreenProps) {
   const disk = state.disk;
-  const need = disk?.size ?? 0;
+  const size = disk?.size ?? 0;
   const { list, extra, refused, addFolder } = useTargets(disk?.path ?? null);
   const [chosen, setChosen] = useState<string | null>(null);
   const [existing, setExisting] = useState<ExistingCopy | null>(null);
+  // The image this record already has, from a copy that stopped (undefined while asked).
+  const [resume, setResume] = useState<ExistingCopy | null | undefined>(state.image === null ? null : undefined);
   const defaulted = useRef(false);
 
-  // The first volume off the source with room for the whole disk; added folders never.
   useEffect(() => {
-    if (list === null || defaulted.current) return;
+    if (state.image === null) return;
+    let live = true;
+    backendApi.existingCopy(state.image).then(
+      (c) => live && setResume(c ?? null),
+      () => live && setResume(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const imageAt = (key: string, folder: boolean): string | null =>
+    disk === null ? null : folder ? joinPath(key, imageFileName(disk)) : joinPath(key, PRODUCT_NAME, imageFileName(disk));
+  // Where the stopped copy's image lies, only the rest of the disk still has to fit.
+  const needAt = (image: string | null): number =>
+    resume != null && image !== null && image === state.image ? Math.max(0, size - resume.finished) : size;
+
+  const rows = [
+    ...(list ?? []).map((t) => ({
+      key: t.root,
+      target: t,
+      folder: false,
+      name: volumeLabel(t),
+      subtitle: [t.fs, t.removable ? msg("destino-removivel") : ""].filter((x) => x !== "").join(" · "),
+      image: imageAt(t.root, false),
+    })),
+    ...extra.map((f) => ({ key: f.path, target: f.target, folder: true, name: f.path, subtitle: volumeLabel(f.target), image: imageAt(f.path, true) })),
+  ].map((r) => ({ ...r, need: needAt(r.image) }));
+  const enabled = rows.filter((r) => !rowState(r.target, r.need).disabled);
+
+  // The place of the stopped copy when it can go on there, else the first volume off the
+  // source with room for the whole disk; added folders never.
+  useEffect(() => {
+    if (list === null || resume === undefined || defaulted.current) return;
     defaulted.current = true;
     if (chosen !== null) return;
-    const first = list.find((t) => !rowState(t, need).disabled);
-    if (first) setChosen(first.root);
-  }, [list]);
+    const volumes = enabled.filter((r) => !r.folder);
+    const first = volumes.find((r) => r.image !== null && r.image === state.image) ?? volumes[0];
+    if (first) setChosen(first.key);
+  }, [list, resume]);
 
-  const folder = extra.find((f) => f.path === chosen);
-  const imagePath =
-    chosen === null || disk === null
-      ? null
-      : folder
-        ? joinPath(folder.path, imageFileName(disk))
-        : joinPath(chosen, PRODUCT_NAME, imageFileName(disk));
+  // A place too small for the disk, or on it, is never the choice, however it was picked.
+  const choice = enabled.find((r) => r.key === chosen) ?? null;
+  const imagePath = choice?.image ?? null;
 
   // The answer for one path must not land on another the user has switched to meanwhile.
   useEffect(() => {
@@ -70,25 +101,14 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
     };
   }, [imagePath]);
 
-  const rows = [
-    ...(list ?? []).map((t) => ({
-      key: t.root,
-      target: t,
-      folder: false,
-      name: volumeLabel(t),
-      subtitle: [t.fs, t.removable ? msg("destino-removivel") : ""].filter((x) => x !== "").join(" · "),
-    })),
-    ...extra.map((f) => ({ key: f.path, target: f.target, folder: true, name: f.path, subtitle: volumeLabel(f.target) })),
-  ];
-  const enabled = rows.filter((r) => !rowState(r.target, need).disabled);
-  const stop = enabled.find((r) => r.key === chosen) ?? enabled[0] ?? null;
+  const stop = choice ?? enabled[0] ?? null;
   const continuing = existing !== null && !existing.complete;
 
   return (
     <Screen
       step={2}
       title={msg("destino-titulo")}
-      lead={msg("destino-lead", { tamanho: formatSize(need) })}
+      lead={msg("destino-lead", { tamanho: formatSize(size) })}
       back={<BackButton onClick={() => go(state.health?.verdict === "failing" ? "alert" : "health")} />}
       actions={
         <PrimaryButton
@@ -118,8 +138,8 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
               name={r.name}
               subtitle={r.subtitle}
               folder={r.folder}
-              need={need}
-              checked={chosen === r.key}
+              need={r.need}
+              checked={choice === r}
               focusable={stop === r}
               onChoose={() => setChosen(r.key)}
             />

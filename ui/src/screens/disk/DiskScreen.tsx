@@ -7,7 +7,7 @@ import { PrimaryButton } from "../../chrome/Buttons";
 import { Screen } from "../../chrome/Screen";
 import { FooterNote, NoteBox } from "../../components/NoteBox";
 import { radioKeys, tabStop } from "../../components/radioKeys";
-import { diskIcon } from "../../frame/diskIcon";
+import { diskIconComponent } from "../../frame/diskIcon";
 import { diskKind, formatSize, msg } from "../../i18n";
 import { newRecoveryState } from "../../state/recovery";
 import type { ScreenProps } from "../types";
@@ -30,7 +30,7 @@ function DiskCard({
   focusable: boolean;
   onSelect: () => void;
 }) {
-  const Icon = diskIcon(disk);
+  const Icon = diskIconComponent(disk);
   return (
     <button
       type="button"

@@ -38,8 +38,13 @@ export function LabScreen({ state, go, tech }: ScreenProps) {
     try {
       // Writing onto the failing disk would wear it further and could overwrite the very
       // files the lab is asked to rescue: the folder is checked before anything is written.
-      const target = await backendApi.freeSpace(folder, disk.path);
-      if (target.on_source) {
+      // A folder no listed volume holds (a network share, some removable media) cannot be on
+      // the disk being diagnosed, which is listed: the report is written there all the same.
+      const target = await backendApi.freeSpace(folder, disk.path).catch((e: unknown) => {
+        if (toError(e).code === "not-found") return null;
+        throw e;
+      });
+      if (target !== null && target.on_source) {
         setError({ code: "destination-on-source", detail: folder });
         return;
       }

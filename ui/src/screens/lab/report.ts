@@ -1,7 +1,7 @@
 // The diagnosis report a lab reads: plain text, one item a line, the same in every editor.
 import type { DiskEntry, HealthReport } from "../../backend/types";
 import { currentLocale, formatRate, formatSize, msg } from "../../i18n";
-import { PRODUCT_NAME, PRODUCT_WEB } from "../../state/product";
+import { reportFooter } from "../../state/product";
 import { smartSummary } from "../health/texts";
 
 export function diagnosisReport(disk: DiskEntry, health: HealthReport, now: Date = new Date()): string {
@@ -29,7 +29,7 @@ export function diagnosisReport(disk: DiskEntry, health: HealthReport, now: Date
       lines.push(`  ${String(a.id).padStart(3)} ${a.name.padEnd(26)} ${a.current} ${a.worst} ${threshold} ${a.raw}`);
     }
   }
-  lines.push("", `${PRODUCT_NAME} · ${PRODUCT_WEB}`);
+  lines.push(...reportFooter());
   // The direction marks that keep sizes whole on screen are noise in a text file.
   return lines.join("\n").replace(/[\u200b\u2066-\u2069]/g, "");
 }

@@ -1,7 +1,6 @@
 import { Check, CircleCheck, Clock, FileText, FolderOpen, HardDrive, Lock, RefreshCw, TriangleAlert } from "lucide-react";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { backendApi } from "../../backend/api";
-import type { SelectionSummary } from "../../backend/types";
 import { PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { Screen } from "../../chrome/Screen";
 import { PATH_MARK, PathText, withPath } from "../../components/PathText";
@@ -12,25 +11,27 @@ import type { ScreenProps } from "../types";
 import { dateTime, lastTwo, shortDate } from "./recoveryReport";
 import "./report.css";
 
+/** The last component of a path, whichever separator it uses. */
+function fileName(path: string): string {
+  return path.split(/[\\/]/).filter((p) => p !== "").pop() ?? path;
+}
+
 export function ReportScreen({ state, restart }: ScreenProps) {
-  const [sel, setSel] = useState<SelectionSummary | null>(null);
-  useEffect(() => {
-    let live = true;
-    backendApi.selection().then(
-      (s) => live && setSel(s),
-      () => undefined, // the faults then count only the files that could not be written
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
   const now = useMemo(() => new Date(), []);
   const saved = state.saved;
   const dest = saved?.dest ?? state.saveDest ?? "";
   const n = (saved?.copied ?? 0) + (saved?.skipped ?? 0);
-  const faults = (sel ? sel.damaged + sel.partial : 0) + (saved?.errors ?? 0);
   const { disk, health, copy, summary } = state;
   const failing = health?.verdict === "failing";
+  // The files saved damaged or partial and those not written: the very files the report
+  // file lists. Without a copy map no file was checked, and "0" would promise sound files.
+  const checked = summary?.has_map === true;
+  const faults = (saved?.faulty ?? 0) + (saved?.errors ?? 0);
+  const faultsHint = !checked
+    ? msg("rel-verificacao-sem-mapa")
+    : faults > 0 && state.reportPath !== null
+      ? msg("rel-com-falhas-onde", { nome: fileName(state.reportPath) })
+      : msg("rel-com-falhas-h");
 
   return (
     <Screen
@@ -64,8 +65,8 @@ export function ReportScreen({ state, restart }: ScreenProps) {
         <Metric
           icon={<TriangleAlert size={16} strokeWidth={2} className="warn" />}
           label={msg("rel-com-falhas")}
-          value={formatCount(faults)}
-          hint={msg("rel-com-falhas-h")}
+          value={checked ? formatCount(faults) : "—"}
+          hint={faultsHint}
         />
         <Metric
           icon={<HardDrive size={16} strokeWidth={2} />}
@@ -91,7 +92,19 @@ export function ReportScreen({ state, restart }: ScreenProps) {
         </h2>
         <div className="rp-cols">
           <dl className="rp-list">
-            <Item label={msg("rel-disco")}>{disk !== null ? <bdi>{disk.name} {formatSize(disk.size)}</bdi> : msg("origem-imagem")}</Item>
+            {disk !== null ? (
+              <Item label={msg("rel-disco")}>
+                <bdi>
+                  {disk.name} {formatSize(disk.size)}
+                </bdi>
+              </Item>
+            ) : (
+              <Item label={msg("rel-imagem")}>
+                <span className="mono ltr rp-image" title={state.image ?? undefined}>
+                  {state.image !== null ? fileName(state.image) : "—"}
+                </span>
+              </Item>
+            )}
             <Item label={msg("saude-d-serie")}>
               <span className="mono ltr">{disk !== null && disk.serial !== "" ? disk.serial : "—"}</span>
             </Item>

@@ -1,9 +1,10 @@
 // The texts that leave the page at the end of a recovery: the save folder's name, the
 // partition-folder pattern and the recovery report.
-import type { SaveResult, SmartReport } from "../../backend/types";
-import { currentLocale, dateStamp, formatHours, formatPercent, formatSize, formatTemperature, joinPath, msg, safeName } from "../../i18n";
+import type { SaveResult } from "../../backend/types";
+import { currentLocale, dateStamp, formatPercent, formatSize, joinPath, msg, safeName } from "../../i18n";
 import type { RecoveryState } from "../../state/recovery";
-import { PRODUCT_NAME, PRODUCT_WEB } from "../../state/product";
+import { reportFooter } from "../../state/product";
+import { smartSummary } from "../health/texts";
 
 /** Removes the direction marks and line-break hints that shape texts on screen but mean nothing in a file. */
 export function stripIsolates(text: string): string {
@@ -27,23 +28,19 @@ export function savePath(chosen: string | null, isFolder: boolean, state: Recove
   return joinPath(chosen, msg("pasta-recuperados"), saveFolderName(state, now));
 }
 
+/**
+ * A saved file's name below the destination, written with the destination's own separator:
+ * the backend joins the folders with "\\", while the folders on a Linux disk are joined by "/".
+ * The names the save writes are made valid Windows names, which hold neither character.
+ */
+export function inDestStyle(relative: string, dest: string): string {
+  return dest.includes("\\") ? relative : relative.replace(/\\/g, "/");
+}
+
 /** The newest name first, the same name twice in a row once, at most eight. */
 export function pushRecent(recent: readonly string[], current: string): string[] {
   if (current === "" || recent[0] === current) return recent as string[];
   return [current, ...recent].slice(0, 8);
-}
-
-function finding(f: SmartReport["findings"][number]): string {
-  return msg("smart-f-" + f.code, { n: f.n, nome: f.name });
-}
-
-/** The disk's own health record in a few lines. */
-export function smartSummary(smart: SmartReport): string {
-  if (smart.unavailable !== null) return msg("smart-indisponivel-" + smart.unavailable);
-  const head = [msg("smart-chip-" + smart.verdict)];
-  if (smart.power_on_hours !== null) head.push(`${msg("smart-horas")}: ${formatHours(smart.power_on_hours)}`);
-  if (smart.temperature_c !== null) head.push(`${msg("smart-temp")}: ${formatTemperature(smart.temperature_c)}`);
-  return [head.join(" · "), ...smart.findings.map((f) => "- " + finding(f))].join("\n");
 }
 
 export function dateTime(d: Date): string {
@@ -84,10 +81,19 @@ export function recoveryReport(state: RecoveryState, saved: SaveResult, now: Dat
   }
   lines.push(`${msg("rel-destino")}: ${saved.dest}`);
   lines.push(`${msg("rel-verificacao")}: ${msg(summary?.has_map ? "rel-verificacao-mapa" : "rel-verificacao-sem-mapa")}`);
+  const shown = (name: string) => "  " + inDestStyle(name, saved.dest);
   if (saved.failed.length > 0) {
-    lines.push("", msg("rel-falharam", { n: saved.errors }), ...saved.failed.map((f) => "  " + f));
+    lines.push("", msg("rel-falharam", { n: saved.errors }), ...saved.failed.map(shown));
   }
-  lines.push("", `${PRODUCT_NAME} · ${PRODUCT_WEB}`);
+  // Saved under their own names, damaged and partial files look like the others in the
+  // folder: the report is where the user learns which they are.
+  const faulty = saved.faulty_files ?? [];
+  if (saved.faulty > 0) {
+    lines.push("", msg("rel-salvos-com-falhas", { n: saved.faulty }));
+    lines.push(...faulty.map((f) => `${shown(f.name)} (${msg("estado-" + f.state)})`));
+    if (saved.faulty > faulty.length) lines.push("  " + msg("rel-e-mais", { n: saved.faulty - faulty.length }));
+  }
+  lines.push(...reportFooter());
   return stripIsolates(lines.join("\n"));
 }
 

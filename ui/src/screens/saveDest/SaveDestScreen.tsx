@@ -1,7 +1,7 @@
 import { Check, FolderOpen, Save } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { backendApi } from "../../backend/api";
-import type { SelectionSummary } from "../../backend/types";
+import { backendApi, toError } from "../../backend/api";
+import type { PageError, SelectionSummary } from "../../backend/types";
 import { BackButton, PrimaryButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
@@ -18,6 +18,8 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
   const source = state.disk?.path ?? null;
   const { list, extra, refused, addFolder, clearRefused } = useTargets(source);
   const [sel, setSel] = useState<SelectionSummary | null>(null);
+  // Without the selection's size no place can be judged: its error shows and Save stays off.
+  const [selError, setSelError] = useState<PageError | null>(null);
   const [chosen, setChosen] = useState<string | null>(null);
   const need = sel?.bytes ?? 0;
 
@@ -25,7 +27,7 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
     let live = true;
     backendApi.selection().then(
       (s) => live && setSel(s),
-      () => undefined,
+      (e) => live && setSelError(toError(e)),
     );
     return () => {
       live = false;
@@ -38,10 +40,6 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
     const first = list.find((t) => !rowState(t, need).disabled);
     if (first) setChosen(first.root);
   }, [list, sel]);
-
-  const isFolder = extra.some((e) => e.path === chosen);
-  const now = useMemo(() => new Date(), []);
-  const path = savePath(chosen, isFolder, state, now);
 
   const add = async () => {
     // A folder on the disk being rescued is refused there, before the save is even tried.
@@ -59,7 +57,13 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
     ...extra.map((e) => ({ key: e.path, target: e.target, folder: true, name: e.path, subtitle: e.target.root })),
   ];
   const enabled = rows.filter((r) => !rowState(r.target, need).disabled);
-  const stop = enabled.find((r) => r.key === chosen) ?? enabled[0] ?? null;
+  // A place too small for the selection, or on the source, is never the choice; nor is any
+  // place while the selection's size is unknown.
+  const ready = list !== null && sel !== null;
+  const choice = sel !== null ? (enabled.find((r) => r.key === chosen) ?? null) : null;
+  const stop = choice ?? enabled[0] ?? null;
+  const now = useMemo(() => new Date(), []);
+  const path = savePath(choice?.key ?? null, choice?.folder ?? false, state, now);
 
   const start = () => {
     if (path === null) return;
@@ -71,7 +75,7 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
     <Screen
       step={5}
       title={msg("salvar-titulo")}
-      lead={msg("salvar-lead", { n: sel?.files ?? 0, tamanho: formatSize(need) })}
+      lead={sel !== null ? msg("salvar-lead", { n: sel.files, tamanho: formatSize(need) }) : undefined}
       back={<BackButton onClick={() => go("files")} />}
       actions={
         <PrimaryButton icon={Save} disabled={path === null} onClick={start}>
@@ -79,37 +83,43 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
         </PrimaryButton>
       }
     >
-      <div
-        className="choice-list"
-        role="radiogroup"
-        aria-label={msg("salvar-titulo")}
-        aria-busy={list === null}
-        onKeyDown={radioKeys}
-      >
-        {list === null
-          ? [0, 1, 2].map((i) => <div key={i} className="choice skeleton" aria-hidden="true" />)
-          : rows.map((r) => (
-              <DestRow
-                key={(r.folder ? "f:" : "v:") + r.key}
-                path={r.key}
-                target={r.target}
-                name={r.name}
-                subtitle={r.subtitle}
-                folder={r.folder}
-                need={need}
-                checked={chosen === r.key}
-                focusable={stop === r}
-                onChoose={() => choose(r.key)}
-              />
-            ))}
-      </div>
-      <div>
-        <button type="button" className="link add-folder" onClick={() => void add()}>
-          <FolderOpen size={16} strokeWidth={2} aria-hidden="true" />
-          {msg("destino-outra-pasta")}
-        </button>
-      </div>
-      <ErrorBox error={refused} tech={tech} />
+      {selError !== null ? (
+        <ErrorBox error={selError} tech={tech} />
+      ) : (
+        <>
+          <div
+            className="choice-list"
+            role="radiogroup"
+            aria-label={msg("salvar-titulo")}
+            aria-busy={!ready}
+            onKeyDown={radioKeys}
+          >
+            {!ready
+              ? [0, 1, 2].map((i) => <div key={i} className="choice skeleton" aria-hidden="true" />)
+              : rows.map((r) => (
+                  <DestRow
+                    key={(r.folder ? "f:" : "v:") + r.key}
+                    path={r.key}
+                    target={r.target}
+                    name={r.name}
+                    subtitle={r.subtitle}
+                    folder={r.folder}
+                    need={need}
+                    checked={choice === r}
+                    focusable={stop === r}
+                    onChoose={() => choose(r.key)}
+                  />
+                ))}
+          </div>
+          <div>
+            <button type="button" className="link add-folder" onClick={() => void add()}>
+              <FolderOpen size={16} strokeWidth={2} aria-hidden="true" />
+              {msg("destino-outra-pasta")}
+            </button>
+          </div>
+          <ErrorBox error={refused} tech={tech} />
+        </>
+      )}
       {path !== null ? (
         <div className="path-box">
           <FolderOpen size={18} strokeWidth={2} aria-hidden="true" className="path-icon" />

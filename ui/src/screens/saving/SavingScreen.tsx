@@ -9,7 +9,7 @@ import { formatCount, formatSize, msg } from "../../i18n";
 import { sameRecord, type RecoveryState } from "../../state/recovery";
 import { DangerBox } from "../notes";
 import "../notes.css";
-import { partitionPattern, pushRecent, recoveryReport } from "../report/recoveryReport";
+import { inDestStyle, partitionPattern, pushRecent, recoveryReport } from "../report/recoveryReport";
 import type { ScreenProps } from "../types";
 import "./saving.css";
 
@@ -113,7 +113,7 @@ export function SavingScreen({ state, merge, go, tech }: ScreenProps) {
             <div className="sv-line">
               <h2 className="sv-head">{msg("salvando-arquivos")}</h2>
               <span className="num sv-figure">
-                {msg("salvando-de", { feitos: p?.files_done ?? 0, total: p?.files_total ?? 0 })}
+                {p !== null ? msg("salvando-de", { feitos: p.files_done, total: p.files_total }) : msg("eta-calculando")}
               </span>
             </div>
             <Bar pct={filesPct} label={msg("salvando-arquivos")} />
@@ -126,9 +126,12 @@ export function SavingScreen({ state, merge, go, tech }: ScreenProps) {
           <div className="sv-main">
             <div className="sv-line">
               <h2 className="sv-head">{msg("salvando-dados")}</h2>
-              <span className="num sv-figure">
-                {formatSize(p?.bytes_done ?? 0)} / {formatSize(p?.bytes_total ?? 0)}
-              </span>
+              {/* Nothing to show until the totals are known: "0 of 0" would read as an empty save. */}
+              {p !== null ? (
+                <span className="num sv-figure">
+                  {formatSize(p.bytes_done)} / {formatSize(p.bytes_total)}
+                </span>
+              ) : null}
             </div>
             <Bar pct={bytesPct} label={msg("salvando-dados")} />
           </div>
@@ -137,7 +140,7 @@ export function SavingScreen({ state, merge, go, tech }: ScreenProps) {
           {recent.map((name, i) => (
             <li key={recent.length - i + ":" + name}>
               <CircleCheck size={14} strokeWidth={2} aria-hidden="true" />
-              <span className="mono ltr">{name}</span>
+              <span className="mono ltr">{inDestStyle(name, state.saveDest ?? "")}</span>
             </li>
           ))}
         </ul>
@@ -153,7 +156,7 @@ export function SavingScreen({ state, merge, go, tech }: ScreenProps) {
       {run === "error" ? <ErrorBox error={error} tech={tech} /> : null}
       {tech && p ? (
         <p className="tech-line mono ltr">
-          {formatCount(p.files_done)}/{formatCount(p.files_total)} · {p.current}
+          {formatCount(p.files_done)}/{formatCount(p.files_total)} · {inDestStyle(p.current, state.saveDest ?? "")}
         </p>
       ) : null}
     </Screen>
