@@ -54,10 +54,10 @@ function sampleVars(count: number): Record<string, string | number> {
 }
 
 describe('the data file of message ids', () => {
-  it('lists 357 distinct ids in 14 sections, the two hidden ones among them', () => {
+  it('lists 358 distinct ids in 14 sections, the two hidden ones among them', () => {
     expect(messageData.sections).toHaveLength(14);
-    expect(allIds).toHaveLength(357);
-    expect(new Set(allIds).size).toBe(357);
+    expect(allIds).toHaveLength(358);
+    expect(new Set(allIds).size).toBe(358);
     for (const id of [...messageData.hidden, ...messageData.fileNames, ...messageData.plural]) expect(allIds).toContain(id);
   });
 });

@@ -38,12 +38,14 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
   }, [list]);
 
   const folder = extra.find((f) => f.path === chosen);
+  // A volume whose root the user may not write keeps its folders under the user's home.
+  const base = list?.find((t) => t.root === chosen)?.folder ?? chosen;
   const imagePath =
-    chosen === null || disk === null
+    chosen === null || disk === null || base === null
       ? null
       : folder
         ? joinPath(folder.path, imageFileName(disk))
-        : joinPath(chosen, PRODUCT_NAME, imageFileName(disk));
+        : joinPath(base, PRODUCT_NAME, imageFileName(disk));
 
   // The answer for one path must not land on another the user has switched to meanwhile.
   useEffect(() => {

@@ -41,7 +41,9 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
 
   const isFolder = extra.some((e) => e.path === chosen);
   const now = useMemo(() => new Date(), []);
-  const path = savePath(chosen, isFolder, state, now);
+  // A volume whose root the user may not write keeps its folders under the user's home.
+  const base = isFolder ? chosen : (list?.find((t) => t.root === chosen)?.folder ?? chosen);
+  const path = savePath(base, isFolder, state, now);
 
   const add = async () => {
     // A folder on the disk being rescued is refused there, before the save is even tried.
