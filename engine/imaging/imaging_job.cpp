@@ -157,7 +157,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   if (auto c = check_destination(host, image, source); !c) return std::unexpected(c.error());
   if (auto s = os::create_folders(parent_of(image)); !s) return io_error(s.error());
 
-  auto src = open_source(source, true);
+  auto src = env.open_source ? env.open_source(source) : open_source(source, true);
   if (!src) return io_error(src.error());
   const uint64_t size = src->length();
   std::vector<Extent> areas = env.plan_areas ? env.plan_areas(*src) : std::vector<Extent>{};

@@ -51,6 +51,9 @@ struct ImagingEnv {
   Clock clock = system_now;
   SleepFn sleep = real_sleep;
   std::function<std::vector<Extent>(const Source&)> plan_areas;
+  // How the source is opened (unbuffered for a disk): a disk through the disk helper in the
+  // program; open_source where nothing else is given.
+  std::function<IoResult<DeviceSource>(const std::string& path)> open_source;
 };
 
 // The environment of a real run: the machine's disk host, the system clock, a real sleep and

@@ -40,6 +40,8 @@ def main():
         root = lambda p: dest + p
         program = prefix + '/libexec/dunmarrow/dunmarrow'
         check(os.access(root(program), os.X_OK), 'the program is installed under libexec')
+        check(os.access(root(prefix + '/libexec/dunmarrow/dunmarrow-disk-helper'), os.X_OK),
+              'the disk helper is installed beside the program, where the program starts it from')
         launcher = prefix + '/bin/dunmarrow'
         check(os.access(root(launcher), os.X_OK), 'the launcher is on the PATH')
         text = open(root(launcher)).read() if os.path.exists(root(launcher)) else ''

@@ -15,7 +15,7 @@ configure_file(${DM_PACKAGING}/dunmarrow-launcher.in ${DM_PACKAGING_OUT}/dunmarr
 configure_file(${DM_PACKAGING}/com.orvanta.Dunmarrow.policy.in ${DM_PACKAGING_OUT}/com.orvanta.Dunmarrow.policy @ONLY)
 configure_file(${DM_PACKAGING}/com.orvanta.Dunmarrow.desktop.in ${DM_PACKAGING_OUT}/com.orvanta.Dunmarrow.desktop @ONLY)
 
-install(TARGETS dunmarrow RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/dunmarrow)
+install(TARGETS dunmarrow dunmarrow-disk-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/dunmarrow)
 install(PROGRAMS ${DM_PACKAGING_OUT}/dunmarrow DESTINATION ${CMAKE_INSTALL_BINDIR})
 # polkit reads actions only from /usr/share/polkit-1/actions, whatever the prefix.
 set(DM_POLKIT_ACTIONS_DIR /usr/share/polkit-1/actions CACHE PATH "Where polkit reads actions")
