@@ -107,9 +107,11 @@ class App:
                        'return e ? e.textContent.replace(/[\\u2066-\\u2069]/g, "") : "";', css)
 
     def click(self, css):
-        """A click as the user makes it, at the element's place."""
+        """A click as the user makes it, at the element's place, scrolled to first as the user
+        would (a machine with many disks pushes the disk screen's links below the window)."""
         self.wait(f'{css} to be there and enabled',
                   f'(e => e && !e.disabled)(document.querySelector({css!r}))')
+        self.js('document.querySelector(arguments[0]).scrollIntoView({block: "center"});', css)
         w = self.window
         found = w.call('POST', f'/session/{w.session}/element', {'using': 'css selector', 'value': css})
         w.call('POST', f'/session/{w.session}/element/{next(iter(found.values()))}/click', {})
