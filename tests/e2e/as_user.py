@@ -4,9 +4,12 @@ started through a stand-in for pkexec that the test makes as root. A healthy loo
 checked, copied into the home, analysed and saved into the home; then every file made belongs
 to the user, the program and each web process run as the user with no capabilities, and each
 web process runs in namespaces of its own (WebKit's bubblewrap sandbox)."""
+import atexit
 import os
 import pwd
+import shutil
 import subprocess
+import tempfile
 
 import common
 import driver
@@ -39,14 +42,15 @@ HELPER_NAME = 'dunmarrow-disk-helper'
 
 
 class DesktopUser:
-    """nobody with a home and a runtime folder of its own under the work folder, and the
-    test's pkexec first on its PATH."""
+    """nobody with a home and a runtime folder of its own, and the test's pkexec first on its
+    PATH. They live in the build folder: it is on a disk volume (a temporary folder may be a
+    tmpfs, which the page lists as no volume) where set-user-id programs run."""
 
-    def __init__(self, work, program):
+    def __init__(self, program):
         entry = pwd.getpwnam('nobody')
         self.name, self.uid, self.gid = entry.pw_name, entry.pw_uid, entry.pw_gid
-        base = os.path.join(work, 'user')
-        os.mkdir(base)
+        base = tempfile.mkdtemp(prefix='dm-user-', dir=os.path.abspath(common.BUILD))
+        atexit.register(shutil.rmtree, base, True)
         os.chmod(base, 0o755)
         self.home = os.path.join(base, 'home')
         runtime = os.path.join(base, 'runtime')
@@ -172,9 +176,8 @@ def volume_of(path):
 def journey(j):
     """The healthy recovery as the user; `j` is the journeys module, whose screen steps it uses."""
     w = common.workdir()
-    os.chmod(w, 0o755)  # the user reaches its home and the test's pkexec through it
     program = driver.wt.PROGRAM
-    user = DesktopUser(w, program)
+    user = DesktopUser(program)
     if not os.path.exists(user.helper):
         check(False, f'{user.helper} is not built')
         return
