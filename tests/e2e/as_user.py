@@ -176,6 +176,7 @@ def volume_of(path):
 def journey(j):
     """The healthy recovery as the user; `j` is the journeys module, whose screen steps it uses."""
     w = common.workdir()
+    os.chmod(w, 0o755)  # the user reaches the locked volume's mount point, as any mount point
     program = driver.wt.PROGRAM
     user = DesktopUser(program)
     if not os.path.exists(user.helper):
