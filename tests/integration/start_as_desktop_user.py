@@ -50,7 +50,7 @@ def wait_for(what, probe, timeout=20.0):
 
 
 read, write = os.pipe()
-xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'],
                         pass_fds=(write,), stderr=subprocess.DEVNULL)
 os.close(write)
 display = os.read(read, 16).decode().strip()
@@ -82,6 +82,7 @@ try:
                 program.wait()
         if helper:
             wait_for(f'{variable}: the helper ends with the program', lambda: not os.path.exists(f'/proc/{helper}'))
+
 finally:
     xvfb.terminate()
     xvfb.wait()
