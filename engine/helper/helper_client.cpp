@@ -136,18 +136,23 @@ void wait_started(const std::shared_ptr<State>& s, std::unique_lock<std::mutex>&
 
 std::expected<Received, IoError> ask(const std::shared_ptr<State>& s, Request request) {
   std::future<std::expected<Received, IoError>> answer;
+  std::shared_ptr<os::MessageSocket> socket;
   {
     std::unique_lock lock(s->mutex);
     wait_started(s, lock);
     if (s->phase != State::Phase::Up) return std::unexpected(unavailable(s->problem));
     request.id = s->next_id++;
     if (s->next_id == 0) s->next_id = 1;  // 0 is the id of answers to requests not understood
-    auto& promise = s->waiting[request.id];
-    answer = promise.get_future();
-    if (auto sent = s->socket->send(encode_request(request)); !sent) {
-      s->waiting.erase(request.id);
-      return std::unexpected(unavailable("the disk helper has ended"));
-    }
+    answer = s->waiting[request.id].get_future();
+    socket = s->socket;
+  }
+  // Not under the state's lock: a send that waits for room in the socket must never keep the
+  // reader from handing out the answers that make that room. Each message goes whole, so
+  // requests of several threads never mix.
+  if (auto sent = socket->send(encode_request(request)); !sent) {
+    std::lock_guard lock(s->mutex);
+    s->waiting.erase(request.id);
+    return std::unexpected(unavailable("the disk helper has ended"));
   }
   return answer.get();
 }
