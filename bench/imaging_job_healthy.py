@@ -1,16 +1,19 @@
 #!/usr/bin/python3
-"""Benchmark: the imaging job (dm-inspect image) against GNU ddrescue -d on a healthy disk.
+"""Benchmark: the imaging job (start_copy through dm-cmd, the source's descriptor passed from
+the disk helper as in the program) against GNU ddrescue -d on a healthy disk.
 
 A 1 GiB read-only loop device (direct I/O, random bytes) is copied into an image file on the
 same file system as its backing file, by each tool in ABBA order, twice. The page cache is dropped
 before each run where the machine allows. Prints each wall time, the means and the ratio
-ours / ddrescue (target: at most 1.0), and checks both images against the source.
+ours / ddrescue (target: at most 1.0), and checks both images against the source. Then prints
+what starting the disk helper and one open through it cost (target: under 50 ms).
 
     bench/imaging_job_healthy.py [--size-mib N] [--dir DIR]
 
 Needs root (loop devices). Builds the optimised configuration in build-release/ first."""
 import argparse
 import hashlib
+import json
 import os
 import shutil
 import subprocess
@@ -25,8 +28,20 @@ BUILD = os.path.join(ROOT, 'build-release')
 
 def build():
     subprocess.run(['cmake', '-S', ROOT, '-B', BUILD, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release',
-                    '-DDM_TESTS=OFF'], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(['ninja', '-C', BUILD, '-j3', 'dm-inspect'], check=True, stdout=subprocess.DEVNULL)
+                    '-DDM_TESTS=OFF', '-DDM_BENCH=ON'], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(['ninja', '-C', BUILD, '-j3', 'dm-cmd', 'dunmarrow-disk-helper', 'bench_disk_helper_start'],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def ours_copy(dev, img):
+    """start_copy of dev into img through dm-cmd, as the page asks for it; the source is opened
+    by the disk helper dm-cmd starts (directly, as root)."""
+    call = json.dumps({'cmd': 'start_copy', 'args': {'source': dev, 'image': img, 'fragile': False}, 'id': 1})
+    r = subprocess.run([os.path.join(BUILD, 'dm-cmd')], input=(call + '\n').encode(), check=True,
+                       capture_output=True)
+    answer = [json.loads(l) for l in r.stdout.decode().splitlines() if l.startswith('{"id"')]
+    if not answer or answer[-1].get('reply', {}).get('outcome') != 'completed':
+        sys.exit(f'the copy did not complete: {answer}')
 
 
 def drop_cache():
@@ -65,7 +80,6 @@ def main():
         want = sha256(backing)
         dev = subprocess.run(['losetup', '-r', '--direct-io=on', '-f', '--show', backing], check=True,
                              capture_output=True).stdout.decode().strip()
-        ours_cmd = lambda img: [os.path.join(BUILD, 'dm-inspect'), 'image', dev, img]
         dd_cmd = lambda img: ['ddrescue', '-q', '-d', dev, img, img + '.map']
         times = {'ours': [], 'ddrescue': []}
         dropped = True
@@ -73,7 +87,10 @@ def main():
             img = os.path.join(work, f'{name}-{i}.img')
             dropped = drop_cache() and dropped
             t = time.monotonic()
-            subprocess.run((ours_cmd if name == 'ours' else dd_cmd)(img), check=True, stdout=subprocess.DEVNULL)
+            if name == 'ours':
+                ours_copy(dev, img)
+            else:
+                subprocess.run(dd_cmd(img), check=True, stdout=subprocess.DEVNULL)
             times[name].append(time.monotonic() - t)
             same = sha256(img) == want
             print(f'{name:9s} run {i + 1}: {times[name][-1]:.2f} s, image {"equals" if same else "DIFFERS FROM"} the source')
@@ -84,6 +101,8 @@ def main():
         print(f'size {a.size_mib} MiB, cache {"dropped" if dropped else "not dropped"} between runs')
         print(f'ours {ours:.2f} s ({a.size_mib / ours:.0f} MiB/s), ddrescue {dd:.2f} s ({a.size_mib / dd:.0f} MiB/s)')
         print(f'ratio ours/ddrescue: {ours / dd:.3f} (target at most 1.0)')
+        subprocess.run([os.path.join(BUILD, 'bench', 'bench_disk_helper_start'),
+                        os.path.join(BUILD, 'dunmarrow-disk-helper'), dev], check=True)
     finally:
         if dev:
             subprocess.run(['losetup', '-d', dev])

@@ -19,6 +19,9 @@ packages=(
   # the window: GTK 3, WebKitGTK 4.1, the page stored with brotli; its tests under Xvfb with a
   # window manager, driven through WebKitWebDriver, answered with xdotool
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev python3-brotli
+  # the web process's sandbox: it decodes the disk's pictures inside bubblewrap's namespaces,
+  # its D-Bus traffic filtered by xdg-dbus-proxy
+  bubblewrap xdg-dbus-proxy
   xvfb xauth openbox webkit2gtk-driver xdotool x11-utils
 )
 # The page is built with Node.js and npm; Debian's own are used only where no node is installed.

@@ -12,15 +12,12 @@
 
 namespace dm::command {
 
-struct AboutProbe;  // about's open still under way, if any, and its last answer
-
 struct CommandContext {
   std::shared_ptr<Shared> shared;
   std::shared_ptr<const CommandEnv> env;
   // Outlives every job: the window and dm-cmd keep it until the process ends.
   Outlet* outlet = nullptr;
   std::shared_ptr<BlockingPool> pool;
-  std::shared_ptr<AboutProbe> about;
 };
 
 // One call as a handler sees it. `answer` is called exactly once, by the handler or its job.

@@ -15,7 +15,7 @@
 #include "engine/imaging/clock.hpp"
 #include "engine/io_error.hpp"
 #include "engine/ntfs/priority_areas.hpp"
-#include "engine/os/device_open.hpp"
+#include "engine/helper/disk_access.hpp"
 #include "engine/os/desktop_programs.hpp"
 #include "engine/os/disk_host.hpp"
 #include "engine/os/pass_through.hpp"
@@ -24,13 +24,8 @@
 
 namespace dm::command {
 
-// The disk `about` opens: the one that holds "/" (the system disk), else the first disk that
-// `disks` would list.
-std::optional<std::string> about_disk_path(const os::DiskHost& host);
-
 struct CommandEnv {
-  // disks, targets, free_space, the copy's destination checks, the health check's bus lookup
-  // and the disk that `about` opens.
+  // disks, targets, free_space, the copy's destination checks and the health check's bus lookup.
   std::shared_ptr<const os::DiskHost> host = std::make_shared<os::DiskHost>();
   os::PassThroughOpener open_pass_through = os::open_pass_through;
   MonotonicClock health_clock = steady_now;
@@ -39,11 +34,18 @@ struct CommandEnv {
   // The areas a copy reads first: the metadata of the source's file systems.
   std::function<std::vector<Extent>(const Source&)> plan_areas = [](const Source& s) { return plan_metadata_areas(s); };
 
-  // `about`: the disk whose opening tells whether raw disks can be read (none: no disk), and
-  // the open itself. The open runs on a job thread and is waited for at most about_wait.
-  std::function<std::optional<std::string>(const os::DiskHost&)> about_device = about_disk_path;
-  std::function<IoStatus(const std::string&)> open_device = os::open_and_close;
-  std::chrono::milliseconds about_wait{250};
+  // The source of a copy and of the health check's probe, and the health records of a disk:
+  // a disk through the disk helper, an image file opened here.
+  std::function<IoResult<DeviceSource>(const std::string& path, bool direct)> open_source =
+      [](const std::string& path, bool direct) {
+        return helper::open_disk_source(helper::process_disk_helper(), path, direct);
+      };
+  std::function<std::optional<SmartResult>(const std::string& path)> disk_smart = [](const std::string& path) {
+    return helper::disk_smart(helper::process_disk_helper(), path);
+  };
+  // `about`: whether the disk helper runs and can open disks. It may wait for a password prompt,
+  // so it runs on a job thread.
+  std::function<bool()> disks_readable = [] { return helper::process_disk_helper().ready(); };
 
   // open_path and show_path: a program started with its arguments, and the file manager asked
   // to show one item; as the desktop user, never as root (os::desktop_programs).

@@ -26,6 +26,8 @@ Json target_value(const TargetEntry& t) {
   j["free"] = t.free;
   j["removable"] = t.removable;
   j["on_source"] = t.on_source;
+  j["folder"] = t.folder;
+  j["writable"] = t.writable;
   return j;
 }
 

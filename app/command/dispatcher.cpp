@@ -24,7 +24,6 @@ Dispatcher::Dispatcher(Outlet& outlet, std::shared_ptr<const CommandEnv> env) : 
   c.env = env ? std::move(env) : std::make_shared<const CommandEnv>();
   c.outlet = &outlet;
   c.pool = BlockingPool::make(std::chrono::seconds(10), c.env->start_thread);
-  c.about = make_about_probe();
 }
 
 Dispatcher::~Dispatcher() { state_->ctx.pool->close(); }

@@ -12,6 +12,7 @@
 #include "app/window/config.hpp"
 #include "app/window/main_window.hpp"
 #include "app/window/page_channel.hpp"
+#include "app/window/sandbox.hpp"
 #include "app/window/web_view.hpp"
 
 namespace dm::window {
@@ -24,6 +25,26 @@ bool automation_asked() {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer channel) {
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageChannel*>(channel)->new_document();
+}
+
+// Tells the user, on standard error and in a dialog of plain GTK (no web content), why the
+// window will not open. A dialog nobody can answer would hang a test: automation gets the
+// line alone.
+void refuse_unsandboxed(const std::string& why, bool automation) {
+  std::fprintf(stderr, "could not open the %s window: the sandbox of the web process cannot start: %s\n",
+               std::string(kProductName).c_str(), why.c_str());
+  if (automation) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                             "%s cannot show the disk's files safely", std::string(kProductName).c_str());
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "The pictures and files read from the disk are shown only inside a sandbox, and the sandbox "
+      "cannot start on this computer: %s.\n\nInstall the bubblewrap and xdg-dbus-proxy packages and "
+      "allow user namespaces, then open %s again.",
+      why.c_str(), std::string(kProductName).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(kProductName).c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
 }
 
 }  // namespace
@@ -52,6 +73,15 @@ int run_window() {
                              : "cannot open display: " + std::string(display != nullptr ? display : "");
     std::fprintf(stderr, "could not open the %s window: %s\n", std::string(kProductName).c_str(), reason.c_str());
     if (error != nullptr) g_error_free(error);
+    return 101;
+  }
+
+  // The web process decodes pictures read from a damaged, possibly hostile disk: it never runs
+  // outside its sandbox unless the user turned the sandbox off with WebKit's own switch.
+  if (sandbox_turned_off()) {
+    std::fprintf(stderr, "warning: %s is set: the web process runs without its sandbox\n", kSandboxOffVariable);
+  } else if (auto why = sandbox_unavailable()) {
+    refuse_unsandboxed(*why, automation);
     return 101;
   }
 

@@ -85,6 +85,9 @@ WebKitWebView* create_web_view(bool automation) {
   g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Pictures from the disk are decoded in the web process: it runs in bubblewrap's
+  // namespaces, with no network, no devices and the file system read-only.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   register_page_scheme(context);
   g_signal_connect(context, "download-started", G_CALLBACK(cancel_download), nullptr);
 

@@ -6,6 +6,7 @@
 #include "device_text.hpp"
 #include "disk_list.hpp"
 #include "volume_list.hpp"
+#include "write_place.hpp"
 
 namespace dm {
 namespace {
@@ -58,7 +59,7 @@ std::vector<DiskEntry> disk_entries(const std::vector<DiskRecord>& disks, const 
 }
 
 TargetEntry target_entry(const VolumeRecord& v, const std::optional<std::string>& source) {
-  return TargetEntry{v.root, v.label, v.fs, v.total, v.free, v.removable, source && holds(v.disks, *source)};
+  return TargetEntry{v.root, v.label, v.fs, v.total, v.free, v.removable, source && holds(v.disks, *source), v.root, true};
 }
 
 std::vector<DiskEntry> run_disks(const os::DiskHost& host) {
@@ -69,7 +70,14 @@ std::vector<DiskEntry> run_disks(const os::DiskHost& host) {
 
 std::vector<TargetEntry> run_targets(const os::DiskHost& host, const std::optional<std::string>& source) {
   std::vector<TargetEntry> out;
-  for (const auto& v : list_volumes(host)) out.push_back(target_entry(v, source));
+  auto volumes = list_volumes(host);
+  for (const auto& v : volumes) {
+    TargetEntry t = target_entry(v, source);
+    WritePlace place = write_place(host, volumes, v);
+    t.folder = std::move(place.folder);
+    t.writable = place.writable;
+    out.push_back(std::move(t));
+  }
   return out;
 }
 
@@ -84,7 +92,11 @@ std::expected<TargetEntry, CommandError> run_free_space(const os::DiskHost& host
   auto volumes = list_volumes(host);
   const VolumeRecord* v = volume_for_path(volumes, where);
   if (!v) return std::unexpected(CommandError{codes::not_found, {}});
-  return target_entry(*v, source);
+  TargetEntry t = target_entry(*v, source);
+  t.folder = write_place(host, volumes, *v).folder;
+  // The folder itself, or where it would be made, decides: the user picked it, not the root.
+  t.writable = host.writable(where);
+  return t;
 }
 
 }  // namespace dm

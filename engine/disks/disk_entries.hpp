@@ -36,6 +36,11 @@ struct TargetEntry {
   uint64_t free = 0;
   bool removable = false;
   bool on_source = false;
+  // Where the program's folders go for the user who runs it (the root, or the home on the
+  // volume that holds it), and whether the user may write there at all; for `free_space`,
+  // whether the user may write in the folder asked about.
+  std::string folder;
+  bool writable = true;
   bool operator==(const TargetEntry&) const = default;
 };
 

@@ -139,20 +139,26 @@ std::optional<DiskRecord> query_disk(const os::DiskHost& host, const std::string
   return d;
 }
 
+bool is_listed_disk(const os::DiskHost& host, const std::string& name) {
+  if (!is_whole_disk_name(name)) return false;
+  const std::string dir = host.roots().sysfs + "/block/" + name;
+  if (!host.exists(dir)) return false;
+  // Paths of a multipath NVMe namespace are hidden behind the namespace's own entry.
+  if (auto h = host.read_text(dir + "/hidden", 64); h && trim_sysfs_value(*h) == "1") return false;
+  // An unused loop device is an empty slot, not a disk.
+  if (name.starts_with("loop")) {
+    auto backing = host.read_text(dir + "/loop/backing_file", 8192);
+    if (!backing || trim_sysfs_value(*backing).empty()) return false;
+  }
+  return true;
+}
+
 std::vector<DiskRecord> list_disks(const os::DiskHost& host) {
   auto system = system_disk_path(host);
   const std::string block = host.roots().sysfs + "/block/";
   std::vector<std::string> names;
   for (auto& n : host.list_dir(block)) {
-    if (!is_whole_disk_name(n)) continue;
-    // Paths of a multipath NVMe namespace are hidden behind the namespace's own entry.
-    if (auto h = host.read_text(block + n + "/hidden", 64); h && trim_sysfs_value(*h) == "1") continue;
-    // An unused loop device is an empty slot, not a disk.
-    if (n.starts_with("loop")) {
-      auto backing = host.read_text(block + n + "/loop/backing_file", 8192);
-      if (!backing || trim_sysfs_value(*backing).empty()) continue;
-    }
-    names.push_back(std::move(n));
+    if (is_listed_disk(host, n)) names.push_back(std::move(n));
   }
   std::sort(names.begin(), names.end(), disk_name_less);
   if (names.size() > kMaxListedDisks) names.resize(kMaxListedDisks);

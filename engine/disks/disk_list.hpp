@@ -28,6 +28,9 @@ BusKind bus_from_sysfs_path(std::string_view name, std::string_view device_path)
 std::optional<DiskRecord> query_disk(const os::DiskHost& host, const std::string& name,
                                      const std::optional<std::string>& system_path);
 
+// Whether /sys/block/NAME is a disk that list_disks takes (before its cap of kMaxListedDisks).
+bool is_listed_disk(const os::DiskHost& host, const std::string& name);
+
 // Every whole disk, in disk_name_less order, at most kMaxListedDisks. Loop devices count only
 // while a file is attached.
 std::vector<DiskRecord> list_disks(const os::DiskHost& host);

@@ -64,11 +64,11 @@ HealthReport health_report_of(const Source& source, const SmartResult& smart, co
 
 std::expected<HealthReport, CommandError> run_health_check(const std::string& path, const CancelFlag& cancel,
                                                            const HealthCheckEnv& env) {
-  // Unbuffered, so that pages the kernel already holds never make a failing disk look fast.
-  auto device = open_source(path, true);
+  auto device = env.open_device(path);
   if (!device) return std::unexpected(error_from_io(device.error()));
-  auto bus = bus_of(path, env.list_disks());
-  SmartResult smart = smart_for_disk(path, bus, env.open_pass_through);
+  std::optional<SmartResult> elsewhere = env.smart_elsewhere ? env.smart_elsewhere(path) : std::nullopt;
+  SmartResult smart =
+      elsewhere ? std::move(*elsewhere) : smart_for_disk(path, bus_of(path, env.list_disks()), env.open_pass_through);
   ProbeEnv probe_env;
   probe_env.clock = env.clock;
   probe_env.emit = env.emit;

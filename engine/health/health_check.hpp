@@ -50,6 +50,14 @@ struct HealthCheckEnv {
   os::PassThroughOpener open_pass_through = os::open_pass_through;
   MonotonicClock clock = steady_now;
   std::function<void(const HealthProgress&)> emit = [](const HealthProgress&) {};
+  // The device for the probe: unbuffered, so that pages the kernel already holds never make a
+  // failing disk look fast.
+  std::function<IoResult<DeviceSource>(const std::string& path)> open_device = [](const std::string& path) {
+    return open_source(path, true);
+  };
+  // Health records read elsewhere (by the disk helper, which holds the rights the queries need);
+  // nothing: asked here, by the disk's bus, through open_pass_through.
+  std::function<std::optional<SmartResult>(const std::string& path)> smart_elsewhere;
 };
 
 HealthSmart health_smart_from(const SmartResult& result);

@@ -205,7 +205,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   if (!folder_place) return io_error(folder_place.error());
   if (auto c = check_opened_destination(host, folder_place->where, source); !c) return std::unexpected(c.error());
 
-  auto src = open_source(source, true);
+  auto src = env.open_source ? env.open_source(source) : open_source(source, true);
   if (!src) return io_error(src.error());
   const uint64_t size = src->length();
   const SourceIdentity current = env.identify ? env.identify(source, *src) : source_identity(host, source, *src);

@@ -55,6 +55,9 @@ struct ImagingEnv {
   // Which disk the source is; unset, its model and serial from the disk host and its medium
   // from its first sectors.
   std::function<SourceIdentity(const std::string& path, const Source&)> identify;
+  // How the source is opened (unbuffered for a disk): a disk through the disk helper in the
+  // program; open_source where nothing else is given.
+  std::function<IoResult<DeviceSource>(const std::string& path)> open_source;
 };
 
 // The environment of a real run: the machine's disk host, the system clock, a real sleep and

@@ -111,6 +111,12 @@ std::optional<FsSpace> DiskHost::space(const std::string& path) const {
   return s;
 }
 
+bool DiskHost::writable(const std::string& folder) const {
+  // The kernel answers for the user this process runs as, ACLs, read-only mounts and
+  // root's overrides included.
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 std::optional<std::string> DiskHost::environment(const char* name) const {
   const char* v = std::getenv(name);
   if (!v) return std::nullopt;

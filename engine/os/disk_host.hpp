@@ -64,6 +64,9 @@ class DiskHost {
   // stat (links followed): the device number when the path is a block device.
   virtual std::optional<DevNum> block_device_number(const std::string& path) const;
   virtual std::optional<FsSpace> space(const std::string& path) const;
+  // Whether this process may make files in the folder, judged by the kernel for its
+  // effective user (faccessat with AT_EACCESS: write and search), never from mode bits.
+  virtual bool writable(const std::string& folder) const;
   // Nothing when unset.
   virtual std::optional<std::string> environment(const char* name) const;
   virtual IoResult<std::string> current_dir() const;

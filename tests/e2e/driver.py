@@ -41,15 +41,18 @@ def need_everything(*tools):
 
 
 class App:
-    """One start of the program on its own screen, with the page loaded."""
+    """One start of the program on its own screen, with the page loaded; with `user` (uid, gid,
+    environment) the program runs as that user, its work folder theirs."""
 
-    def __init__(self, journey):
+    def __init__(self, journey, user=None):
         self.journey = journey
         self.shot_number = 0
         self.work = tempfile.mkdtemp(prefix='dm-e2e-')
+        if user is not None:
+            os.chown(self.work, user[0], user[1])
         self.screen = wt.Screen(WIDTH, HEIGHT)
         try:
-            self.window = wt.Window(self.screen, os.path.join(self.work, 'data'), self.work)
+            self.window = wt.Window(self.screen, os.path.join(self.work, 'data'), self.work, user)
         except BaseException:
             self.screen.close()
             raise
@@ -104,9 +107,11 @@ class App:
                        'return e ? e.textContent.replace(/[\\u2066-\\u2069]/g, "") : "";', css)
 
     def click(self, css):
-        """A click as the user makes it, at the element's place."""
+        """A click as the user makes it, at the element's place, scrolled to first as the user
+        would (a machine with many disks pushes the disk screen's links below the window)."""
         self.wait(f'{css} to be there and enabled',
                   f'(e => e && !e.disabled)(document.querySelector({css!r}))')
+        self.js('document.querySelector(arguments[0]).scrollIntoView({block: "center"});', css)
         w = self.window
         found = w.call('POST', f'/session/{w.session}/element', {'using': 'css selector', 'value': css})
         w.call('POST', f'/session/{w.session}/element/{next(iter(found.values()))}/click', {})

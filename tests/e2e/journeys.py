@@ -2,10 +2,11 @@
 """The whole recovery in the real window, as a user drives it, on real block devices: a healthy
 loop device holding the multi-volume disk, the failing disk of tests/rig, and a disk unplugged
 during the copy. Each journey is checked on the screen and on disk; a picture of every screen
-goes to build/e2e-screenshots/. Skipped (77) without root, loop devices, FUSE, Xvfb or
+goes to build/e2e-screenshots/. The healthy one again as an unprivileged user, with only the disk
+helper as root (tests/e2e/as_user.py). Skipped (77) without root, loop devices, FUSE, Xvfb or
 WebKitWebDriver; under CI a missing one is a failure.
 
-    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged|full ...]"""
+    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged|full|user ...]"""
 import hashlib
 import os
 import random
@@ -16,6 +17,7 @@ import sys
 import time
 
 from driver import App, common, need, need_everything
+import as_user
 import carve_files
 import multi_volume
 from failing_disk import FailingDisk, Rule, RIG
@@ -554,7 +556,7 @@ def full_destination():
 
 
 JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged,
-            'full': full_destination}
+            'full': full_destination, 'user': lambda: as_user.journey(sys.modules[__name__])}
 
 
 def main():

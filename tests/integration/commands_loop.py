@@ -18,7 +18,7 @@ for path, size in ((img, 24 << 20), (bare, 8 << 20)):
 run('mkfs.ext4', '-q', '-F', '-L', 'dm cmd', img)
 
 DISK_KEYS = ['path', 'name', 'size', 'bus', 'removable', 'system', 'serial', 'letters', 'fs', 'used']
-TARGET_KEYS = ['root', 'label', 'fs', 'total', 'free', 'removable', 'on_source']
+TARGET_KEYS = ['root', 'label', 'fs', 'total', 'free', 'removable', 'on_source', 'folder', 'writable']
 
 
 def answer(lines, id):

@@ -25,7 +25,7 @@ TEST(CommandConcurrency, JobsAndShortCommandsSideBySide) {
   auto env = test::quiet_env();
   auto now = std::make_shared<std::atomic<int64_t>>(0);
   env->copy_clock = [now] { return imaging::Instant{} + std::chrono::milliseconds(*now += 50); };
-  env->about_device = [disk = sources[0]](const os::DiskHost&) { return std::optional<std::string>(disk); };
+  env->disks_readable = [] { return true; };
   test::RecordingOutlet outlet;
   Dispatcher d(outlet, env);
 

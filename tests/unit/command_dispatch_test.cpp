@@ -194,52 +194,35 @@ TEST(CommandJobs, JobErrorsAreErrorObjects) {
             R"(error:{"code":"invalid")");
 }
 
-TEST(CommandAbout, OpensTheSystemDiskAndNeverWaitsLong) {
-  dm::test::TempDir tmp;
-  std::string disk = tmp.path() + "/disk";
-  spill(disk, {1, 2, 3});
+TEST(CommandAbout, AdminIsWhetherTheDiskHelperRunsAndWaitsForItsPrompt) {
   test::RecordingOutlet outlet;
   auto env = test::quiet_env();
-  std::atomic<int> opens{0};
-  test::Gate slow_open;
-  std::atomic<bool> hang{false};
-  env->about_device = [&](const os::DiskHost&) { return std::optional<std::string>(disk); };
-  env->open_device = [&](const std::string& p) {
-    ++opens;
-    if (hang) slow_open.wait();
-    return os::open_and_close(p);
+  std::atomic<bool> readable{true};
+  test::Gate prompt;
+  prompt.open();
+  env->disks_readable = [&] {
+    prompt.wait();
+    return readable.load();
   };
-  env->about_wait = 2s;
   Dispatcher d(outlet, env);
   EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":true})");
-  ::chmod(disk.c_str(), 0);
-  if (::geteuid() != 0) {  // root opens it all the same
-    EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false})");
-  }
-  ::chmod(disk.c_str(), 0644);
+  readable = false;
+  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false})");
 
-  // A disk whose open hangs: the answer comes after about_wait with the previous one, and no
-  // second open starts while the first still hangs.
-  auto env2 = test::quiet_env();
-  *env2 = *env;
-  env2->about_wait = 50ms;
-  Dispatcher d2(outlet, env2);
-  hang = true;
-  int before = opens;
+  // While the password prompt is open, the answer waits for the user's choice; the caller's
+  // thread is not held meanwhile.
+  test::Gate closed_prompt;
+  env->disks_readable = [&] {
+    closed_prompt.wait();
+    return true;
+  };
+  Dispatcher d2(outlet, env);
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(call(d2, "about"), R"(reply:{"version":"0.1.1","admin":false})");
-  EXPECT_EQ(call(d2, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  auto answer = test::start(d2, "about");
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
-  EXPECT_EQ(opens - before, 1);
-  hang = false;
-  slow_open.open();
-  for (int i = 0; i < 200 && call(d2, "about") != R"(reply:{"version":"0.1.1","admin":true})"; ++i)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(call(d2, "about"), R"(reply:{"version":"0.1.1","admin":true})");
-
-  env2->about_device = [](const os::DiskHost&) { return std::optional<std::string>(); };
-  Dispatcher d3(outlet, env2);
-  EXPECT_EQ(call(d3, "about"), R"(reply:{"version":"0.1.1","admin":false})");  // no disk at all
+  EXPECT_EQ(answer.wait_for(50ms), std::future_status::timeout);
+  closed_prompt.open();
+  EXPECT_EQ(answer.get(), R"(reply:{"version":"0.1.1","admin":true})");
 }
 
 TEST(CommandPaths, OpenAndShowStartOneArgumentWithoutAShell) {

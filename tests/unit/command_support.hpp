@@ -90,6 +90,8 @@ inline std::shared_ptr<CommandEnv> quiet_env() {
   env->open_pass_through = [](const std::string&) -> IoResult<std::unique_ptr<os::PassThrough>> {
     return os_fail(ENOTTY);
   };
+  // No disk helper: the tests' sources are image files, opened here.
+  env->disks_readable = [] { return false; };
   env->copy_sleep = [](std::chrono::nanoseconds) {};
   env->plan_areas = [](const Source&) { return std::vector<Extent>{{0, 4096}}; };
   return env;

@@ -72,10 +72,10 @@ TEST(Wire, DiskEntries) {
   EXPECT_EQ(wire_text(disk_entry_value(mounted)),
             R"({"path":"/dev/nvme0n1","name":"Samsung SSD","size":512110190592,"bus":"nvme","removable":false,)"
             R"("system":true,"serial":"S4EV","letters":["/","/home"],"fs":["ext4","btrfs"],"used":100000000000})");
-  TargetEntry t{"/media/u/USB STICK", "USB STICK", "vfat", 32010928128, 1024, true, false};
+  TargetEntry t{"/media/u/USB STICK", "USB STICK", "vfat", 32010928128, 1024, true, false, "/media/u/USB STICK", false};
   EXPECT_EQ(wire_text(target_value(t)),
             R"({"root":"/media/u/USB STICK","label":"USB STICK","fs":"vfat","total":32010928128,"free":1024,)"
-            R"("removable":true,"on_source":false})");
+            R"("removable":true,"on_source":false,"folder":"/media/u/USB STICK","writable":false})");
 }
 
 TEST(Wire, HealthReportWithoutSmart) {

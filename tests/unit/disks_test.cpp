@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "engine/disks/block_topology.hpp"
 #include "engine/disks/destination_check.hpp"
@@ -13,6 +14,7 @@
 #include "engine/disks/disk_list.hpp"
 #include "engine/disks/mountinfo.hpp"
 #include "engine/disks/volume_list.hpp"
+#include "engine/disks/write_place.hpp"
 #include "engine/os/liveness.hpp"
 
 namespace dm {
@@ -69,11 +71,14 @@ class FakeMachine : public os::DiskHost {
   std::map<std::string, os::FsSpace> spaces;
   std::map<std::string, std::string> env;
   std::optional<os::PathPlace> place;  // what locate answers; the path's text otherwise
+  std::optional<std::set<std::string>> can_write;  // the folders the user may write; all when unset
+  std::map<std::string, std::string> reals;        // real_path's answers outside /dev; none otherwise
 
   std::string sys() const { return roots().sysfs; }
 
   std::optional<std::string> real_path(const std::string& path) const override {
     if (path.starts_with("/dev/")) return os::DiskHost::real_path(top_ + path);
+    if (auto it = reals.find(path); it != reals.end()) return it->second;
     return os::DiskHost::real_path(path);
   }
   std::optional<os::DevNum> block_device_number(const std::string& path) const override {
@@ -95,6 +100,7 @@ class FakeMachine : public os::DiskHost {
     if (it == env.end()) return std::nullopt;
     return it->second;
   }
+  bool writable(const std::string& path) const override { return !can_write || can_write->contains(path); }
   IoResult<std::string> current_dir() const override { return std::string("/home/u"); }
   IoResult<os::PathPlace> locate(const std::string& p) const override {
     if (place) return *place;
@@ -486,7 +492,7 @@ TEST(Commands, TargetsAndFreeSpace) {
   Machine m;
   auto t = run_targets(m, std::string("/dev/sdb"));
   ASSERT_EQ(t.size(), 3u);
-  EXPECT_EQ(t[0], (TargetEntry{"/", "", "ext4", 1000, 400, false, false}));
+  EXPECT_EQ(t[0], (TargetEntry{"/", "", "ext4", 1000, 400, false, false, "/", true}));
   EXPECT_EQ(t[2].root, "/media/u/MY STICK");
   EXPECT_TRUE(t[2].on_source);
   EXPECT_FALSE(run_targets(m, std::nullopt)[2].on_source);
@@ -506,6 +512,62 @@ TEST(Commands, TargetsAndFreeSpace) {
   auto sdb = std::find_if(d.begin(), d.end(), [](auto& e) { return e.path == "/dev/sdb"; });
   ASSERT_NE(sdb, d.end());
   EXPECT_EQ(sdb->letters, std::vector<std::string>{"/media/x"});
+}
+
+// Where the program's folders go for a user who may not write every volume's root: the home
+// on the volume that holds it, the root elsewhere, and no place at all (not writable) where
+// neither is open to the user.
+TEST(Commands, TargetsForTheUser) {
+  struct Case {
+    const char* name;
+    std::set<std::string> can_write;
+    std::optional<std::string> home;
+    std::map<std::string, std::string> reals;
+    std::vector<std::pair<std::string, bool>> expect;  // folder and writable of /, /boot/efi, the stick, /home
+  };
+  const std::vector<Case> cases = {
+      {"root may write every root", {"/", "/boot/efi", "/media/u/MY STICK", "/home"}, "/home/u", {{"/home/u", "/home/u"}},
+       {{"/", true}, {"/boot/efi", true}, {"/media/u/MY STICK", true}, {"/home", true}}},
+      {"the home's volume takes the home", {"/home/u", "/media/u/MY STICK"}, "/home/u/", {{"/home/u/", "/home/u"}},
+       {{"/", false}, {"/boot/efi", false}, {"/media/u/MY STICK", true}, {"/home/u", true}}},
+      {"a home reached through a link lives where it points", {"/srv/u"}, "/home/u", {{"/home/u", "/srv/u"}},
+       {{"/home/u", true}, {"/boot/efi", false}, {"/media/u/MY STICK", false}, {"/home", false}}},
+      {"a home the user may not write", {}, "/home/u", {{"/home/u", "/home/u"}},
+       {{"/", false}, {"/boot/efi", false}, {"/media/u/MY STICK", false}, {"/home", false}}},
+      {"a home that does not exist", {"/home/u"}, "/nonexistent", {},
+       {{"/", false}, {"/boot/efi", false}, {"/media/u/MY STICK", false}, {"/home", false}}},
+      {"no home", {"/home/u"}, std::nullopt, {}, {{"/", false}, {"/boot/efi", false}, {"/media/u/MY STICK", false}, {"/home", false}}},
+      {"a relative home is no home", {"u"}, "u", {{"u", "/home/u"}},
+       {{"/", false}, {"/boot/efi", false}, {"/media/u/MY STICK", false}, {"/home", false}}},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.mounts("27 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+             "30 27 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
+             "40 27 8:17 / /media/u/MY\\040STICK rw - exfat /dev/sdb1 rw\n"
+             "41 27 259:0 / /home rw - ext4 /dev/nvme0n1 rw\n");
+    m.can_write = c.can_write;
+    if (c.home) m.env["HOME"] = *c.home;
+    m.reals = c.reals;
+    auto t = run_targets(m, std::nullopt);
+    ASSERT_EQ(t.size(), 4u) << c.name;
+    // The "/home" volume holds the home in every case but the link's, where "/" holds it.
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(t[i].folder, c.expect[i].first) << c.name << " " << t[i].root;
+      EXPECT_EQ(t[i].writable, c.expect[i].second) << c.name << " " << t[i].root;
+    }
+  }
+
+  // An added folder is judged by itself, not by its volume's root.
+  Machine m;
+  m.can_write = std::set<std::string>{"/media/u/MY STICK/mine"};
+  m.place = os::PathPlace{"/media/u/MY STICK/mine", {0, 1}, std::nullopt};
+  auto mine = run_free_space(m, "/media/u/MY STICK/mine/new", std::nullopt);
+  ASSERT_TRUE(mine);
+  EXPECT_TRUE(mine->writable) << "a folder still to be made inside one the user may write";
+  EXPECT_EQ(mine->folder, "/media/u/MY STICK");
+  m.place = os::PathPlace{"/media/u/MY STICK/other", {0, 1}, std::nullopt};
+  EXPECT_FALSE(run_free_space(m, "/media/u/MY STICK/other", std::nullopt)->writable);
 }
 
 TEST(DestinationCheck, Rules) {

@@ -1,6 +1,7 @@
-"""`cmake --install` lays out the program for pkexec: the program under libexec, the launcher on
-the PATH naming it, a polkit action for exactly that path that keeps the display, the desktop
-entry starting the launcher, and the icon."""
+"""`cmake --install` lays out the program to run as the user: the program under libexec, the
+launcher on the PATH starting it as whoever runs the launcher, a polkit action for the disk
+helper beside the program and for nothing else, the desktop entry starting the launcher, and the
+icon."""
 import os
 import re
 import shutil
@@ -39,20 +40,30 @@ def main():
         root = lambda p: dest + p
         program = prefix + '/libexec/dunmarrow/dunmarrow'
         check(os.access(root(program), os.X_OK), 'the program is installed under libexec')
+        check(os.access(root(prefix + '/libexec/dunmarrow/dunmarrow-disk-helper'), os.X_OK),
+              'the disk helper is installed beside the program, where the program starts it from')
         launcher = prefix + '/bin/dunmarrow'
         check(os.access(root(launcher), os.X_OK), 'the launcher is on the PATH')
         text = open(root(launcher)).read() if os.path.exists(root(launcher)) else ''
-        check(f'program="{program}"' in text and 'pkexec "$program"' in text, 'the launcher starts the program with pkexec')
+        check(f'exec "{program}"' in text, 'the launcher starts the program')
+        code = [l for l in text.splitlines() if not l.lstrip().startswith('#')]
+        check(not any(w in l for l in code for w in ('pkexec', 'sudo', 'su ')),
+              f'the launcher starts the program as the user, never as root: {code}')
         r = subprocess.run(['sh', '-n', root(launcher)], capture_output=True, text=True)
         check(r.returncode == 0, f'the launcher is a valid shell script: {r.stderr}')
 
         policy = root('/usr/share/polkit-1/actions/com.orvanta.Dunmarrow.policy')
         check(os.path.exists(policy), 'the polkit action is where polkit reads actions')
-        action = ET.parse(policy).getroot().find('action')
+        actions = ET.parse(policy).getroot().findall('action')
+        check(len(actions) == 1, f'one action: {[a.get("id") for a in actions]}')
+        action = actions[0]
         notes = {a.get('key'): a.text for a in action.findall('annotate')}
-        check(notes.get('org.freedesktop.policykit.exec.path') == program, f'the action names the program: {notes}')
-        check(notes.get('org.freedesktop.policykit.exec.allow_gui') == 'true', 'the action keeps the display')
-        check(action.find('defaults/allow_active').text.startswith('auth_admin'), 'the action asks for a password')
+        helper = prefix + '/libexec/dunmarrow/dunmarrow-disk-helper'
+        check(notes.get('org.freedesktop.policykit.exec.path') == helper, f'the action names the disk helper alone: {notes}')
+        check('org.freedesktop.policykit.exec.allow_gui' not in notes, 'the helper gets no display')
+        check(action.find('defaults/allow_active').text == 'auth_admin_keep', 'the action asks for a password, once a while')
+        check(all(action.find('defaults/' + k).text.startswith('auth_admin') for k in ('allow_any', 'allow_inactive')),
+              'every other session asks each time')
 
         entry = root(prefix + '/share/applications/com.orvanta.Dunmarrow.desktop')
         desktop = open(entry).read()

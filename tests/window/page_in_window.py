@@ -33,6 +33,8 @@ def click(window, css):
     deadline = time.monotonic() + 10
     while True:
         try:
+            # Scrolled to first, as the user would: many disks push the links below the window.
+            window.run('document.querySelector(arguments[0])?.scrollIntoView({block: "center"});', css)
             window.call('POST', f'/session/{window.session}/element/{element(window, css)}/click', {})
             return
         except RuntimeError as e:

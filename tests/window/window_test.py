@@ -101,9 +101,10 @@ def free_port():
 
 
 class Window:
-    """The program started by WebKitWebDriver; its exit code is written by a small wrapper."""
+    """The program started by WebKitWebDriver; its exit code is written by a small wrapper.
+    With `user` (uid, gid, environment) the driver, and so the program, runs as that user."""
 
-    def __init__(self, screen, data_home, work):
+    def __init__(self, screen, data_home, work, user=None):
         self.exit_file = os.path.join(work, 'exit-code')
         if os.path.exists(self.exit_file):
             os.remove(self.exit_file)
@@ -114,9 +115,19 @@ class Window:
         self.port = free_port()
         env = dict(screen.env, DUNMARROW_ALLOW_AUTOMATION='1', XDG_DATA_HOME=data_home,
                    XDG_CACHE_HOME=os.path.join(work, 'cache'))
+        who = {}
+        if user is not None:
+            uid, gid, user_env = user
+            # None removes a variable: nothing of the root that runs the test reaches the user.
+            for k, v in user_env.items():
+                if v is None:
+                    env.pop(k, None)
+                else:
+                    env[k] = v
+            who = {'user': uid, 'group': gid, 'extra_groups': []}
         self.log = open(os.path.join(work, 'program.log'), 'a')
         self.driver = subprocess.Popen(['WebKitWebDriver', f'--port={self.port}'], env=env, stdout=self.log,
-                                       stderr=subprocess.STDOUT)
+                                       stderr=subprocess.STDOUT, **who)
         wait_for('WebKitWebDriver', self._ready)
         caps = {'capabilities': {'alwaysMatch': {'webkitgtk:browserOptions': {'binary': wrapper, 'args': []}}}}
         self.session = self.call('POST', '/session', caps)['sessionId']
@@ -282,6 +293,40 @@ def refused_navigation(window):
     check(window.run('return typeof window.__DUNMARROW_BRIDGE__;') == 'object', 'the page keeps its bridge')
 
 
+def sandbox_refusal(screen, work):
+    """Where bubblewrap cannot work, the window does not open: the web process would decode a
+    disk's pictures outside its sandbox. bubblewrap is replaced in a mount namespace of the
+    program's own, so nothing else on the machine sees it."""
+    if os.geteuid() != 0 or shutil.which('unshare') is None:
+        print('SKIP part: replacing bubblewrap for one program needs root and unshare')
+        return
+    env = dict(screen.env, DUNMARROW_ALLOW_AUTOMATION='1')  # no dialog to answer
+    run = ['unshare', '-m', 'sh', '-c', 'mount --bind "$0" /usr/bin/bwrap && exec "$1"']
+    for stand_in, says in (('/bin/false', 'bubblewrap cannot make the namespaces of the sandbox'),
+                           ('/dev/null', '/usr/bin/bwrap is missing')):
+        try:
+            r = subprocess.run(run + [stand_in, PROGRAM], env=env, capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            check(False, f'bubblewrap as {stand_in}: the window opened')
+            continue
+        check(r.returncode == 101, f'bubblewrap as {stand_in}: exit code {r.returncode}')
+        check(r.stderr.startswith('could not open the Dunmarrow window: the sandbox of the web process cannot start: ')
+              and says in r.stderr, f'bubblewrap as {stand_in}: {r.stderr!r}')
+    # WebKit's own switch, set on purpose, still opens the window, and the program says so.
+    log = os.path.join(work, 'unsandboxed.log')
+    with open(log, 'w') as out:
+        p = subprocess.Popen(run + ['/bin/false', PROGRAM], env=dict(env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS='1'),
+                             stdout=out, stderr=subprocess.STDOUT)
+    try:
+        check(wait_for('the window without its sandbox', screen.window, 60), 'the window opens with the switch set')
+        text = open(log).read()
+        check('warning: WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set: the web process runs without its sandbox'
+              in text, f'and says so: {text[:300]!r}')
+    finally:
+        p.terminate()
+        p.wait()
+
+
 def main():
     for tool in ('Xvfb', 'openbox', 'WebKitWebDriver', 'xdotool', 'xwininfo', 'xprop', 'import'):
         if shutil.which(tool) is None:
@@ -326,6 +371,7 @@ def main():
                 check(window.exit_code() == 0, 'closing the window from the window manager exits with 0')
             finally:
                 window.stop()
+            sandbox_refusal(screen, work)
         finally:
             screen.close()
 

@@ -20,6 +20,8 @@ void handle_check_health(const CommandContext& ctx, Call& call) {
             h.open_pass_through = env->open_pass_through;
             h.clock = env->health_clock;
             h.emit = [outlet](const HealthProgress& p) { emit_event(*outlet, "health", health_progress_value(p)); };
+            h.open_device = [env](const std::string& p) { return env->open_source(p, true); };
+            h.smart_elsewhere = env->disk_smart;
             auto report = run_health_check(path, flag, h);
             if (!report) return std::unexpected(report.error());
             return health_report_value(*report);

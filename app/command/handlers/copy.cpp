@@ -23,6 +23,7 @@ void handle_start_copy(const CommandContext& ctx, Call& call) {
             i.clock = env->copy_clock;
             i.sleep = env->copy_sleep;
             i.plan_areas = env->plan_areas;
+            i.open_source = [env](const std::string& p) { return env->open_source(p, true); };
             auto result = imaging::run_imaging(source, image, fragile, flag, i);
             if (!result) return std::unexpected(result.error());
             return copy_result_value(*result);

@@ -27,7 +27,5 @@ void handle_selection(const CommandContext& ctx, Call& call);
 void handle_write_report(const CommandContext& ctx, Call& call);
 void handle_save(const CommandContext& ctx, Call& call);
 
-// about's state between calls.
-std::shared_ptr<AboutProbe> make_about_probe();
 
 }  // namespace dm::command

@@ -1,8 +1,11 @@
-# What `cmake --install` puts on the system: the program where only the launcher and pkexec
-# start it, the launcher on the PATH, the polkit action, the desktop entry and the icon.
+# What `cmake --install` puts on the system: the program and its disk helper under libexec, the
+# launcher on the PATH, the polkit action of the helper, the desktop entry and the icon.
 include(GNUInstallDirs)
 set(DM_PROGRAM_INSTALLED ${CMAKE_INSTALL_FULL_LIBEXECDIR}/dunmarrow/dunmarrow)
 set(DM_LAUNCHER_INSTALLED ${CMAKE_INSTALL_FULL_BINDIR}/dunmarrow)
+# The disk helper sits beside the program, which starts it from there (through pkexec, whose
+# action names this path).
+set(DM_HELPER_INSTALLED ${CMAKE_INSTALL_FULL_LIBEXECDIR}/dunmarrow/dunmarrow-disk-helper)
 set(DM_PACKAGING ${CMAKE_CURRENT_LIST_DIR})
 set(DM_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
@@ -12,7 +15,7 @@ configure_file(${DM_PACKAGING}/dunmarrow-launcher.in ${DM_PACKAGING_OUT}/dunmarr
 configure_file(${DM_PACKAGING}/com.orvanta.Dunmarrow.policy.in ${DM_PACKAGING_OUT}/com.orvanta.Dunmarrow.policy @ONLY)
 configure_file(${DM_PACKAGING}/com.orvanta.Dunmarrow.desktop.in ${DM_PACKAGING_OUT}/com.orvanta.Dunmarrow.desktop @ONLY)
 
-install(TARGETS dunmarrow RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/dunmarrow)
+install(TARGETS dunmarrow dunmarrow-disk-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/dunmarrow)
 install(PROGRAMS ${DM_PACKAGING_OUT}/dunmarrow DESTINATION ${CMAKE_INSTALL_BINDIR})
 # polkit reads actions only from /usr/share/polkit-1/actions, whatever the prefix.
 set(DM_POLKIT_ACTIONS_DIR /usr/share/polkit-1/actions CACHE PATH "Where polkit reads actions")

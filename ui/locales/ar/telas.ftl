@@ -292,6 +292,7 @@ destino-lead = سننسخ القرص كله ({ $tamanho }) إلى ملف صور�
 destino-livres = { $tamanho } متاحة
 destino-sem-espaco = المساحة غير كافية
 destino-no-disco = على القرص الذي يجري استرداده
+destino-sem-acesso = لا يسمح النظام بالكتابة هنا
 destino-removivel = قابل للإزالة
 destino-outra-pasta = اختيار مجلد آخر…
 destino-escolher = اختر مكان حفظ نسخة القرص

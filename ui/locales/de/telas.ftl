@@ -252,6 +252,7 @@ destino-lead = Wir kopieren den ganzen Datenträger ({ $tamanho }) in eine Abbil
 destino-livres = { $tamanho } frei
 destino-sem-espaco = zu wenig Platz
 destino-no-disco = Auf dem Datenträger, der gerettet wird
+destino-sem-acesso = Das System erlaubt hier kein Schreiben
 destino-removivel = Wechseldatenträger
 destino-outra-pasta = Anderen Ordner wählen…
 destino-escolher = Wählen Sie, wo die Kopie des Datenträgers liegen soll

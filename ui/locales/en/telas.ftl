@@ -252,6 +252,7 @@ destino-lead = We will copy the whole disk ({ $tamanho }) into an image file on 
 destino-livres = { $tamanho } free
 destino-sem-espaco = not enough space
 destino-no-disco = On the disk being rescued
+destino-sem-acesso = The system does not allow writing here
 destino-removivel = removable
 destino-outra-pasta = Choose another folder…
 destino-escolher = Choose where to keep the disk's copy

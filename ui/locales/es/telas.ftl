@@ -252,6 +252,7 @@ destino-lead = Copiaremos el disco entero ({ $tamanho }) en un archivo de imagen
 destino-livres = { $tamanho } libres
 destino-sem-espaco = espacio insuficiente
 destino-no-disco = Está en el disco que se está rescatando
+destino-sem-acesso = El sistema no permite escribir aquí
 destino-removivel = extraíble
 destino-outra-pasta = Elegir otra carpeta…
 destino-escolher = Elige dónde guardar la copia del disco

@@ -252,6 +252,7 @@ destino-lead = Nous allons copier tout le disque ({ $tamanho }) dans un fichier 
 destino-livres = { $tamanho } libres
 destino-sem-espaco = espace insuffisant
 destino-no-disco = Sur le disque en cours de récupération
+destino-sem-acesso = Le système n’autorise pas l’écriture ici
 destino-removivel = amovible
 destino-outra-pasta = Choisir un autre dossier…
 destino-escolher = Choisissez où placer la copie du disque

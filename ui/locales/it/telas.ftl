@@ -252,6 +252,7 @@ destino-lead = Copieremo l’intero disco ({ $tamanho }) in un file immagine su 
 destino-livres = { $tamanho } liberi
 destino-sem-espaco = spazio insufficiente
 destino-no-disco = Sul disco che si sta recuperando
+destino-sem-acesso = Il sistema non consente la scrittura qui
 destino-removivel = rimovibile
 destino-outra-pasta = Scegli un’altra cartella…
 destino-escolher = Scegli dove tenere la copia del disco

@@ -220,6 +220,7 @@ destino-lead = ディスク全体（{ $tamanho }）を、別のディスク上�
 destino-livres = 空き{ $tamanho }
 destino-sem-espaco = 容量不足
 destino-no-disco = 復元中のディスク上にあります
+destino-sem-acesso = システムがここへの書き込みを許可していません
 destino-removivel = リムーバブル
 destino-outra-pasta = 別のフォルダーを選ぶ…
 destino-escolher = ディスクのコピーを置く場所を選んでください

@@ -261,6 +261,7 @@ destino-lead = Vamos copiar o disco inteiro ({ $tamanho }) para um arquivo de im
 destino-livres = { $tamanho } livres
 destino-sem-espaco = espaço insuficiente
 destino-no-disco = Fica no disco que está sendo resgatado
+destino-sem-acesso = O sistema não permite gravar aqui
 destino-removivel = removível
 destino-outra-pasta = Escolher outra pasta…
 destino-escolher = Escolha onde guardar a cópia do disco

@@ -252,6 +252,7 @@ destino-lead = Vamos copiar o disco inteiro ({ $tamanho }) para um ficheiro de i
 destino-livres = { $tamanho } livres
 destino-sem-espaco = espaço insuficiente
 destino-no-disco = Está no disco que está a ser recuperado
+destino-sem-acesso = O sistema não permite gravar aqui
 destino-removivel = amovível
 destino-outra-pasta = Escolher outra pasta…
 destino-escolher = Escolha onde guardar a cópia do disco

@@ -73,7 +73,17 @@ const VERDICTS: Record<string, "healthy" | "slow" | "failing"> = {
 
 function targetsFor(source: string | null): TargetEntry[] {
   return [
-    { root: "/", label: "", fs: "ext4", total: 512 * GB, free: 201_300_000_000, removable: false, on_source: false },
+    {
+      root: "/",
+      label: "",
+      fs: "ext4",
+      total: 512 * GB,
+      free: 201_300_000_000,
+      removable: false,
+      on_source: false,
+      folder: "/",
+      writable: true,
+    },
     {
       root: "/media/ana/Backup",
       label: "Backup",
@@ -82,6 +92,8 @@ function targetsFor(source: string | null): TargetEntry[] {
       free: 1_288_000_000_000,
       removable: false,
       on_source: false,
+      folder: "/media/ana/Backup",
+      writable: true,
     },
     {
       // Too small for every sample disk, and the source itself when the pen drive is chosen.
@@ -92,6 +104,8 @@ function targetsFor(source: string | null): TargetEntry[] {
       free: 10_578_000_000,
       removable: true,
       on_source: source === "/dev/sdb",
+      folder: "/media/ana/PENDRIVE",
+      writable: true,
     },
   ];
 }

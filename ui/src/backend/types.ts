@@ -24,6 +24,10 @@ export interface TargetEntry {
   free: number;
   removable: boolean;
   on_source: boolean;
+  /** Where the program's folders go on this volume for the user: its root, or the home on the volume holding it. */
+  folder: string;
+  /** The user may write there; for `free_space`, in the folder asked about. */
+  writable: boolean;
 }
 
 export type Verdict = "healthy" | "slow" | "failing";

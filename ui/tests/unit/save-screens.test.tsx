@@ -13,8 +13,8 @@ const disk: DiskEntry = {
   path: "/dev/sdb", name: "Stick", size: 32_000_000_000, bus: "usb", removable: true, system: false,
   serial: "S1", letters: [], fs: [], used: null,
 };
-const target = (root: string, free: number, on_source = false, label = ""): TargetEntry => ({
-  root, label, fs: "ext4", total: free * 2, free, removable: false, on_source,
+const target = (root: string, free: number, on_source = false, label = "", over: Partial<TargetEntry> = {}): TargetEntry => ({
+  root, label, fs: "ext4", total: free * 2, free, removable: false, on_source, folder: root, writable: true, ...over,
 });
 const SUMMARY = {
   volumes: [{ key: "v1", number: 1, fs: "FAT32", size: 1, files: 5, bytes: 0, damaged_records: 0, fallbacks: [] }],
@@ -126,6 +126,24 @@ describe("save destination", () => {
     expect(document.querySelector(".lead")).toBeNull();
     expect(document.querySelector(".path-box")).toBeNull();
     expect(screen.getByRole("button", { name: msg("salvar-botao") })).toHaveProperty("disabled", true);
+  });
+
+  it("a root the user may not write saves under the home; a volume the user may not write at all is never chosen", async () => {
+    vi.spyOn(backendApi, "targets").mockResolvedValue([
+      target("/media/locked", 1e12, false, "Locked", { writable: false }),
+      target("/", 1e12, false, "", { folder: "/home/ana" }),
+    ]);
+    render(<SaveDestScreen {...props({ disk, image: "/i.img" })} />);
+    await act(async () => undefined);
+    const radios = screen.getAllByRole("radio");
+    expect(radios.map((r) => [r.getAttribute("aria-checked"), r.getAttribute("aria-disabled")])).toEqual([
+      ["false", "true"],
+      ["true", "false"],
+    ]);
+    expect(radios[0].querySelector(".dest-sub")!.textContent).toBe(msg("destino-sem-acesso"));
+    fireEvent.click(radios[0]);
+    expect(radios[0].getAttribute("aria-checked")).toBe("false");
+    expect(document.querySelector(".path-value")!.textContent).toMatch(/^\/home\/ana\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
   });
 
   it("from an image the folder is named after the image and nothing is avoided", async () => {

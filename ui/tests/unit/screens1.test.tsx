@@ -444,7 +444,7 @@ describe("diagnosis report", () => {
 
 describe("lab screen", () => {
   const failing = health({ verdict: "failing", errors: 3 });
-  const target = (on_source: boolean): TargetEntry => ({ root: "/media/x", label: "", fs: "vfat", total: 1e10, free: 1e9, removable: true, on_source });
+  const target = (on_source: boolean): TargetEntry => ({ root: "/media/x", label: "", fs: "vfat", total: 1e10, free: 1e9, removable: true, on_source, folder: "/media/x", writable: true });
 
   it("checks the folder first and never writes onto the disk being diagnosed", async () => {
     vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/media/ana/KING/reports");
@@ -531,7 +531,7 @@ describe("image file name", () => {
 });
 
 describe("destination screen", () => {
-  const vol = (root: string, free: number, over: Partial<TargetEntry> = {}): TargetEntry => ({ root, label: "", fs: "ext4", total: 2 * free, free, removable: false, on_source: false, ...over });
+  const vol = (root: string, free: number, over: Partial<TargetEntry> = {}): TargetEntry => ({ root, label: "", fs: "ext4", total: 2 * free, free, removable: false, on_source: false, folder: root, writable: true, ...over });
 
   it("chooses the first volume off the source with room; disabled rows ignore clicks", async () => {
     vi.spyOn(backendApi, "targets").mockResolvedValue([
@@ -620,6 +620,28 @@ describe("destination screen", () => {
     expect(screen.getAllByRole("radio")[0].getAttribute("aria-disabled")).toBe("true");
     fireEvent.click(await screen.findByRole("button", { name: msg("destino-botao") }));
     expect(n.state.image).toBe("/media/big/Dunmarrow/Kingston DataTraveler-23456789.img");
+  });
+
+  it("the user's rights decide: a root the user may not write takes the image under the home, a volume the user may not write is disabled with its reason", async () => {
+    vi.spyOn(backendApi, "targets").mockResolvedValue([
+      vol("/media/root-owned", 1e12, { writable: false }),
+      vol("/", 1e12, { folder: "/home/ana" }),
+    ]);
+    vi.spyOn(backendApi, "existingCopy").mockResolvedValue(null);
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/srv/shared");
+    vi.spyOn(backendApi, "freeSpace").mockResolvedValue(vol("/", 1e12, { folder: "/home/ana", writable: false }));
+    mount(DestScreen, { disk: DISK, health: health() });
+    const rows = await screen.findAllByRole("radio");
+    await waitFor(() => expect(rows[1].getAttribute("aria-checked")).toBe("true"));
+    expect(rows[0].getAttribute("aria-disabled")).toBe("true");
+    expect(rows[0].querySelector(".dest-sub")!.textContent).toBe(msg("destino-sem-acesso"));
+    expect(rows[0].textContent).toContain(msg("so-leitura"));
+    expect(screen.getByText("/home/ana/Dunmarrow/Kingston DataTraveler-23456789.img")).toBeTruthy();
+    // A folder the user may not write is shown with its reason and not taken.
+    fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") }));
+    const added = await screen.findByRole("radio", { name: /\/srv\/shared/ });
+    expect([added.getAttribute("aria-checked"), added.getAttribute("aria-disabled")]).toEqual(["false", "true"]);
+    expect(rows[1].getAttribute("aria-checked")).toBe("true");
   });
 
   it("a folder on the source disk is refused at once", async () => {

@@ -3,10 +3,11 @@ import type { TargetEntry } from "../../backend/types";
 import { formatSize, msg } from "../../i18n";
 import "./targets.css";
 
-/** Why a row cannot be chosen: it lies on the source, or has less room than needed. */
-export function rowState(t: TargetEntry, need: number): { short: boolean; disabled: boolean } {
+/** Why a row cannot be chosen: it lies on the source, the user may not write there, or it has less room than needed. */
+export function rowState(t: TargetEntry, need: number): { short: boolean; denied: boolean; disabled: boolean } {
   const short = t.free < need;
-  return { short, disabled: t.on_source || short };
+  const denied = !t.writable;
+  return { short, denied, disabled: t.on_source || denied || short };
 }
 
 /** One place to write to, as a radio button of its group. */
@@ -32,7 +33,7 @@ export function DestRow({
   focusable: boolean;
   onChoose: () => void;
 }) {
-  const { short, disabled } = rowState(target, need);
+  const { short, denied, disabled } = rowState(target, need);
   const on = checked && !disabled;
   const Icon = folder ? Folder : target.removable ? Usb : HardDrive;
   return (
@@ -55,12 +56,19 @@ export function DestRow({
         <span className="dest-name">
           <bdi>{name}</bdi>
         </span>
-        <span className="dest-sub">{target.on_source ? msg("destino-no-disco") : <bdi>{subtitle}</bdi>}</span>
+        <span className="dest-sub">
+          {target.on_source ? msg("destino-no-disco") : denied ? msg("destino-sem-acesso") : <bdi>{subtitle}</bdi>}
+        </span>
       </span>
       {target.on_source ? (
         <span className="tag">
           <Lock size={12} strokeWidth={2} aria-hidden="true" />
           {msg("origem-disco")}
+        </span>
+      ) : denied ? (
+        <span className="tag">
+          <Lock size={12} strokeWidth={2} aria-hidden="true" />
+          {msg("so-leitura")}
         </span>
       ) : short ? (
         <span className="chip chip-warn chip-small num">

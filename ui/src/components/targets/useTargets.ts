@@ -55,7 +55,8 @@ export function useTargets(source: string | null) {
     // checked radio with another meaning. Choosing it chooses the volume's row.
     if (list?.some((t) => t.root === path)) return path;
     setExtra((x) => [...x.filter((f) => f.path !== path), { path, target }]);
-    return path;
+    // A folder the user may not write is listed, disabled with its reason, but not chosen.
+    return target.writable ? path : null;
   };
 
   // Choosing another place answers the refusal.

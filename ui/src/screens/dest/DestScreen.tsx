@@ -66,7 +66,8 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
       folder: false,
       name: volumeLabel(t),
       subtitle: [t.fs, t.removable ? msg("destino-removivel") : ""].filter((x) => x !== "").join(" · "),
-      image: imageAt(t.root, false),
+      // A volume whose root the user may not write keeps its folders under the user's home.
+      image: imageAt(t.folder ?? t.root, false),
     })),
     ...extra.map((f) => ({ key: f.path, target: f.target, folder: true, name: f.path, subtitle: volumeLabel(f.target), image: imageAt(f.path, true) })),
   ].map((r) => ({ ...r, need: needAt(r.image) }));

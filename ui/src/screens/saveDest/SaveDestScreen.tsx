@@ -63,7 +63,9 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
   const choice = sel !== null ? (enabled.find((r) => r.key === chosen) ?? null) : null;
   const stop = choice ?? enabled[0] ?? null;
   const now = useMemo(() => new Date(), []);
-  const path = savePath(choice?.key ?? null, choice?.folder ?? false, state, now);
+  // A volume whose root the user may not write keeps its folders under the user's home.
+  const base = choice === null ? null : choice.folder ? choice.key : (choice.target.folder ?? choice.key);
+  const path = savePath(base, choice?.folder ?? false, state, now);
 
   const start = () => {
     if (path === null) return;
