@@ -28,6 +28,9 @@ struct MftVisitor {
   uint64_t record_count = 0;
   MftMap entries;
   uint64_t damaged = 0;
+  // Whether the records' resident data values are left in the $MFT (MftValuePlace) rather than
+  // copied: only where the volume reads its records back exactly as they streamed.
+  bool values_in_place = false;
 };
 
 // Cuts the $MFT stream into records; records from record_count on are ignored.
@@ -52,6 +55,9 @@ void visit_mft_record(MftVisitor& visitor, uint64_t record, std::span<uint8_t> b
 struct MftScan {
   MftMap entries;
   uint64_t damaged = 0;
+  // Whether the records' resident data values are left in the $MFT (MftValuePlace) rather than
+  // copied: only where the volume reads its records back exactly as they streamed.
+  bool values_in_place = false;
 };
 
 // Visits every record of the $MFT (its size clamped to the bytes its runs cover inside the

@@ -79,7 +79,7 @@ class RecordBatches {
       facts.resize(count);
       for (size_t i = 0; i < count; ++i) {
         MftRecordFacts& f = facts[i];
-        f = read_mft_record(std::span<uint8_t>(bytes.get() + i * record_size, record_size));
+        f = read_mft_record(std::span<uint8_t>(bytes.get() + i * record_size, record_size), first + i);
         if (f.kind != MftRecordFacts::Kind::Base) continue;
         MftEntry& e = entries.emplace_back();
         e.record = first + i;

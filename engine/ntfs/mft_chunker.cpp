@@ -44,7 +44,7 @@ void feed_mft_bytes(MftChunker& c, Bytes bytes) {
 
 void visit_mft_record(MftVisitor& v, uint64_t r, std::span<uint8_t> rec) {
   report_record(v, r);
-  fold_facts(v, r, read_mft_record(rec));
+  fold_facts(v, r, read_mft_record(rec, v.values_in_place ? std::optional<uint64_t>(r) : std::nullopt));
 }
 
 }  // namespace dm

@@ -7,6 +7,8 @@ namespace dm {
 namespace {
 
 constexpr uint64_t kProgressStride = 50'000;
+// A value this short takes no more room than its place in the $MFT would.
+constexpr size_t kKeptValueBytes = 16;
 
 // Lower is better: a Win32 name is what the user sees, a DOS 8.3 alias the last resort.
 int namespace_rank(uint8_t ns) {
@@ -21,7 +23,7 @@ int namespace_rank(uint8_t ns) {
 
 }  // namespace
 
-MftRecordFacts read_mft_record(std::span<uint8_t> rec) {
+MftRecordFacts read_mft_record(std::span<uint8_t> rec, std::optional<uint64_t> record) {
   using Kind = MftRecordFacts::Kind;
   MftRecordFacts f;
   Bytes b(rec.data(), rec.size());
@@ -56,7 +58,16 @@ MftRecordFacts read_mft_record(std::span<uint8_t> rec) {
         f.parent_sequence = le16(a.value, 6);
       }
     } else if (a.type_code == kAttrData && a.name_utf16.empty()) {
-      f.data_attrs.push_back(materialize_attribute(a));
+      if (record && a.resident && a.value.size() > kKeptValueBytes) {
+        NtfsAttribute& d = f.data_attrs.emplace_back();
+        d.type_code = a.type_code;
+        d.flags = a.flags;
+        // A record is at most 64 KiB, so the offset and length fit.
+        d.content = ResidentContent{{}, MftValuePlace{*record, static_cast<uint32_t>(a.value.data() - rec.data()),
+                                                      static_cast<uint32_t>(a.value.size())}};
+      } else {
+        f.data_attrs.push_back(materialize_attribute(a));
+      }
     }
   });
   return f;

@@ -32,8 +32,9 @@ struct MftRecordFacts {
   std::vector<NtfsAttribute> data_attrs;
 };
 
-// Reads a record's facts; applies the fixup to bytes in place.
-MftRecordFacts read_mft_record(std::span<uint8_t> rec);
+// Reads a record's facts; applies the fixup to bytes in place. With the record's number, the
+// resident values of its data are left in the $MFT (MftValuePlace) unless they are very short.
+MftRecordFacts read_mft_record(std::span<uint8_t> rec, std::optional<uint64_t> record);
 
 // Applies a base or extension record's facts to the entry of its base record, its name and
 // data stored in arena.
