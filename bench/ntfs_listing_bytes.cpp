@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,9 +98,13 @@ int main(int argc, char** argv) {
   auto opened = open_ntfs_volume(WindowSource(src, part->start, part->len));
   if (!opened) return 1;
 
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
   const int64_t base = g_held;
   g_peak = base;
+  auto t0 = Clock::now();
   auto scan = read_mft_entries(opened->volume, nullptr);
+  const double read_ms = ms(t0);
   if (!scan) return 1;
   const int64_t map_peak = g_peak - base;
   const int64_t map_held = g_held - base;
@@ -125,7 +130,9 @@ int main(int argc, char** argv) {
 
   g_peak = g_held.load();
   const int64_t before_listing = g_held;
+  t0 = Clock::now();
   VolumeListing listing = build_ntfs_listing(std::move(scan->entries), options);
+  const double listing_ms = ms(t0);
   const int64_t listing_peak = g_peak - base;
   const int64_t listing_held = g_held - before_listing + map_held;
   files = static_cast<double>(listing.entries.size());
@@ -169,7 +176,9 @@ int main(int argc, char** argv) {
   catalogue->volumes.push_back(std::move(v));
   g_peak = g_held.load();
   const int64_t before_catalogue = g_held;
+  t0 = Clock::now();
   build_catalogue(*catalogue, "DELETED", nullptr);
+  const double catalogue_ms = ms(t0);
   const int64_t catalogue_peak = g_peak - before_catalogue;
   uint64_t keys = 0, rows = 0;
   for (const ScanFile& f : catalogue->files) {
@@ -187,6 +196,7 @@ int main(int argc, char** argv) {
   row("held by the catalogue", static_cast<double>(g_held - before_catalogue));
   row("sort keys of the names (estimate)", static_cast<double>(keys));
   row("heap peak while building (over the listing)", static_cast<double>(catalogue_peak));
+  std::printf("time: $MFT read %.0f ms, listing %.0f ms, catalogue %.0f ms\n", read_ms, listing_ms, catalogue_ms);
   std::printf("peak RSS %ld KiB, %.1f B/file\n", peak_rss_kib(), static_cast<double>(peak_rss_kib()) * 1024 / files);
   return 0;
 }

@@ -235,6 +235,8 @@ EntryData unpack_entry_data(PackedData packed) {
   return ex;
 }
 
+bool packed_extents(PackedData packed) { return !packed.empty() && packed.at[0] == kExtentsTag; }
+
 uint64_t packed_attribute_count(PackedData packed) {
   if (packed.empty() || packed.at[0] != kAttributesTag) return 0;
   size_t at = 1;

@@ -174,9 +174,11 @@ TEST(PackedData, EveryFormRoundTrips) {
     const PackedData packed = pack_entry_data(d, bytes);
     EXPECT_EQ(unpack_entry_data(packed), d);
     const auto* nd = std::get_if<NtfsAttributesData>(&d);
+    EXPECT_EQ(packed_extents(packed), nd == nullptr);
     if (!nd) continue;
     EXPECT_EQ(unpack_attributes(packed), nd->attrs);
     EXPECT_EQ(packed_attribute_count(packed), nd->attrs.size());
+    EXPECT_FALSE(packed_extents(packed));
     const PackedStreamHead head = packed_stream_head(packed);
     EXPECT_EQ(head.size, attribute_stream_size(nd->attrs));
     EXPECT_EQ(head.flags, nd->attrs.empty() ? 0 : nd->attrs.front().flags);
