@@ -117,7 +117,7 @@ IoStatus NtfsVolume::read_entry_data(const EntryData& data, DataSink& sink) cons
   if (const auto* ex = std::get_if<ExtentsData>(&data)) return copy_runs(window_, ex->extents, ex->len, sink);
   const std::vector<NtfsAttribute>& attrs = std::get<NtfsAttributesData>(data).attrs;
   if (const ResidentContent* r = attrs.empty() ? nullptr : attrs.front().resident(); r && r->place) {
-    auto value = read_mft_value(window_, boot_, mft_attrs_, *r->place);
+    auto value = read_mft_value(window_, boot_, mft_records_, *r->place);
     if (!value) return std::unexpected(value.error());
     if (value->empty()) return {};
     return sink.write(*value);
