@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The save (dm-cmd: analyze, everything selected, then save into a fresh folder) against
 # tsk_recover -e of the same volume into another fresh folder, on two NTFS images built once
-# through ntfs-3g: 10,000 small files, and one 1 GiB file. Each run starts with the image in the
+# through ntfs-3g: FILES small files (10,000 by default; 1,000 to 16,000 bytes, 100 to a
+# folder), and one 1 GiB file. Each run starts with the image in the
 # page cache and a fresh destination on the same file system; best of three. Our time includes
 # making every file durable before it takes its name; tsk_recover makes nothing durable, so its
 # time with one sync of the destination's file system afterwards is shown as well.
 # Target: at most tsk_recover's time (without its sync) in both cases.
 # Usage: bench/save_ntfs.sh [CACHE_DIR]   (default /var/tmp/dm-bench; destinations go there too)
+#   FILES=100000 for the larger volume (built once; about two minutes).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 CACHE=${1:-/var/tmp/dm-bench}
@@ -21,16 +23,17 @@ build_image() { # build_image IMG SIZE PYTHON -> the NTFS image with what PYTHON
   mnt=$(mktemp -d /tmp/dm-bench-mnt-XXXXXX)
   ntfs-3g -o no_detach,big_writes "$tmp" "$mnt" >/dev/null 2>&1 & pid=$!
   for _ in $(seq 200); do mountpoint -q "$mnt" && break; sleep 0.05; done
-  /usr/bin/python3 -c "$script" "$mnt"
+  /usr/bin/python3 -c "$script" "$mnt" "$FILES"
   umount "$mnt"; wait "$pid"; rmdir "$mnt"
   mv "$tmp" "$img"
 }
-SMALL=$CACHE/ntfs-save-10k.img
+FILES=${FILES:-10000}
+SMALL=$CACHE/ntfs-save-$((FILES / 1000))k.img
 BIG=$CACHE/ntfs-save-1g.img
-build_image "$SMALL" 512M '
+build_image "$SMALL" "$((FILES / 10000 * 200 + 312))M" '
 import os, random, sys
 r = random.Random(1)
-for a in range(100):
+for a in range(int(sys.argv[2]) // 100):
     d = f"{sys.argv[1]}/dir{a:02d}"
     os.makedirs(d)
     for b in range(100):

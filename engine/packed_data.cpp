@@ -49,6 +49,10 @@ namespace {
 
 constexpr uint8_t kExtentsTag = 0;
 constexpr uint8_t kAttributesTag = 1;
+// How an attribute's content is packed.
+constexpr uint8_t kNonResident = 0;
+constexpr uint8_t kResidentValue = 1;   // length, then the bytes
+constexpr uint8_t kResidentPlace = 2;  // length, record, offset
 
 // Numbers are written 7 bits to a byte, low bits first, the top bit set on all but the last:
 // most of them (flags, counts, small sizes) take one or two bytes instead of eight.
@@ -104,7 +108,8 @@ struct AttrHead {
   uint32_t type_code;
   uint16_t flags;
   Bytes name;
-  bool resident;
+  uint8_t content;
+  bool resident() const { return content != kNonResident; }
 };
 
 AttrHead read_head(Reader& r) {
@@ -112,7 +117,7 @@ AttrHead read_head(Reader& r) {
   h.type_code = static_cast<uint32_t>(r.number());
   h.flags = static_cast<uint16_t>(r.number());
   h.name = r.bytes();
-  h.resident = r.byte() == 1;
+  h.content = r.byte();
   return h;
 }
 
@@ -137,12 +142,19 @@ PackedData pack_attributes(const std::vector<NtfsAttribute>& attrs, ByteArena& a
     w.number(a.flags);
     w.bytes(Bytes(reinterpret_cast<const uint8_t*>(a.name.data()), a.name.size()));
     if (const ResidentContent* res = a.resident()) {
-      w.byte(1);
-      w.bytes(res->value);
+      if (res->place) {
+        w.byte(kResidentPlace);
+        w.number(res->place->length);
+        w.number(res->place->record);
+        w.number(res->place->at);
+      } else {
+        w.byte(kResidentValue);
+        w.bytes(res->value);
+      }
       continue;
     }
     const NonResidentContent& nr = *a.non_resident();
-    w.byte(0);
+    w.byte(kNonResident);
     w.number(nr.start_vcn);
     w.number(nr.data_size);
     w.number(nr.initialized_size);
@@ -181,9 +193,17 @@ std::vector<NtfsAttribute> unpack_attributes(PackedData packed) {
     a.type_code = h.type_code;
     a.flags = h.flags;
     a.name.assign(h.name.begin(), h.name.end());
-    if (h.resident) {
+    if (h.content == kResidentPlace) {
+      MftValuePlace place;
+      place.length = static_cast<uint32_t>(r.number());
+      place.record = r.number();
+      place.at = static_cast<uint32_t>(r.number());
+      a.content = ResidentContent{{}, place};
+      continue;
+    }
+    if (h.resident()) {
       Bytes value = r.bytes();
-      a.content = ResidentContent{std::vector<uint8_t>(value.begin(), value.end())};
+      a.content = ResidentContent{std::vector<uint8_t>(value.begin(), value.end()), std::nullopt};
       continue;
     }
     NonResidentContent nr;
@@ -215,6 +235,8 @@ EntryData unpack_entry_data(PackedData packed) {
   return ex;
 }
 
+bool packed_extents(PackedData packed) { return !packed.empty() && packed.at[0] == kExtentsTag; }
+
 uint64_t packed_attribute_count(PackedData packed) {
   if (packed.empty() || packed.at[0] != kAttributesTag) return 0;
   size_t at = 1;
@@ -228,9 +250,9 @@ PackedStreamHead packed_stream_head(PackedData packed) {
   const uint64_t count = r.number();
   const AttrHead h = read_head(r);
   head.flags = h.flags;
-  head.resident = h.resident;
-  if (h.resident) {
-    head.size = r.number();
+  head.resident = h.resident();
+  if (h.resident()) {
+    head.size = r.number();  // a value's length either way
     return head;
   }
   const uint64_t start_vcn = r.number();

@@ -73,6 +73,8 @@ std::vector<NtfsAttribute> unpack_attributes(PackedData packed);
 
 // How many NTFS attributes packed data holds.
 uint64_t packed_attribute_count(PackedData packed);
+// Whether packed data is an extent list (else NTFS attributes), without unpacking it.
+bool packed_extents(PackedData packed);
 
 // What the first of packed NTFS attributes says without unpacking them: its flags, and the
 // stream's size (a resident value's length, else the data size); 0 when there is none.

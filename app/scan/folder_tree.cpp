@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/packed_data.hpp"
 #include "name_fold.hpp"
 
 namespace dm {
@@ -40,7 +41,7 @@ namespace {
 // Sorts each list of indices by keys[index], stably; lists that are already in order (most
 // folders of a listing sorted byte-wise) are left alone.
 void sort_lists(std::vector<ScanFolder>& rows, std::vector<uint32_t> ScanFolder::*list,
-                const std::vector<std::string>& keys) {
+                const std::vector<std::string_view>& keys) {
   auto less = [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
   for (ScanFolder& f : rows) {
     auto& v = f.*list;
@@ -51,15 +52,35 @@ void sort_lists(std::vector<ScanFolder>& rows, std::vector<uint32_t> ScanFolder:
 
 }  // namespace
 
+namespace {
+
+// The lower-cased names, one per element. A name that lower-cases to itself (most of them) is
+// its own key, and the others lie back to back in arena: a string per name cost more than the
+// catalogue's file record itself.
+template <typename NameOf>
+std::vector<std::string_view> folded_names(size_t count, NameOf name_of, ByteArena& arena) {
+  std::vector<std::string_view> keys(count);
+  std::string folded;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view name = name_of(i);
+    fold_name(name, folded);
+    keys[i] = folded == name ? name : arena.store(std::string_view(folded));
+  }
+  return keys;
+}
+
+}  // namespace
+
 void sort_folders_by_name(Scan& scan) {
-  std::vector<std::string> keys(scan.folders.size());
-  for (size_t r = 0; r < scan.folders.size(); ++r) fold_name(scan.folders[r].name, keys[r]);
+  ByteArena arena;
+  const auto keys = folded_names(
+      scan.folders.size(), [&](size_t r) { return std::string_view(scan.folders[r].name); }, arena);
   sort_lists(scan.folders, &ScanFolder::children, keys);
 }
 
 void sort_files_by_name(Scan& scan) {
-  std::vector<std::string> keys(scan.files.size());
-  for (size_t i = 0; i < scan.files.size(); ++i) fold_name(scan.files[i].name, keys[i]);
+  ByteArena arena;
+  const auto keys = folded_names(scan.files.size(), [&](size_t i) { return scan.files[i].name; }, arena);
   sort_lists(scan.folders, &ScanFolder::files, keys);
 }
 

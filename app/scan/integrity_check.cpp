@@ -30,6 +30,9 @@ FileState check_entry(const ScanVolume& volume, size_t index, const ListingEntry
     if (__builtin_add_overflow(volume.offset, x.offset, &start)) start = std::numeric_limits<uint64_t>::max();
     return !all_finished(*map, start, x.len);
   };
+  // NTFS data without a map is unchecked whatever it holds: a million files need not be
+  // unpacked for that.
+  if (!map && !packed_extents(entry.packed())) return FileState::Unchecked;
   const EntryData data = entry.data();
   if (const auto* e = std::get_if<ExtentsData>(&data)) {
     // The extents cut at the entry's length, walked in place: nearly every file of a catalogue

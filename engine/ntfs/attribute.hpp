@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,8 +18,27 @@ struct DataRun {
   bool operator==(const DataRun&) const = default;
 };
 
+// Where a resident value lies in the $MFT: its record, and its offset and length in the record
+// once the record's fixup is applied.
+struct MftValuePlace {
+  uint64_t record = 0;
+  uint32_t at = 0;
+  uint32_t length = 0;
+  bool operator==(const MftValuePlace&) const = default;
+};
+
 struct ResidentContent {
+  ResidentContent() = default;
+  ResidentContent(std::vector<uint8_t> bytes) : value(std::move(bytes)) {}  // NOLINT: a value is its content
+  ResidentContent(std::vector<uint8_t> bytes, std::optional<MftValuePlace> at)
+      : value(std::move(bytes)), place(at) {}
+
   std::vector<uint8_t> value;
+  // Set, with value empty, when the value was left in its MFT record and is read from there
+  // when the file's bytes are asked for: a listing holds a million files, and keeping their
+  // small values would cost more than everything else it keeps of them.
+  std::optional<MftValuePlace> place;
+  uint64_t size() const { return place ? place->length : value.size(); }
   bool operator==(const ResidentContent&) const = default;
 };
 

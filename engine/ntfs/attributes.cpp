@@ -51,7 +51,7 @@ void sort_attributes_by_vcn(std::vector<NtfsAttribute>& attrs) {
 
 uint64_t attribute_stream_size(const std::vector<NtfsAttribute>& attrs) {
   if (attrs.empty()) return 0;
-  if (const auto* r = attrs.front().resident()) return r->value.size();
+  if (const auto* r = attrs.front().resident()) return r->size();
   return attrs.front().non_resident()->data_size;
 }
 

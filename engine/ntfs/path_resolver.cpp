@@ -34,7 +34,8 @@ std::optional<PlacedName> place_record(PathResolver& res, const MftEntry& e, uin
   auto key = res.folder_keys.find(placed.folder);
   if (key == res.folder_keys.end())
     key = res.folder_keys.emplace(placed.folder, res.names.folder(*placed.folder)).first;
-  placed.name = unique_name(res.names, key->second, std::move(placed.name), r);
+  // The entry's name lives in the map's bytes, which the listing keeps: the table refers to it.
+  placed.name = unique_name(res.names, key->second, std::move(placed.name), r, *e.name);
   return placed;
 }
 

@@ -43,7 +43,8 @@ struct PlacedName {
 };
 
 // The record's place, or none when it has no name or lies more than 256 levels deep. Its
-// name is claimed in its folder whether or not it is listed.
+// name is claimed in its folder whether or not it is listed; the resolver's table refers to
+// the entry's name, which must outlive the resolver.
 std::optional<PlacedName> place_record(PathResolver& resolver, const MftEntry& entry, uint64_t depth);
 
 // A folder record's whole path, placed once and remembered; null as for place_record.

@@ -150,6 +150,8 @@ IoStatus stream_attribute_data(const Source& window, uint64_t cluster_size, cons
   if (max_piece == 0) max_piece = kMaxPiece;
   const NtfsAttribute& first = attrs.front();
   if (const auto* r = first.resident()) {
+    // Only the volume knows where its $MFT lies (NtfsVolume::read_entry_data).
+    if (r->place) return io_fail(IoKind::InvalidData, "a resident value left in its MFT record");
     // An empty file delivers nothing: no sink should have to handle a piece of no bytes.
     if (r->value.empty()) return {};
     return sink.write(r->value);

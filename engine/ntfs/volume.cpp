@@ -3,6 +3,7 @@
 #include "attribute_list.hpp"
 #include "attributes.hpp"
 #include "fixup.hpp"
+#include "resident_value.hpp"
 #include "run_list.hpp"
 #include "stream.hpp"
 
@@ -114,7 +115,14 @@ std::optional<OpenedNtfsVolume> open_ntfs_volume(WindowSource window) {
 
 IoStatus NtfsVolume::read_entry_data(const EntryData& data, DataSink& sink) const {
   if (const auto* ex = std::get_if<ExtentsData>(&data)) return copy_runs(window_, ex->extents, ex->len, sink);
-  return stream_attribute_data(window_, boot_.cluster_size, std::get<NtfsAttributesData>(data).attrs, sink);
+  const std::vector<NtfsAttribute>& attrs = std::get<NtfsAttributesData>(data).attrs;
+  if (const ResidentContent* r = attrs.empty() ? nullptr : attrs.front().resident(); r && r->place) {
+    auto value = read_mft_value(window_, boot_, mft_records_, *r->place);
+    if (!value) return std::unexpected(value.error());
+    if (value->empty()) return {};
+    return sink.write(*value);
+  }
+  return stream_attribute_data(window_, boot_.cluster_size, attrs, sink);
 }
 
 }  // namespace dm

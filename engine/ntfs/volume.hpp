@@ -10,6 +10,7 @@
 #include "../source.hpp"
 #include "attribute.hpp"
 #include "boot.hpp"
+#include "resident_value.hpp"
 
 namespace dm {
 
@@ -29,7 +30,10 @@ std::optional<MftLocation> locate_mft(const Source& window);
 class NtfsVolume final : public EntryReader {
  public:
   NtfsVolume(WindowSource window, NtfsBoot boot, std::vector<NtfsAttribute> mft_attrs)
-      : window_(std::move(window)), boot_(boot), mft_attrs_(std::move(mft_attrs)) {}
+      : window_(std::move(window)),
+        boot_(boot),
+        mft_attrs_(std::move(mft_attrs)),
+        mft_records_(mft_record_source(window_, boot_.cluster_size, mft_attrs_)) {}
 
   const WindowSource& window() const { return window_; }
   const NtfsBoot& boot() const { return boot_; }
@@ -41,6 +45,7 @@ class NtfsVolume final : public EntryReader {
   WindowSource window_;
   NtfsBoot boot_;
   std::vector<NtfsAttribute> mft_attrs_;
+  MftRecordSource mft_records_;  // where resident values left in the $MFT are read back from
 };
 
 struct OpenedNtfsVolume {

@@ -43,7 +43,16 @@ size_t UniqueNames::slot_of(uint32_t folder, std::string_view name, uint64_t has
     if (slot == 0) return s;
     if (slot >> 32 != tag) continue;
     const Key& e = keys_[(slot & 0xFFFFFFFF) - 1];
-    if (e.folder == folder && std::string_view(e.text, e.length) == name) return s;
+    if (e.folder != folder) continue;
+    const std::string_view text(e.text, e.length & ~kNotLowered);
+    if (e.length & kNotLowered) {
+      // Reached only by an equal hash: nearly always the same key.
+      std::string lowered(text);
+      unicode_lower_in_place(lowered);
+      if (lowered == name) return s;
+    } else if (text == name) {
+      return s;
+    }
   }
 }
 
@@ -101,7 +110,7 @@ uint64_t UniqueNames::at(std::string_view key) const {
   throw std::out_of_range("no entry owns this path key");
 }
 
-uint64_t UniqueNames::claim(uint32_t folder, std::string_view name, uint64_t id) {
+uint64_t UniqueNames::claim(uint32_t folder, std::string_view name, uint64_t id, std::string_view kept) {
   // Kept at most three quarters full: the hash bits in each slot make a longer probe cheap.
   if ((keys_.size() + 1) * 4 > index_.size() * 3) grow_index(index_.empty() ? 16 : index_.size() * 2);
   const uint64_t hash = hash_of(folder, name);
@@ -109,7 +118,10 @@ uint64_t UniqueNames::claim(uint32_t folder, std::string_view name, uint64_t id)
   if (index_[s] != 0) return keys_[(index_[s] & 0xFFFFFFFF) - 1].id;
   // A position takes 32 bits: 4 billion keys would need hundreds of GiB of listing first.
   index_[s] = (hash & 0xFFFFFFFF) << 32 | (keys_.size() + 1);
-  keys_.push_back({store(name), static_cast<uint32_t>(name.size()), folder, id});
+  if (!kept.empty() && kept.size() < kNotLowered)
+    keys_.push_back({kept.data(), static_cast<uint32_t>(kept.size()) | kNotLowered, folder, id});
+  else
+    keys_.push_back({store(name), static_cast<uint32_t>(name.size()), folder, id});
   return id;
 }
 
@@ -132,11 +144,11 @@ std::string renamed(std::string_view name, uint64_t id, uint64_t round) {
 
 }  // namespace
 
-std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id) {
+std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id, std::string_view kept) {
   std::string& key = names.scratch_;
   key = name;
   unicode_lower_in_place(key);
-  if (names.claim(folder, key, id) == id) return name;
+  if (names.claim(folder, key, id, kept == name ? kept : std::string_view()) == id) return name;
   // The new name can itself be taken (a file really named "photo (rec9).jpg", or one renamed
   // before): two entries must never share a path, so keep trying until the key is free. The
   // first try is the plain "(recN)" name; later ones add a counter.

@@ -30,17 +30,20 @@ class UniqueNames {
   // Like owner(), but a missing key throws std::out_of_range.
   uint64_t at(std::string_view key) const;
   // Gives the key of a name (lower-cased) in a folder to id when no entry owns it yet. Returns
-  // the owner after the call.
-  uint64_t claim(uint32_t folder, std::string_view lower_name, uint64_t id);
+  // the owner after the call. kept, when not empty, is the name before lower-casing in memory
+  // that lives as long as the table: the table then refers to it instead of copying the key.
+  uint64_t claim(uint32_t folder, std::string_view lower_name, uint64_t id, std::string_view kept = {});
 
  private:
-  friend std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id);
+  friend std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id,
+                                 std::string_view kept);
   struct Key {
     const char* text;
-    uint32_t length;
+    uint32_t length;  // with kNotLowered set when text is a kept name, lower-cased when compared
     uint32_t folder;
     uint64_t id;
   };
+  static constexpr uint32_t kNotLowered = 0x80000000u;
   static constexpr size_t kBlockBytes = 64 * 1024;
 
   static uint64_t hash_of(uint32_t folder, std::string_view name);
@@ -62,8 +65,10 @@ class UniqueNames {
 };
 
 // Returns name, renamed "stem (recID).ext" when another entry already owns a name in the
-// folder that differs only in letter case, and registers the result under id.
-std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id);
+// folder that differs only in letter case, and registers the result under id. kept: the same
+// text as name in memory that outlives the table, when the caller has it (see claim).
+std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id,
+                        std::string_view kept = {});
 // The same for the last component of a whole path.
 Path unique_name(UniqueNames& names, Path path, uint64_t id);
 

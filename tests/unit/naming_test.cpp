@@ -97,6 +97,21 @@ TEST(UniqueName, TwoEntriesNeverShareAPath) {
   EXPECT_EQ(names.size(), 3u);
 }
 
+// A name handed over as kept is referred to, not copied lower-cased: it must still meet its
+// case twins, and its owner be found by the lower-cased key.
+TEST(UniqueName, KeptNamesAreComparedWithoutLetterCase) {
+  UniqueNames names;
+  const std::string kept[] = {"Straße.TXT", "ÄRGER.doc", "plain.txt"};
+  const uint32_t docs = names.folder(Path{"Docs"});
+  for (uint64_t i = 0; i < 3; ++i) EXPECT_EQ(unique_name(names, docs, kept[i], i, kept[i]), kept[i]);
+  EXPECT_EQ(unique_name(names, docs, "straße.txt", 7), "straße (rec7).txt");
+  EXPECT_EQ(unique_name(names, docs, "ärger.DOC", 8, "ärger.DOC"), "ärger (rec8).DOC");
+  EXPECT_EQ(unique_name(names, names.folder(Path{"DOCS"}), "PLAIN.TXT", 9), "PLAIN (rec9).TXT");
+  EXPECT_EQ(names.at(path_key(Path{"Docs", "ÄRGER.doc"})), 1u);
+  EXPECT_EQ(names.at("docs\\plain.txt"), 2u);
+  EXPECT_EQ(names.size(), 6u);
+}
+
 TEST(UniqueName, ManyAndLongPathsKeepTheirOwners) {
   UniqueNames names;
   // Enough keys to grow the table several times, and keys longer than the blocks they are kept in.

@@ -162,6 +162,7 @@ TEST(PackedData, EveryFormRoundTrips) {
       NtfsAttributesData{},
       NtfsAttributesData{{attr(ResidentContent{})}},
       NtfsAttributesData{{attr(ResidentContent{{1, 0, 255}}, kAttrFlagEncrypted, "stream")}},
+      NtfsAttributesData{{attr(ResidentContent{{}, MftValuePlace{1ull << 47, 1000, 700}})}},
       NtfsAttributesData{{sparse_then_far}},
       NtfsAttributesData{{sparse_then_far, later_part}},
       NtfsAttributesData{{attr(NonResidentContent{})}},
@@ -173,9 +174,11 @@ TEST(PackedData, EveryFormRoundTrips) {
     const PackedData packed = pack_entry_data(d, bytes);
     EXPECT_EQ(unpack_entry_data(packed), d);
     const auto* nd = std::get_if<NtfsAttributesData>(&d);
+    EXPECT_EQ(packed_extents(packed), nd == nullptr);
     if (!nd) continue;
     EXPECT_EQ(unpack_attributes(packed), nd->attrs);
     EXPECT_EQ(packed_attribute_count(packed), nd->attrs.size());
+    EXPECT_FALSE(packed_extents(packed));
     const PackedStreamHead head = packed_stream_head(packed);
     EXPECT_EQ(head.size, attribute_stream_size(nd->attrs));
     EXPECT_EQ(head.flags, nd->attrs.empty() ? 0 : nd->attrs.front().flags);
@@ -316,6 +319,82 @@ TEST(NtfsListing, DataSizesBeyondWhatTheVolumeHoldsAreCut) {
       EXPECT_EQ(static_cast<uint64_t>(std::count(sink.bytes.begin(), sink.bytes.end(), want)), e.size);
     }
   }
+}
+
+// Resident values longer than a few bytes stay in their MFT records and are read back from
+// there when a file's bytes are asked for: exactly the value, also across a stride end whose
+// bytes the fixup restores; a record that no longer passes its checks is an error, not other
+// bytes. An $MFT that is not laid out plainly keeps every value in the listing.
+TEST(NtfsEntryReader, ResidentValuesAreReadBackFromTheirRecords) {
+  auto disk = volume_image(64, 64 * 1024);
+  struct Case {
+    uint64_t record;
+    size_t size;
+    bool in_place;
+  } cases[] = {
+      {30, 600, true},  // across the stride end at 510
+      {31, 17, true},
+      {32, 16, false},  // no longer than its place would be
+      {33, 0, false},
+  };
+  auto value_of = [](const Case& c) {
+    std::vector<uint8_t> v(c.size);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 7 + c.record);
+    return v;
+  };
+  for (const Case& c : cases) {
+    auto fn = test::resident_attr(kAttrFileName, test::file_name_value(5, 5, u"r" + std::u16string(1, static_cast<char16_t>(u'0' + c.record % 10)), 1));
+    auto rec = test::file_record(1, 1, 0, {fn, test::resident_attr(kAttrData, value_of(c))});
+    std::copy(rec.begin(), rec.end(), disk.begin() + static_cast<std::ptrdiff_t>(4 * 4096 + c.record * 1024));
+  }
+  auto opened = open_ntfs_volume(test::window_of(disk));
+  ASSERT_TRUE(opened);
+  auto damaged_disk = disk;
+  damaged_disk[4 * 4096 + 30 * 1024 + 510] ^= 1;  // record 30's stride end no longer matches
+  auto damaged = open_ntfs_volume(test::window_of(damaged_disk));
+  ASSERT_TRUE(damaged);
+  for (unsigned workers : {0u, 2u}) {
+    auto scan = read_mft_entries(opened->volume, nullptr, MftReadOptions{workers, 1});
+    ASSERT_TRUE(scan);
+    VolumeListing l = build_ntfs_listing(std::move(scan->entries), kOptions);
+    for (const Case& c : cases) {
+      const ListingEntry* e = nullptr;
+      for (const ListingEntry& x : l.entries)
+        if (x.id == c.record) e = &x;
+      ASSERT_TRUE(e) << c.record;
+      EXPECT_EQ(e->size, c.size) << c.record;
+      const auto attrs = std::get<NtfsAttributesData>(e->data()).attrs;
+      ASSERT_EQ(attrs.size(), 1u) << c.record;
+      EXPECT_EQ(attrs[0].resident()->place.has_value(), c.in_place) << c.record;
+      test::CollectSink sink;
+      ASSERT_TRUE(opened->volume.read_entry_data(e->data(), sink)) << c.record;
+      EXPECT_EQ(sink.bytes, value_of(c)) << c.record;
+      test::CollectSink other;
+      auto r = damaged->volume.read_entry_data(e->data(), other);
+      EXPECT_EQ(r.has_value(), c.record != 30) << c.record;
+      if (!r) {
+        EXPECT_EQ(r.error().kind, IoKind::InvalidData);
+      }
+    }
+  }
+  // The same volume with a compressed $MFT (which no sound volume has) is streamed, not read
+  // record by record: its values are kept.
+  auto runs = std::vector<uint8_t>{0x12, 0, 0, 4};
+  test::put16(runs, 1, 16);
+  auto rec0 = test::file_record(1, 1, 0, {test::nonresident_attr(kAttrData, runs, 0, 64 * 1024, 64 * 1024, kAttrFlagCompressed, 0)});
+  std::copy(rec0.begin(), rec0.end(), disk.begin() + 4 * 4096);
+  auto streamed = open_ntfs_volume(test::window_of(disk));
+  ASSERT_TRUE(streamed);
+  auto scan = read_mft_entries(streamed->volume, nullptr);
+  ASSERT_TRUE(scan);
+  const MftEntry* e = scan->entries.find(30);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(unpack_attributes(e->data), (std::vector<NtfsAttribute>{[&] {
+              NtfsAttribute a;
+              a.type_code = kAttrData;
+              a.content = ResidentContent{value_of(cases[0])};
+              return a;
+            }()}));
 }
 
 // An $MFT run claiming 2^40 clusters is read as far as the volume goes: the records at its
