@@ -335,7 +335,8 @@ TEST(BlockingPool, AJobWithoutAThreadIsAnsweredAndNeverRuns) {
   const std::string report = tmp.path() + "/never";
   EXPECT_EQ(call(d, "write_report", {{"dest", tmp.path()}, {"name", "never"}, {"text", "x"}}),
             R"(error:{"code":"io","detail":"no thread could be started for the job"})");
-  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  // about asks the disk helper on a job too: without a thread it is answered, never left waiting.
+  EXPECT_EQ(call(d, "about"), R"(error:{"code":"io","detail":"no thread could be started for the job"})");
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(std::filesystem::exists(report + ".txt"));
 }
