@@ -38,19 +38,19 @@ import driver  # noqa: E402
 MB = 1_000_000
 
 
-def pictures(count):
+def pictures(count, w=320, h=240):
     from PIL import Image, ImageDraw, ImageFilter
     out = []
     r = random.Random(5)
     for _ in range(count):
-        img = Image.new('RGB', (320, 240), tuple(r.randrange(256) for _ in range(3)))
+        img = Image.new('RGB', (w, h), tuple(r.randrange(256) for _ in range(3)))
         d = ImageDraw.Draw(img)
         for _ in range(60):
-            x, y = r.randrange(320), r.randrange(240)
-            d.ellipse((x, y, x + r.randrange(10, 100), y + r.randrange(10, 100)),
+            x, y = r.randrange(w), r.randrange(h)
+            d.ellipse((x, y, x + r.randrange(w // 32, w // 3), y + r.randrange(h // 24, h // 2)),
                       fill=tuple(r.randrange(256) for _ in range(3)))
         img = img.filter(ImageFilter.GaussianBlur(2))
-        noise = Image.effect_noise((320, 240), 24).convert('RGB')
+        noise = Image.effect_noise((w, h), 24).convert('RGB')
         img = Image.blend(img, noise, 0.15)
         buf = io.BytesIO()
         img.save(buf, 'JPEG', quality=85)
@@ -58,8 +58,8 @@ def pictures(count):
     return out
 
 
-def make_card(path, photos):
-    pics = pictures(48)
+def make_card(path, photos, w, h):
+    pics = pictures(48, w, h)
     size_mib = (photos * 96 + sum(map(len, pics))) // 2**20 + 64
     exfat_builder.make_volume(path, size_mib, cluster=4096)
     exfat_builder.add_folder(path, 'DCIM', [(f'IMG_{i:06d}.JPG', pics[i % len(pics)]) for i in range(photos)])
@@ -168,13 +168,15 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--photos', type=int, default=100_000)
+    ap.add_argument('--picture', default='320x240', help='width x height of the photos (a camera makes 4000x3000)')
     args = ap.parse_args()
     work = os.environ.get('DM_BENCH_DIR', '/var/tmp/dunmarrow-bench')
     os.makedirs(work, exist_ok=True)
-    card = os.path.join(work, f'card-{args.photos}-photos.img')
+    w, h = (int(v) for v in args.picture.split('x'))
+    card = os.path.join(work, f'card-{args.photos}-photos-{w}x{h}.img')
     if not os.path.exists(card):
         print(f'building {card} (once)...', file=sys.stderr)
-        make_card(card + '.partial', args.photos)
+        make_card(card + '.partial', args.photos, w, h)
         os.rename(card + '.partial', card)
     print(f'program: {driver.wt.PROGRAM}')
     with driver.App('bench-thumbnails') as app:
