@@ -85,7 +85,12 @@ export const canvasScaler: Scaler = (dataUrl) =>
         g.fillStyle = "#fff";
         g.fillRect(0, 0, canvas.width, canvas.height);
         g.drawImage(img, 0, 0, canvas.width, canvas.height);
-        resolve(canvas.toDataURL("image/jpeg", 0.82));
+        const small = canvas.toDataURL("image/jpeg", 0.82);
+        // Let the full-size picture and the canvas's pixels go now, not at the next collection:
+        // a camera's photo decodes to tens of megabytes.
+        canvas.width = canvas.height = 0;
+        img.removeAttribute("src");
+        resolve(small);
       } catch {
         resolve(null);
       }
