@@ -1,6 +1,8 @@
-// FAT12/16/32 and exFAT: the boot sector parser, both directory-entry parsers, the chain walker,
-// and the whole open-and-walk of a volume made of the input, once on one thread and once with
-// worker threads, which must agree.
+// FAT12/16/32 and exFAT: the boot sector parser, both directory-entry parsers (the exFAT one also
+// piece by piece), the chain walker, and the whole open-and-walk of a volume made of the input,
+// once on one thread and once with worker threads, which must agree.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,7 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(data, size);
   (void)parse_fat_boot(in);
   (void)parse_fat_dir(in);
-  (void)parse_exfat_dir(in);
+  const std::vector<FatEntry> whole = parse_exfat_dir(in);
+  // Read in pieces (of a size the input picks), a folder gives what it gives read whole.
+  if (size >= 1) {
+    const size_t piece = 32 * (size_t{data[0]} % 16 + 1);
+    std::vector<FatEntry> got;
+    std::vector<uint8_t> buf;
+    for (size_t pos = 0; pos < size;) {
+      const size_t n = std::min(piece, size - pos);
+      buf.insert(buf.end(), data + pos, data + pos + n);
+      pos += n;
+      ExFatDirPiece p = parse_exfat_dir_piece(buf, pos == size);
+      got.insert(got.end(), p.entries.begin(), p.entries.end());
+      if (p.ended) break;
+      buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(p.consumed));
+    }
+    if (got != whole) __builtin_trap();
+  }
 
   // The chain walker over a FAT taken from the input, with a geometry from its first bytes.
   if (size >= 16) {

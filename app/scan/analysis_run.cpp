@@ -98,7 +98,7 @@ AnalysisSummary summarize_analysis(const Scan& scan) {
   for (size_t i = 0; i < scan.volumes.size(); ++i) {
     const ScanVolume& v = scan.volumes[i];
     s.volumes.push_back({std::to_string(i), v.number, v.fs, v.size, v.listing.entries.size(),
-                         v.listing.total_bytes, v.damaged_records, v.fallbacks});
+                         v.listing.total_bytes, v.damaged_records, v.fallbacks, v.listing.incomplete});
   }
   s.unsupported = scan.unsupported;
   const uint64_t rows = scan.folders.size();

@@ -60,6 +60,8 @@ struct VolumeSummary {
   uint64_t bytes = 0;
   uint64_t damaged_records = 0;
   std::vector<std::string> fallbacks;
+  // Files, and folders cut at their format's limit, known to be incomplete.
+  uint64_t incomplete = 0;
 };
 
 struct AnalysisSummary {

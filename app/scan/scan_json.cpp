@@ -53,6 +53,7 @@ Json analysis_summary_value(const AnalysisSummary& s) {
     v["damaged_records"] = vs.damaged_records;
     v["fallbacks"] = Json::array();
     for (const std::string& f : vs.fallbacks) v["fallbacks"].push_back(f);
+    v["incomplete"] = vs.incomplete;
     volumes.push_back(std::move(v));
   }
   // Each unsupported partition travels as [number, name, size], not as an object.

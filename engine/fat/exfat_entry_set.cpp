@@ -25,8 +25,11 @@ size_t file_entries_in(Bytes dir) {
 
 }  // namespace
 
-std::vector<FatEntry> parse_exfat_dir(Bytes dir) {
-  std::vector<FatEntry> out;
+std::vector<FatEntry> parse_exfat_dir(Bytes dir) { return parse_exfat_dir_piece(dir, true).entries; }
+
+ExFatDirPiece parse_exfat_dir_piece(Bytes dir, bool last) {
+  ExFatDirPiece piece;
+  std::vector<FatEntry>& out = piece.entries;
   out.reserve(file_entries_in(dir));
   const size_t count = dir.size() / kEntry;
   auto entry = [&](size_t i) { return dir.subspan(i * kEntry, kEntry); };
@@ -34,9 +37,15 @@ std::vector<FatEntry> parse_exfat_dir(Bytes dir) {
   while (i < count) {
     Bytes file = entry(i);
     uint8_t type = file[0];
-    if (type == 0) break;
+    if (type == 0) {
+      piece.ended = true;
+      break;
+    }
     size_t secondaries = file[1];
-    bool is_set = (type == kFileLive || type == kFileDeleted) && secondaries >= 2 && count - i - 1 >= secondaries &&
+    const bool file_entry = type == kFileLive || type == kFileDeleted;
+    // The rest of the set lies in the next piece: judge it there.
+    if (!last && file_entry && count - i - 1 < secondaries) break;
+    bool is_set = file_entry && secondaries >= 2 && count - i - 1 >= secondaries &&
                   (entry(i + 1)[0] & 0x7F) == kStream;
     for (size_t k = 1; is_set && k <= secondaries; ++k)
       is_set = (entry(i + k)[0] & kInUse) == (type & kInUse);
@@ -72,7 +81,8 @@ std::vector<FatEntry> parse_exfat_dir(Bytes dir) {
     }
     i += 1 + secondaries;
   }
-  return out;
+  piece.consumed = piece.ended || last ? dir.size() : i * kEntry;
+  return piece;
 }
 
 }  // namespace dm::fat

@@ -17,12 +17,20 @@ namespace dm::fat {
 
 namespace {
 
-constexpr uint64_t kMaxDirBytes = 2ull << 20;
+// The largest folder each format allows: FAT ends a folder at 65,536 entries of 32 bytes,
+// exFAT at 256 MiB. What lies beyond is not read, and the folder counts as incomplete.
+constexpr uint64_t kMaxFatDirBytes = 2ull << 20;
+constexpr uint64_t kMaxExFatDirBytes = 256ull << 20;
+// Folders are read and decoded this much at a time, so that a folder of a hundred thousand
+// files never lies whole in memory, nor do all of its decoded entries.
+constexpr uint64_t kDirPieceBytes = 2ull << 20;
 constexpr uint64_t kMaxWalkDepth = 255;
 constexpr uint64_t kDeletedDirClusters = 4;
+// A live folder's size is not recorded: its chain says where it ends.
+constexpr uint64_t kSizeOfChain = UINT64_MAX;
 
 enum class DirSource : uint8_t {
-  Chain = 0,      // a chain read up to min(size, 2 MiB)
+  Chain = 0,      // a chain read up to min(size, the format's largest folder)
   FixedRoot = 1,  // the FAT12/16 root region
 };
 
@@ -52,6 +60,33 @@ struct DecodedEntry {
   bool size_cut = false;  // the recorded size was more than the volume holds
 };
 
+// What one piece of a folder gave.
+struct DecodedPiece {
+  std::vector<DecodedEntry> entries;
+  size_t consumed = 0;  // bytes done with; the rest begins the next piece
+  bool ended = false;   // the folder's end entry was met
+};
+
+// A FAT folder ends at the first entry whose first byte is 0.
+bool has_end_entry(Bytes dir) {
+  for (size_t off = 0; dir.size() - off >= 32; off += 32)
+    if (dir[off] == 0) return true;
+  return false;
+}
+
+// Where a folder's bytes lie, and how far it has been read.
+struct DirStream {
+  std::vector<Extent> extents;  // the folder's bytes in order, at most its format's largest folder
+  uint64_t len = 0;             // their total
+  bool beyond_limit = false;    // the folder goes on past that
+  uint64_t pos = 0;             // bytes read so far
+  size_t next_extent = 0;
+  uint64_t in_extent = 0;       // bytes of extents[next_extent] read so far
+  bool ended = false;           // its end entry was met
+
+  bool done() const { return ended || pos >= len; }
+};
+
 // What decodes a folder's bytes: everything but the walk's own state, so that it can run on
 // any thread.
 struct FolderDecoder {
@@ -65,10 +100,22 @@ struct FolderDecoder {
 
   // An empty result for a deleted FAT folder whose first cluster no longer starts with its
   // "." entry: it now holds something else.
-  std::vector<DecodedEntry> decode(const DirItem& item, Bytes bytes) const {
-    std::vector<DecodedEntry> out;
-    if (item.deleted && !exfat && !bytes_equal(bytes, 0, ".          ")) return out;
-    std::vector<FatEntry> entries = exfat ? parse_exfat_dir(bytes) : parse_fat_dir(bytes);
+  // A FAT folder is always one piece; last says whether more of an exFAT folder follows.
+  DecodedPiece decode(const DirItem& item, Bytes bytes, bool last) const {
+    DecodedPiece piece;
+    piece.consumed = bytes.size();
+    if (item.deleted && !exfat && !bytes_equal(bytes, 0, ".          ")) return piece;
+    std::vector<FatEntry> entries;
+    if (exfat) {
+      ExFatDirPiece p = parse_exfat_dir_piece(bytes, last);
+      entries = std::move(p.entries);
+      piece.consumed = p.consumed;
+      piece.ended = p.ended;
+    } else {
+      entries = parse_fat_dir(bytes);
+      piece.ended = has_end_entry(bytes);
+    }
+    std::vector<DecodedEntry>& out = piece.entries;
     out.reserve(entries.size());
     for (FatEntry& e : entries) {
       DecodedEntry& d = out.emplace_back();
@@ -87,20 +134,22 @@ struct FolderDecoder {
       }
       d.entry = std::move(e);
     }
-    return out;
+    return piece;
   }
 };
 
-// A folder whose bytes the walk read ahead, decoded by a worker thread while the walk goes on.
+// A folder whose first piece the walk read ahead, decoded by a worker thread while the walk
+// goes on.
 struct FolderJob final : WorkPool::Job {
   const FolderDecoder* decoder = nullptr;
   DirItem item;  // without its job
+  DirStream stream;
   std::vector<uint8_t> bytes;
   IoStatus read;
-  std::vector<DecodedEntry> decoded;
+  DecodedPiece decoded;
 
   void run() override {
-    if (read) decoded = decoder->decode(item, bytes);
+    if (read) decoded = decoder->decode(item, bytes, stream.pos >= stream.len);
   }
 };
 
@@ -136,24 +185,57 @@ struct Walk {
   std::vector<uint8_t> dir_buf;
   std::vector<std::vector<uint8_t>> spare_bufs;
 
-  // Reads the folder into buf (resized to its bytes).
-  IoStatus read_dir(const DirItem& item, std::vector<uint8_t>& buf) {
+  // Where the folder lies. Its chain is followed one byte further than the format allows,
+  // which tells whether it goes on past that.
+  DirStream open_dir(const DirItem& item) const {
     const FatGeometry& g = decoder.g;
-    if (item.source == DirSource::FixedRoot) return read_into(buf, g.root_offset, g.root_size, 0);
-    auto chain = fat_chain_extents(g, volume.fat(), item.first_cluster, std::min(item.size, kMaxDirBytes), item.mode);
-    uint64_t filled = 0;
-    buf.clear();
-    for (const Extent& e : chain.extents) {
-      if (auto r = read_into(buf, e.offset, e.len, filled); !r) return r;
-      filled += e.len;
+    DirStream s;
+    if (item.source == DirSource::FixedRoot) {
+      s.extents.push_back({g.root_offset, g.root_size});
+      s.len = g.root_size;
+      return s;
+    }
+    const uint64_t limit = decoder.exfat ? kMaxExFatDirBytes : kMaxFatDirBytes;
+    s.extents = fat_chain_extents(g, volume.fat(), item.first_cluster, std::min(item.size, limit + 1), item.mode).extents;
+    for (size_t i = 0; i < s.extents.size(); ++i) {
+      const uint64_t room = limit - s.len;
+      if (s.extents[i].len > room) {
+        s.beyond_limit = true;
+        s.extents[i].len = room;
+        s.extents.resize(room > 0 ? i + 1 : i);
+        s.len = limit;
+        break;
+      }
+      s.len += s.extents[i].len;
+    }
+    return s;
+  }
+
+  // Appends the folder's next piece to buf.
+  IoStatus read_piece(DirStream& s, std::vector<uint8_t>& buf) const {
+    uint64_t want = std::min(kDirPieceBytes, s.len - s.pos);
+    while (want > 0 && s.next_extent < s.extents.size()) {
+      const Extent& e = s.extents[s.next_extent];
+      const uint64_t len = std::min(want, e.len - s.in_extent);
+      const size_t at = buf.size();
+      buf.resize(at + static_cast<size_t>(len));
+      if (auto r = volume.window().read_exact_at(e.offset + s.in_extent, std::span(buf.data() + at, static_cast<size_t>(len))); !r) return r;
+      s.pos += len;
+      want -= len;
+      s.in_extent += len;
+      if (s.in_extent == e.len) {
+        ++s.next_extent;
+        s.in_extent = 0;
+      }
     }
     return {};
   }
 
-  IoStatus read_into(std::vector<uint8_t>& buf, uint64_t offset, uint64_t len, uint64_t at) {
-    buf.resize(static_cast<size_t>(at + len));
-    std::span<uint8_t> dst(buf.data() + at, static_cast<size_t>(len));
-    return volume.window().read_exact_at(offset, dst);
+  // Opens the folder and reads its first piece into buf.
+  IoStatus read_first_piece(const DirItem& item, DirStream& s, std::vector<uint8_t>& buf) const {
+    s = open_dir(item);
+    buf.clear();
+    return read_piece(s, buf);
   }
 
   // A folder being walked: its path as it is and with the deleted folder in front, each with
@@ -192,8 +274,7 @@ struct Walk {
       if (item.depth <= kMaxWalkDepth && e.first_cluster >= 2 && e.first_cluster - 2 < g.cluster_count) {
         DirItem child;
         child.source = DirSource::Chain;
-        // A live FAT folder's size is not recorded: its chain says where it ends.
-        child.size = decoder.exfat ? e.size : deleted ? kDeletedDirClusters * g.cluster_size : kMaxDirBytes;
+        child.size = decoder.exfat ? e.size : deleted ? kDeletedDirClusters * g.cluster_size : kSizeOfChain;
         child.first_cluster = e.first_cluster;
         child.mode = d.mode;
         child.path = Path(*place.path, name);
@@ -224,20 +305,38 @@ struct Walk {
       }
       return {};
     }
-    std::vector<DecodedEntry> decoded;
+    DirStream stream;
+    DecodedPiece piece;
+    std::vector<uint8_t> buf;
     if (item.job) {
       FolderJob& job = *item.job;
       pool->finish(job);
       if (!job.read) return job.read;
-      decoded = std::move(job.decoded);
-      spare_bufs.push_back(std::move(job.bytes));
+      stream = std::move(job.stream);
+      piece = std::move(job.decoded);
+      buf = std::move(job.bytes);
     } else {
-      if (auto r = read_dir(item, dir_buf); !r) return r;
-      decoded = decoder.decode(item, dir_buf);
+      buf = std::move(dir_buf);
+      if (auto r = read_first_piece(item, stream, buf); !r) return r;
+      piece = decoder.decode(item, buf, stream.pos >= stream.len);
     }
     Place places[2];
-    for (DecodedEntry& d : decoded) add_entry(item, places, d);
-    return {};
+    IoStatus status;
+    for (;;) {
+      for (DecodedEntry& d : piece.entries) add_entry(item, places, d);
+      stream.ended = stream.ended || piece.ended;
+      if (stream.done()) break;
+      // A set that the piece cut goes on in the next one.
+      buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(piece.consumed));
+      if (status = read_piece(stream, buf); !status) break;
+      piece = decoder.decode(item, buf, stream.pos >= stream.len);
+    }
+    if (status && !stream.ended && stream.beyond_limit) ++listing.incomplete;
+    if (item.job)
+      spare_bufs.push_back(std::move(buf));
+    else
+      dir_buf = std::move(buf);
+    return status;
   }
 
   // Reads the folders the walk will take next and hands them to the workers. A folder already
@@ -258,7 +357,7 @@ struct Walk {
       job->item.source = item.source;
       job->item.path = item.path;
       job->item.deleted = item.deleted;
-      job->read = read_dir(item, job->bytes);
+      job->read = read_first_piece(item, job->stream, job->bytes);
       pool->submit(*job);
       item.job = std::move(job);
     }
@@ -270,7 +369,7 @@ struct Walk {
       root.source = DirSource::FixedRoot;
     } else {
       root.source = DirSource::Chain;
-      root.size = kMaxDirBytes;
+      root.size = kSizeOfChain;
       root.first_cluster = decoder.g.root_cluster;
     }
     live_dirs.push_back(std::move(root));

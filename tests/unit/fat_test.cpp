@@ -450,6 +450,47 @@ TEST(ExFatDir, EntrySets) {
   EXPECT_EQ(entries[3].name, "naïve café.txt");
 }
 
+// A folder read in pieces gives what it gives read whole, wherever the pieces end: inside a
+// set, at its end, or one entry before it.
+TEST(ExFatDir, PiecesGiveWhatTheWholeFolderGives) {
+  std::vector<uint8_t> dir;
+  auto add = [&](std::vector<uint8_t> e) { dir.insert(dir.end(), e.begin(), e.end()); };
+  for (int n = 0; n < 12; ++n) {
+    add(exfat_set(n % 3 ? 0x85 : 0x05, u"file number " + std::u16string(n, u'x') + u".jpg", 0x20, 3 + n, 10, 10, 1));
+    dir.insert(dir.end(), 32, 0x41);  // a stray name entry: passed over
+  }
+  auto broken = exfat_set(0x85, u"broken", 0x20, 5, 1, 1, 0);
+  broken[1] = 9;  // claims more secondaries than the folder has: passed over one entry at a time
+  add(broken);
+  const std::vector<FatEntry> whole = parse_exfat_dir(dir);
+  ASSERT_EQ(whole.size(), 12u);
+  for (size_t piece : {32u, 64u, 96u, 160u, 224u, 4096u}) {
+    std::vector<FatEntry> got;
+    std::vector<uint8_t> buf;
+    size_t pos = 0;
+    bool ended = false;
+    while (!ended && pos < dir.size()) {
+      const size_t n = std::min(piece, dir.size() - pos);
+      buf.insert(buf.end(), dir.begin() + pos, dir.begin() + pos + n);
+      pos += n;
+      ExFatDirPiece p = parse_exfat_dir_piece(buf, pos == dir.size());
+      got.insert(got.end(), p.entries.begin(), p.entries.end());
+      ended = p.ended;
+      ASSERT_LE(p.consumed, buf.size());
+      buf.erase(buf.begin(), buf.begin() + p.consumed);
+    }
+    EXPECT_EQ(got, whole) << piece;
+    EXPECT_TRUE(buf.empty()) << piece;
+  }
+  // An entry of type 0 ends the folder, whatever follows it.
+  std::vector<uint8_t> ended(dir.begin(), dir.begin() + 160);  // the first set and its stray entry
+  ended.resize(ended.size() + 32, 0);
+  ended.insert(ended.end(), dir.begin() + 160, dir.end());
+  const ExFatDirPiece p = parse_exfat_dir_piece(ended, false);
+  EXPECT_TRUE(p.ended);
+  EXPECT_EQ(p.entries.size(), 1u);
+}
+
 TEST(FatTime, RangesAndRollOver) {
   EXPECT_EQ(fat_time_to_filetime(0, 0, 0), 0u);
   EXPECT_EQ(fat_time_to_filetime((44 << 9) | (13 << 5) | 1, 0, 0), 0u);      // month 13
@@ -684,6 +725,129 @@ TEST(FatWalk, SizesBeyondTheVolumeAreCutToIt) {
   ASSERT_TRUE(ev->volume.read_entry_data(el->entries[0].data(), esink));
   ASSERT_EQ(esink.bytes.size(), img.size());
   EXPECT_EQ(std::count(esink.bytes.begin(), esink.bytes.begin() + 512, 'a'), 512);
+}
+
+// A FAT folder ends at 65,536 entries (2 MiB), an exFAT folder at 256 MiB. A folder that goes
+// on past its format's limit is read to the limit and counted incomplete, not cut silently.
+TEST(FatWalk, FoldersAreReadToTheirFormatsLimit) {
+  struct Case {
+    const char* name;
+    uint32_t clusters;        // of the folder's chain (4 KiB each; 512 make 2 MiB)
+    size_t end_at;            // the entry that ends the folder, or SIZE_MAX for none
+    size_t listed;            // files listed
+    uint64_t incomplete;
+  };
+  const size_t kPerFolder = (2u << 20) / 32;
+  const Case cases[] = {
+      {"65,536 entries: the whole folder", 512, SIZE_MAX, kPerFolder - 2, 0},
+      {"more than 65,536 entries: cut at the limit", 514, SIZE_MAX, kPerFolder - 2, 1},
+      {"a chain longer than its entries: not cut", 514, 1000, 998, 0},
+  };
+  for (const Case& c : cases) {
+    TestFat t(600, 8);
+    t.entry(2, 0, short_entry("BIG        ", 0x10, 3, 0));
+    std::vector<uint32_t> chain;
+    for (uint32_t k = 0; k < c.clusters; ++k) chain.push_back(3 + k);
+    t.chain(chain);
+    t.entry(3, 0, short_entry(".          ", 0x10, 3, 0));
+    t.entry(3, 1, short_entry("..         ", 0x10, 0, 0));
+    const size_t entries = c.clusters * t.cluster_size / 32;
+    for (size_t i = 2; i < std::min(entries, c.end_at); ++i) {
+      std::string digits = std::to_string(i);
+      const std::string name = "F" + std::string(7 - digits.size(), '0') + digits + "TXT";
+      std::memcpy(&t.img[t.cluster_at(3) + i * 32], short_entry(name, 0x20, 0, 0).data(), 32);
+    }
+    auto v = open_fat_volume(t.window());
+    ASSERT_TRUE(v) << c.name;
+    for (unsigned workers : {0u, 2u}) {
+      auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true}, workers);
+      ASSERT_TRUE(l && !l->entries.empty()) << c.name;
+      EXPECT_EQ(l->entries.size(), c.listed) << c.name;
+      EXPECT_EQ(l->incomplete, c.incomplete) << c.name;
+      EXPECT_EQ(l->entries.back().name(), c.listed == 998 ? "F0000999.TXT" : "F0065535.TXT") << c.name;
+    }
+  }
+}
+
+// exFAT 4 KiB clusters; the folder BIG (cluster 3 on, no FAT chain) is made up as it is read,
+// so that a folder of 256 MiB needs no memory: a file set at its start, another at `late`,
+// and stray entries in between.
+class MadeUpExFat final : public Source {
+ public:
+  MadeUpExFat(uint64_t folder_len, uint64_t late) : late_(late) {
+    const uint32_t clusters = static_cast<uint32_t>(folder_len / 4096 + 8);
+    head_.resize(kHeap + 2 * 4096);
+    std::memcpy(&head_[3], "EXFAT   ", 8);
+    put32(head_, 80, kFat / 512);
+    put32(head_, 84, (clusters + 2) * 4 / 512 + 1);
+    put32(head_, 88, kHeap / 512);
+    put32(head_, 92, clusters);
+    put32(head_, 96, 2);
+    head_[108] = 9;
+    head_[109] = 3;
+    head_[110] = 1;
+    put32(head_, kFat + 8, 0xFFFFFFFF);  // the root: one cluster
+    auto big = exfat_set(0x85, u"BIG", 0x10, 3, folder_len, folder_len, 0x03);
+    std::memcpy(&head_[kHeap], big.data(), big.size());
+    len_ = kHeap + uint64_t{clusters} * 4096;
+    first_ = exfat_set(0x85, u"first.jpg", 0x20, 0, 0, 0, 0x01);
+    last_ = exfat_set(0x85, u"late.jpg", 0x20, 0, 0, 0, 0x01);
+  }
+  uint64_t length() const override { return len_; }
+  IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override {
+    if (offset >= len_) return 0;
+    const uint64_t n = std::min<uint64_t>(buf.size(), len_ - offset);
+    std::memset(buf.data(), 0, n);
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint64_t at = offset + i;
+      if (at >= kBig) {
+        // Stray name entries from here on, one every 32 bytes.
+        for (i += (32 - (at - kBig) % 32) % 32; i < n; i += 32) buf[i] = 0x41;
+        break;
+      }
+      buf[i] = at < head_.size() ? head_[at] : 0;
+    }
+    put(buf, offset, n, kBig, first_);
+    put(buf, offset, n, kBig + late_, last_);
+    return n;
+  }
+
+ private:
+  static constexpr uint64_t kFat = 4096, kHeap = 1u << 20, kBig = kHeap + 4096;
+  // Copies the part of what lies at `at` that falls into buf, which holds [offset, offset + n).
+  static void put(std::span<uint8_t> buf, uint64_t offset, uint64_t n, uint64_t at, const std::vector<uint8_t>& what) {
+    for (uint64_t k = 0; k < what.size(); ++k)
+      if (at + k >= offset && at + k < offset + n) buf[at + k - offset] = what[k];
+  }
+  std::vector<uint8_t> head_, first_, last_;
+  uint64_t len_ = 0, late_ = 0;
+};
+
+TEST(FatWalk, ExFatFoldersAreReadToTheirFormatsLimit) {
+  struct Case {
+    const char* name;
+    uint64_t folder_len, late;
+    std::vector<std::string> listed;
+    uint64_t incomplete;
+  };
+  const uint64_t kLimit = 256ull << 20;
+  const Case cases[] = {
+      {"a set across two pieces", 5ull << 20, (2ull << 20) - 32, {"BIG/first.jpg", "BIG/late.jpg"}, 0},
+      {"a set at the limit's end", kLimit + 4096, kLimit - 96, {"BIG/first.jpg", "BIG/late.jpg"}, 1},
+      {"a set past the limit", kLimit + 4096, kLimit, {"BIG/first.jpg"}, 1},
+  };
+  for (const Case& c : cases) {
+    auto src = std::make_shared<MadeUpExFat>(c.folder_len, c.late);
+    auto v = open_fat_volume(WindowSource(src, 0, src->length()));
+    ASSERT_TRUE(v) << c.name;
+    // Read ahead, the first piece is read and decoded by a worker, the rest by the walk.
+    for (unsigned workers : {0u, c.folder_len < kLimit ? 2u : 0u}) {
+      auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true}, workers);
+      ASSERT_TRUE(l) << c.name;
+      EXPECT_EQ(paths(*l), c.listed) << c.name;
+      EXPECT_EQ(l->incomplete, c.incomplete) << c.name;
+    }
+  }
 }
 
 TEST(FatReader, RefusesNtfsData) {

@@ -119,6 +119,8 @@ export interface VolumeSummary {
   bytes: number;
   damaged_records: number;
   fallbacks: string[];
+  /** Files, and folders cut at their format's limit, known to be incomplete. */
+  incomplete?: number;
 }
 
 export interface DeepResult {

@@ -110,6 +110,8 @@ describe("analysis progress", () => {
     const s = { ...SUMMARY, volumes: [{ ...vol("a", 1, "NTFS", 12345), damaged_records: 2, fallbacks: ["mftmirr", "backup-boot"] }, vol("c", 0, "carved", 3)] };
     setLanguage("de", false);
     expect(techLine(s)).toBe("#1 NTFS 12.345 files, 2 damaged records, mftmirr+backup-boot | #0 carved 3 files");
+    // A folder cut at its format's limit, or a file whose chain ends early, is counted.
+    expect(techLine({ ...SUMMARY, volumes: [{ ...vol("a", 2, "exFAT", 21845), incomplete: 1 }] })).toBe("#2 exFAT 21.845 files, 1 incomplete");
   });
 });
 

@@ -5,7 +5,10 @@ import {
   canvasScaler,
   requestThumbnail,
   resetThumbnails,
+  setThumbnailBudget,
   setThumbnailScaler,
+  THUMB_CACHE_BYTES,
+  thumbnailCacheUse,
   thumbnailsInFlight,
 } from "../../src/screens/files/thumbnails";
 
@@ -37,6 +40,7 @@ afterEach(async () => {
   for (const r of pending.values()) r(null);
   await flush();
   setThumbnailScaler(canvasScaler);
+  setThumbnailBudget(THUMB_CACHE_BYTES);
 });
 
 const flush = () => new Promise((r) => setTimeout(r, 0));
@@ -90,5 +94,37 @@ describe("thumbnails", () => {
     await flush();
     expect(got).toEqual([]);
     expect(cachedThumbnail(4)).toBeUndefined();
+  });
+
+  it("keeps pictures within its budget, the least recently shown going first; one that went is asked again", async () => {
+    const small = "data:image/jpeg;base64,small-0".length;
+    setThumbnailBudget(3 * small);
+    const answer = async (id: number, value: string | null) => {
+      requestThumbnail(id, () => undefined);
+      pending.get(id)!(value);
+      await flush();
+      await flush();
+    };
+    await answer(1, "data:image/png;base64,BIG1");
+    await answer(2, "data:image/png;base64,BIG2");
+    await answer(3, "data:image/png;base64,BIG3");
+    await answer(9, null); // cannot be previewed: kept apart, never asked again
+    expect(cachedThumbnail(1)).toBe("data:image/jpeg;base64,small-1"); // shown again: now the newest
+    await answer(4, "data:image/png;base64,BIG4");
+    expect(cachedThumbnail(2)).toBeUndefined();
+    for (const id of [1, 3, 4]) expect(cachedThumbnail(id)).toBe(`data:image/jpeg;base64,small-${id}`);
+    expect(thumbnailCacheUse()).toEqual({ pictures: 3, bytes: 3 * small });
+
+    // Scrolled back: the tile of the picture that went asks for it again and gets it.
+    const seen: (string | null)[] = [];
+    requestThumbnail(2, (v) => seen.push(v));
+    requestThumbnail(9, (v) => seen.push(v));
+    expect(asked).toEqual([1, 2, 3, 9, 4, 2]);
+    pending.get(2)!("data:image/png;base64,BIG2");
+    await flush();
+    await flush();
+    expect(seen).toEqual([null, "data:image/jpeg;base64,small-2"]);
+    expect(cachedThumbnail(1)).toBeUndefined(); // the least recently shown of 1, 3, 4
+    expect(thumbnailCacheUse().bytes).toBe(3 * small);
   });
 });

@@ -66,6 +66,7 @@ export function techLine(summary: AnalysisSummary): string {
       let s = `#${v.number} ${v.fs} ${formatCount(v.files)} files`;
       if (v.damaged_records > 0) s += `, ${v.damaged_records} damaged records`;
       if (v.fallbacks.length > 0) s += `, ${v.fallbacks.join("+")}`;
+      if ((v.incomplete ?? 0) > 0) s += `, ${v.incomplete} incomplete`;
       return s;
     })
     .join(" | ");

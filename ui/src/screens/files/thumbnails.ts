@@ -2,6 +2,10 @@
 // megabytes); each is scaled down once on a canvas and only the small picture is kept. At
 // most four previews are asked for at a time, and only for tiles that are still wanted, so
 // scrolling through thousands of photos never piles up full-size pictures.
+//
+// The small pictures are kept up to a budget, the least recently shown going first: a card
+// of a hundred thousand photos would otherwise keep gigabytes of them for the life of the
+// page. A tile whose picture went asks for it again when it comes back into view.
 import { useEffect, useState, type RefObject } from "react";
 import { backendApi } from "../../backend/api";
 import { previewSource } from "../../chrome/PreviewImage";
@@ -16,7 +20,47 @@ interface Wanted {
   listeners: Set<Listener>;
 }
 
-const cache = new Map<number, string | null>();
+/** About how many bytes of small pictures are kept. */
+export const THUMB_CACHE_BYTES = 64 * 1024 * 1024;
+
+// A Map keeps insertion order: a picture shown again is moved to the end, so the first one is
+// always the least recently shown.
+const cache = new Map<number, string>();
+let cachedBytes = 0;
+let budget = THUMB_CACHE_BYTES;
+// Photos that cannot be previewed: never asked again, and they cost next to nothing.
+const none = new Set<number>();
+
+function remember(id: number, value: string | null): void {
+  if (value === null) {
+    none.add(id);
+    return;
+  }
+  const old = cache.get(id);
+  if (old !== undefined) {
+    cache.delete(id);
+    cachedBytes -= old.length;
+  }
+  cache.set(id, value);
+  // A data: URL is ASCII, so its length is its size in bytes.
+  cachedBytes += value.length;
+  for (const [oldest, v] of cache) {
+    if (cachedBytes <= budget || oldest === id) break;
+    cache.delete(oldest);
+    cachedBytes -= v.length;
+  }
+}
+
+/** The picture of a photo, moved to the most recently shown; undefined when not kept. */
+function recall(id: number): string | null | undefined {
+  if (none.has(id)) return null;
+  const v = cache.get(id);
+  if (v !== undefined) {
+    cache.delete(id);
+    cache.set(id, v);
+  }
+  return v;
+}
 let queue: Wanted[] = [];
 let inFlight = 0;
 let generation = 0;
@@ -41,7 +85,12 @@ export const canvasScaler: Scaler = (dataUrl) =>
         g.fillStyle = "#fff";
         g.fillRect(0, 0, canvas.width, canvas.height);
         g.drawImage(img, 0, 0, canvas.width, canvas.height);
-        resolve(canvas.toDataURL("image/jpeg", 0.82));
+        const small = canvas.toDataURL("image/jpeg", 0.82);
+        // Let the full-size picture and the canvas's pixels go now, not at the next collection:
+        // a camera's photo decodes to tens of megabytes.
+        canvas.width = canvas.height = 0;
+        img.removeAttribute("src");
+        resolve(small);
       } catch {
         resolve(null);
       }
@@ -60,12 +109,24 @@ export function setThumbnailScaler(s: Scaler): void {
 export function resetThumbnails(): void {
   generation++;
   cache.clear();
+  cachedBytes = 0;
+  none.clear();
   queue = [];
   running.clear();
 }
 
+/** Sets how many bytes of pictures are kept (tests use a small budget). */
+export function setThumbnailBudget(bytes: number): void {
+  budget = bytes;
+}
+
 export function cachedThumbnail(id: number): string | null | undefined {
-  return cache.get(id);
+  return recall(id);
+}
+
+/** The pictures kept and their bytes (for tests and the memory bench). */
+export function thumbnailCacheUse(): { pictures: number; bytes: number } {
+  return { pictures: cache.size, bytes: cachedBytes };
 }
 
 /** How many previews are being asked for right now (for tests). */
@@ -88,7 +149,7 @@ function pump(): void {
       .then(
         (small) => {
           if (gen !== generation) return;
-          cache.set(job.id, small);
+          remember(job.id, small);
           for (const l of job.listeners) l(small);
         },
         () => undefined, // a refused preview is not kept: a tile made later asks again
@@ -103,7 +164,7 @@ function pump(): void {
 
 /** Asks for a thumbnail; the returned function withdraws the wish (the tile left the view). */
 export function requestThumbnail(id: number, listener: Listener): () => void {
-  const cached = cache.get(id);
+  const cached = recall(id);
   if (cached !== undefined) {
     listener(cached);
     return () => undefined;
@@ -156,10 +217,10 @@ function watchNearView(el: Element, onNear: () => void): () => void {
  * withdrawn when the tile goes before its turn came.
  */
 export function useThumbnail(id: number, photo: boolean, ref: RefObject<Element | null>): string | null {
-  const [value, setValue] = useState<string | null>(() => (photo ? (cache.get(id) ?? null) : null));
+  const [value, setValue] = useState<string | null>(() => (photo ? (recall(id) ?? null) : null));
   useEffect(() => {
     if (!photo) return;
-    const cached = cache.get(id);
+    const cached = recall(id);
     if (cached !== undefined) {
       setValue(cached);
       return;
