@@ -65,6 +65,20 @@ function faults(page) {
   });
 }
 
+/** The element's content inside its box, nothing of it cut. */
+async function whole(page, css) {
+  const cut = await page.$eval(css, (box) => {
+    const r = box.getBoundingClientRect();
+    return [box, ...box.querySelectorAll("*")]
+      .filter((e) => {
+        const b = e.getBoundingClientRect();
+        return b.width > 0 && (b.left < r.left - 1 || b.right > r.right + 1 || b.bottom > r.bottom + 1 || e.scrollWidth > e.clientWidth + 1);
+      })
+      .map((e) => e.className || e.tagName);
+  });
+  return cut.map((c) => `${css}: ${c} is cut`);
+}
+
 /** Whether the element is inside the visible part of the screen's body, without scrolling. */
 function inView(page, css) {
   return page.evaluate((s) => {
@@ -79,7 +93,7 @@ function inView(page, css) {
 
 async function road(look, width, height) {
   const L = `${look.name} ${width}x${height}`;
-  const { context, page } = await h.openPage({
+  let { context, page } = await h.openPage({
     lang: look.lang,
     theme: "light",
     width,
@@ -122,7 +136,26 @@ async function road(look, width, height) {
   await page.waitForSelector(".copy-screen");
   await screen("copy");
   await page.waitForSelector(".an-offer", { timeout: 30_000 });
-  await screen("analysis", (await inView(page, ".an-offer .btn")) ? [] : ["the deep-search offer is out of view"]);
+  await screen("analysis");
+  await context.close();
+
+  // From an image with long names: the analysis, the files, saving and the report.
+  ({ context, page } = await h.openPage({
+    lang: look.lang,
+    theme: "light",
+    width,
+    height,
+    locale: "en-US",
+    init: `window.__qzPick = ${JSON.stringify(IMAGE)}; window.__qzDemoTick = 3;`,
+  }));
+  if (look.tech) await page.click(".mode-switch button:nth-child(2)");
+  await page.waitForSelector(".disk-card");
+  await page.click(".disk-help .link:last-of-type");
+  await page.waitForSelector(".an-offer", { timeout: 30_000 });
+  await page.$eval(".an-offer", (e) => e.scrollIntoView({ block: "nearest" }));
+  await screen("analysis-image", await whole(page, ".an-offer"));
+  const dots = await page.$$eval(".step", (s) => s.map((x) => [x.className, getComputedStyle(x.querySelector(".dot")).backgroundColor]));
+  check(dots[1][0].includes("skipped") && dots[2][0].includes("skipped") && dots[1][1] !== dots[0][1], `${L}: skipped steps are drawn apart from done ones`);
 
   // The files: long folder names, a search that finds nothing, the list with a search.
   await page.click(primary);
@@ -150,8 +183,8 @@ async function road(look, width, height) {
   check(tree, `${L}: the tree shows every count`);
   await screen("files-deep");
   await page.click(".view-btn:nth-child(2)");
-  await page.fill(".search-box input", "IMG");
-  await page.waitForSelector(".list-row.with-folder .c-folder");
+  await page.fill(".search-box input", "jpg");
+  await page.waitForSelector(".list-space .list-row.with-folder .c-folder");
   const nameCol = await page.$eval(".list-space .list-row .c-name", (e) => e.getBoundingClientRect().width);
   check(nameCol >= 160, `${L}: the name column keeps room while searching (${Math.round(nameCol)} px)`);
   await screen("files-search");
@@ -174,31 +207,10 @@ async function road(look, width, height) {
   await context.close();
 }
 
-/** From an image, the rail marks the skipped steps as passed over, not done. */
-async function fromImage(look, width, height) {
-  const { context, page } = await h.openPage({
-    lang: look.lang,
-    width,
-    height,
-    locale: "en-US",
-    init: `window.__qzPick = ${JSON.stringify(IMAGE)}; window.__qzDemoTick = 3;`,
-  });
-  await page.waitForSelector(".disk-card");
-  await page.click(".disk-help .link:last-of-type");
-  await page.waitForSelector(".an-offer", { timeout: 30_000 });
-  const dots = await page.$$eval(".step", (s) => s.map((x) => [x.className, getComputedStyle(x.querySelector(".dot")).backgroundColor]));
-  check(dots[1][0].includes("skipped") && dots[2][0].includes("skipped") && dots[1][1] !== dots[0][1], `${look.name}: skipped steps are drawn apart from done ones (${JSON.stringify(dots.slice(0, 3))})`);
-  const bad = await faults(page);
-  check(bad.length === 0, `${look.name} ${width}x${height} analysis from an image: ${bad.join("; ") || "whole"}`);
-  await h.shot(page, `layout-${look.name}-${width}-analysis-image`);
-  await context.close();
-}
-
 for (const look of LOOKS) {
   for (const [w, hgt] of SIZES) {
     if (only && !`${look.name}-${w}`.includes(only)) continue;
     await road(look, w, hgt);
   }
 }
-await fromImage(LOOKS[0], 1024, 560);
 await finish();

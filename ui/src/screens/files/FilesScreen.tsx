@@ -306,19 +306,30 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
         <div className="footer-start fs-selection">
           <BackButton onClick={() => go("analysis")} />
           <CircleCheck size={18} strokeWidth={2} aria-hidden="true" className="sel-icon" />
-          <span aria-live="polite">
-            <b className="num">{formatCount(n)}</b>
-            {"\u00a0"}
-            {msg("arquivos-selecionados", { n })} · <span className="num">{formatSize(sel?.bytes ?? 0)}</span>
-          </span>
-          {n > 0 ? (
-            <span className="sel-note muted">
-              {summary?.has_map
-                ? msg("arquivos-resumo", { integros: sel!.intact, problemas: sel!.damaged + sel!.partial })
-                : msg("arquivos-resumo-sem-mapa")}
+          {/* Two lines, so the notes and the technical path never push Save out of the window. */}
+          <div className="sel-lines">
+            <span aria-live="polite" className="sel-count">
+              <b className="num">{formatCount(n)}</b>
+              {"\u00a0"}
+              {msg("arquivos-selecionados", { n })} · <span className="num">{formatSize(sel?.bytes ?? 0)}</span>
             </span>
-          ) : null}
-          {tech ? <span className="mono ltr muted sel-path">{state.image}</span> : null}
+            {n > 0 || tech ? (
+              <span className="sel-more">
+                {n > 0 ? (
+                  <span className="sel-note muted">
+                    {summary?.has_map
+                      ? msg("arquivos-resumo", { integros: sel!.intact, problemas: sel!.damaged + sel!.partial })
+                      : msg("arquivos-resumo-sem-mapa")}
+                  </span>
+                ) : null}
+                {tech ? (
+                  <span className="mono ltr muted sel-path" title={state.image ?? ""}>
+                    {state.image}
+                  </span>
+                ) : null}
+              </span>
+            ) : null}
+          </div>
         </div>
         <div className="footer-end">
           <PrimaryButton icon={Save} disabled={n === 0} onClick={() => go("saveDest")}>
