@@ -181,6 +181,11 @@ async function road(look, width, height) {
     }),
   );
   check(tree, `${L}: the tree shows every count`);
+  const stacked = await page.evaluate(() => {
+    const r = (s) => document.querySelector(s).getBoundingClientRect();
+    return r(".fs-toolbar").bottom <= r(".trail").top + 1 && r(".trail-path").bottom <= r(".trail").bottom + 1;
+  });
+  check(stacked, `${L}: the path sits under the toolbar, whole`);
   await screen("files-deep");
   await page.click(".view-btn:nth-child(2)");
   await page.fill(".search-box input", "jpg");
