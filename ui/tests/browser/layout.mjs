@@ -57,7 +57,7 @@ function faults(page) {
         if (b.left < f.left - 1 || b.right > f.right + 1 || b.top < f.top - 1 || b.bottom > f.bottom + 1) found.push(`${name(e)} sticks out of the footer`);
       }
       // Buttons and notes are read whole; only a path may be shortened.
-      for (const e of footer.querySelectorAll(".btn, .footer-note, .sel-note")) {
+      for (const e of footer.querySelectorAll(".btn, .footer-note, .footer-note span, .sel-note")) {
         if (e.scrollWidth > e.clientWidth + 1) found.push(`${name(e)} is cut (${e.textContent.slice(0, 40)})`);
       }
     }
