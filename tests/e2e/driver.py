@@ -41,18 +41,15 @@ def need_everything(*tools):
 
 
 class App:
-    """One start of the program on its own screen, with the page loaded; with `user` (uid, gid,
-    environment) the program runs as that user, its work folder theirs."""
+    """One start of the program on its own screen, with the page loaded."""
 
-    def __init__(self, journey, user=None):
+    def __init__(self, journey):
         self.journey = journey
         self.shot_number = 0
         self.work = tempfile.mkdtemp(prefix='dm-e2e-')
-        if user is not None:
-            os.chown(self.work, user[0], user[1])
         self.screen = wt.Screen(WIDTH, HEIGHT)
         try:
-            self.window = wt.Window(self.screen, os.path.join(self.work, 'data'), self.work, user)
+            self.window = wt.Window(self.screen, os.path.join(self.work, 'data'), self.work)
         except BaseException:
             self.screen.close()
             raise
@@ -93,7 +90,7 @@ class App:
         """Waits until the JavaScript expression is true; a timeout is a failure of the journey,
         with a picture of where the page stood."""
         try:
-            return wt.wait_for(what, lambda: self.js(f'return ({condition}) || null;'), timeout)
+            return wt.wait_for(what, lambda: self.window.probe(f'return ({condition}) || null;'), timeout)
         except RuntimeError:
             self.shot('timeout-' + re.sub(r'[^a-z0-9]+', '-', what.lower())[:40])
             raise RuntimeError(f'{self.journey}: timed out waiting for {what}: the screen says '
@@ -107,26 +104,19 @@ class App:
                        'return e ? e.textContent.replace(/[\\u2066-\\u2069]/g, "") : "";', css)
 
     def click(self, css):
-        """A click as the user makes it, at the element's place, scrolled to first as the user
-        would (a machine with many disks pushes the disk screen's links below the window)."""
+        """A click as the user makes it, at the element's place, brought into view first."""
         self.wait(f'{css} to be there and enabled',
                   f'(e => e && !e.disabled)(document.querySelector({css!r}))')
-        self.js('document.querySelector(arguments[0]).scrollIntoView({block: "center"});', css)
-        w = self.window
-        found = w.call('POST', f'/session/{w.session}/element', {'using': 'css selector', 'value': css})
-        w.call('POST', f'/session/{w.session}/element/{next(iter(found.values()))}/click', {})
+        self.window.click(css)
 
     def click_nth(self, css, n):
         """A click on the n-th (from 0) element that css matches."""
-        w = self.window
-        found = w.call('POST', f'/session/{w.session}/elements', {'using': 'css selector', 'value': css})
-        w.call('POST', f'/session/{w.session}/element/{next(iter(found[n].values()))}/click', {})
+        self.window.click(css, n)
 
     def type_into(self, css, text):
         """Clears the field and types the text into it, key by key."""
         w = self.window
-        found = w.call('POST', f'/session/{w.session}/element', {'using': 'css selector', 'value': css})
-        element = next(iter(found.values()))
+        element = w.reveal(css)
         w.call('POST', f'/session/{w.session}/element/{element}/clear', {})
         if text:
             w.call('POST', f'/session/{w.session}/element/{element}/value', {'text': text})

@@ -21,26 +21,10 @@ from window_test import Screen, Window, check, skip, wait_for  # noqa: E402
 wt.PROGRAM = os.environ.get('DM_PROGRAM', os.path.join(wt.BUILD, 'dunmarrow'))
 
 
-def element(window, css):
-    found = window.call('POST', f'/session/{window.session}/element', {'using': 'css selector', 'value': css})
-    return next(iter(found.values()))
-
-
 def click(window, css):
-    """A click as the user makes it, at the element's place, through the driver. On a loaded
-    machine the page may still be laying the element out; the driver then calls it not
-    interactable, and the click is tried again for a few seconds."""
-    deadline = time.monotonic() + 10
-    while True:
-        try:
-            # Scrolled to first, as the user would: many disks push the links below the window.
-            window.run('document.querySelector(arguments[0])?.scrollIntoView({block: "center"});', css)
-            window.call('POST', f'/session/{window.session}/element/{element(window, css)}/click', {})
-            return
-        except RuntimeError as e:
-            if 'not interactable' not in str(e) or time.monotonic() > deadline:
-                raise
-            time.sleep(0.2)
+    """A click on the first element css matches, brought into view first."""
+    wait_for(f'{css} on the page', lambda: window.run('return !!document.querySelector(arguments[0]);', css), 10)
+    window.click(css)
 
 
 # The disk screen's list and refresh button, as the page draws them: disk cards that carry their
@@ -53,7 +37,7 @@ REFRESH = '.list-head .btn, .disk-help button.link'
 
 
 def page_ready(window):
-    wait_for('the page', lambda: window.run(
+    wait_for('the page', lambda: window.probe(
         'return !!document.querySelector(".app") && !document.querySelector(".searching, .choice.skeleton")'
         ' && !!document.querySelector(".disk-card, .choice, .erro-box");'), 30)
     window.run_async('const done = arguments[arguments.length - 1]; document.fonts.ready.then(() => done(true));')

@@ -159,8 +159,44 @@ class Window:
     def run(self, script, *args):
         return self.call('POST', f'/session/{self.session}/execute/sync', {'script': script, 'args': list(args)})
 
+    def probe(self, script, *args):
+        """run() for a wait loop: while the page is still loading the driver gives up on the
+        script after its page-load time (3 s, easily passed on a busy machine) and says
+        'timeout'; that only means not yet."""
+        try:
+            return self.run(script, *args)
+        except RuntimeError as e:
+            if "'error': 'timeout'" in str(e):
+                return None
+            raise
+
     def run_async(self, script, *args):
         return self.call('POST', f'/session/{self.session}/execute/async', {'script': script, 'args': list(args)})
+
+    def reveal(self, css, n=0):
+        """Scrolls the n-th (from 0) element css matches into the middle of its scrolling pane.
+        The page scrolls inside its own panes (the screen's body, the file list), which the
+        driver does not scroll for a click: with many disks the links under the list sit below
+        the fold. Returns the driver's id of the element."""
+        self.run('document.querySelectorAll(arguments[0])[arguments[1]]'
+                 '.scrollIntoView({block: "center", inline: "nearest"});', css, n)
+        found = self.call('POST', f'/session/{self.session}/elements', {'using': 'css selector', 'value': css})
+        return next(iter(found[n].values()))
+
+    def click(self, css, n=0):
+        """A click as the user makes it, at the place of the n-th element css matches, once it
+        is in view. On a loaded machine the page may still be laying the element out; the
+        driver then calls it not interactable, and the click is tried again for a few seconds."""
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                element = self.reveal(css, n)
+                self.call('POST', f'/session/{self.session}/element/{element}/click', {})
+                return
+            except RuntimeError as e:
+                if 'not interactable' not in str(e) or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
 
     def url(self):
         return self.call('GET', f'/session/{self.session}/url')

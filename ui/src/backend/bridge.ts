@@ -33,6 +33,8 @@ declare global {
     __DUNMARROW_BRIDGE__?: DunmarrowBridge;
     /** Test harness hook: when set, both pickers return this value without a dialog. */
     __qzPick?: unknown;
+    /** Test harness hook: the demo backend's job tick in milliseconds, so layout runs go quickly. */
+    __qzDemoTick?: unknown;
   }
 }
 

@@ -179,6 +179,17 @@ function bulkPhotos(image: string): number {
   return m ? Number(m[1]) : 0;
 }
 
+/** An image whose name holds "nomes-longos" adds files deep in folders with long names, for layout checks. */
+function longNames(image: string): DemoFile[] {
+  if (!image.includes("nomes-longos")) return [];
+  const deep = ["Documentos", "Fotografias da família Albuquerque de Vasconcelos", "Viagem ao Japão e à Coreia do Sul — álbum digitalizado 2019"];
+  return [
+    file(20, "v1", deep, "Fotografia digitalizada do casamento dos avós na igreja de Santa Maria de Belém, 1962.jpg", 6_204_331, "photo", "intact"),
+    file(21, "v1", deep, "家族旅行・京都と奈良の寺院めぐり・二〇一九年秋の写真アルバム.jpg", 3_104_002, "photo", "damaged"),
+    file(22, "v1", deep, "صور العائلة في حديقة المنزل القديم بالإسكندرية.png", 2_331_870, "photo", "intact"),
+  ];
+}
+
 function makeFiles(deletedDir: string, orphansDir: string, carvedDir: string | null, bulk = 0): DemoFile[] {
   const files = [
     file(0, "v1", ["DCIM", "100CANON"], "IMG_0412.JPG", 4_812_331, "photo", "intact"),
@@ -252,7 +263,7 @@ class DemoBackend {
   };
 
   /** Tick of the simulated jobs; tests shorten it. */
-  tickMs = 120;
+  tickMs = typeof window !== "undefined" && typeof window.__qzDemoTick === "number" ? window.__qzDemoTick : 120;
 
   private handlers = new Map<string, Handler>();
   private cancelled = false;
@@ -486,7 +497,7 @@ class DemoBackend {
         this.emit("analyze", { stage, done, total, found: stage === "carve" ? Math.floor(done / 16) : done * 1000 });
       }
     }
-    this.files = makeFiles(deletedDir, orphansDir, carvedDir, bulkPhotos(image));
+    this.files = [...makeFiles(deletedDir, orphansDir, carvedDir, bulkPhotos(image)), ...longNames(image)];
     // A formatted card: its file system is there and lists nothing; only the deep search finds files.
     if (image.includes("formatado")) this.files = this.files.filter((f) => f.vol === "carved");
     this.hasMap = !image.includes("sem-mapa");

@@ -19,7 +19,7 @@ type StepStatus = "done" | "current" | "todo";
 export function stepNote(step: number, screen: ScreenId, state: RecoveryState): { text: string; danger: boolean } | null {
   if (step === 1 && state.health?.verdict === "failing") return { text: msg("trilho-defeito"), danger: true };
   if (step === 2 && screen === "copy" && state.copy === null) return { text: msg("trilho-em-andamento"), danger: false };
-  if (step === 3 && state.summary !== null) return { text: msg("trilho-encontrados", { n: state.summary.files }), danger: false };
+  if (step === 4 && state.summary !== null) return { text: msg("trilho-encontrados", { n: state.summary.files }), danger: false };
   return null;
 }
 
@@ -34,11 +34,12 @@ export function StepsRail({ screen, state, tech, onTech, about }: Props) {
         {STEP_IDS.map((id, i) => {
           const status: StepStatus = i < current ? "done" : i === current ? "current" : "todo";
           const note = status === "current" ? stepNote(i, screen, state) : null;
-          const checked = status === "done" && !(skipped && (i === 1 || i === 2));
+          const passedOver = status === "done" && skipped && (i === 1 || i === 2);
+          const checked = status === "done" && !passedOver;
           return (
             <li
               key={id}
-              className={"step " + status}
+              className={"step " + status + (passedOver ? " skipped" : "")}
               aria-current={status === "current" ? "step" : undefined}
             >
               <span className="dot" aria-hidden="true">

@@ -55,15 +55,15 @@ function sampleVars(count: number): Record<string, string | number> {
     n: count, s: 59, m: '05', h: 2, lo: 1, hi: 3, tamanho: '\u20661.23 MB\u2069', disco: 'SanDisk Ultra',
     feitos: count, total: 64, erros: count, motivo: 'x.', nome: 'Reallocated_Sector_Ct', pct: '42.5%',
     pasta: 'Apagados', fs: 'NTFS, FAT32', de: '0 B', ate: '1 MB', estado: 'ok', integros: count,
-    problemas: 2, caminho: '/media/ana/Backup/SanDisk.img', versao: '1.2.3',
+    problemas: 2, busca: 'IMG_9', caminho: '/media/ana/Backup/SanDisk.img', versao: '1.2.3',
   };
 }
 
 describe('the data file of message ids', () => {
-  it('lists 362 distinct ids in 14 sections, the two hidden ones among them', () => {
+  it('lists 364 distinct ids in 14 sections, the two hidden ones among them', () => {
     expect(messageData.sections).toHaveLength(14);
-    expect(allIds).toHaveLength(362);
-    expect(new Set(allIds).size).toBe(362);
+    expect(allIds).toHaveLength(364);
+    expect(new Set(allIds).size).toBe(364);
     for (const id of [...messageData.hidden, ...messageData.fileNames, ...messageData.plural]) expect(allIds).toContain(id);
   });
 });

@@ -87,6 +87,7 @@ export const TRANSITIONS: readonly Transition[] = [
   { from: "copy", to: "dest", on: "back" },
   { from: "analysis", to: "disk", on: "back", when: fromImage },
   { from: "analysis", to: "files", on: "view-files" },
+  { from: "files", to: "analysis", on: "back" },
   { from: "files", to: "saveDest", on: "save" },
   { from: "saveDest", to: "files", on: "back" },
   { from: "saveDest", to: "saving", on: "primary" },

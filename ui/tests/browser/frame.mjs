@@ -134,7 +134,7 @@ for (const c of cases) {
   check((await page.textContent(".sb-line")) === "read-only", "image badge line is read-only alone");
   const dots = await page.$$eval(".step", (s) => s.map((x) => x.querySelector(".dot").textContent));
   check(dots[1] === "2" && dots[2] === "3" && dots[0] === "", `skipped steps show numbers (${dots.join(",")})`);
-  await page.waitForSelector(".step.current .step-note", { timeout: 15_000 });
+  await page.waitForSelector(".screen-footer .btn-primary:enabled", { timeout: 15_000 });
   await page.waitForTimeout(450);
   await page.screenshot({ path: join(out, "frame-image-analysed.png") });
   await context.close();

@@ -88,7 +88,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   await page.fill(".search-box input", "o");
   check(await becomes(page, () => /^\u2068?[1-9]/.test(document.querySelector(".trail-end .muted")?.textContent ?? "")), `${L}: search shows results`);
   await page.click(".view-btn:nth-child(2)");
-  await page.waitForSelector(".list-row.with-folder .c-folder");
+  await page.waitForSelector(".list-space .list-row.with-folder .c-folder");
   await shot(page, `${L}-files-search-list`);
   await page.fill(".search-box input", "");
   await page.waitForSelector(".folder-row");

@@ -206,6 +206,99 @@ describe("file browser", () => {
     expect(document.querySelector(".list-space .c-folder")!.textContent).toBe("Docs");
   });
 
+  it("a refused select puts the tile back as it was", async () => {
+    answer = () => ({ files: [fileEntry(5)], total: 1, count: 1 });
+    vi.mocked(backendApi.select).mockRejectedValueOnce({ code: "io", detail: "" });
+    await show();
+    const tile = screen.getByRole("checkbox", { name: /f5\.txt/ });
+    await act(async () => fireEvent.click(tile));
+    expect(tile.getAttribute("aria-checked")).toBe("false");
+    expect(document.querySelector(".fs-selection b")!.textContent).toBe("2");
+    // The next one goes through and stays.
+    await act(async () => fireEvent.click(tile));
+    expect(selectCalls).toEqual([[null, [5], true]]);
+    expect(document.querySelector(".fs-selection b")!.textContent).toBe("3");
+  });
+
+  it("a click anywhere in a folder row's check-box cell selects the folder without opening it", async () => {
+    answer = () => ({ folders: [{ key: "v1/a", name: "a", count: 2, bytes: 1, selected: 0, has_folders: false }] });
+    await show();
+    fireEvent.click(screen.getByRole("button", { name: msg("arquivos-lista") }));
+    await act(async () => fireEvent.click(document.querySelector(".folder-row .c-check")!));
+    expect(selectCalls).toEqual([["v1/a", [], true]]);
+    expect(listings().every((c) => c.key === "v1")).toBe(true);
+  });
+
+  it("tiles and rows follow a change of language", async () => {
+    answer = () => ({
+      folders: [{ key: "v1/a", name: "a", count: 2, bytes: 2048, selected: 0, has_folders: false }],
+      files: [fileEntry(1, { state: "damaged", size: 1_500_000, mtime: 133_580_000_000_000_000 })],
+      total: 1,
+      count: 3,
+    });
+    await show();
+    const texts = () => [
+      document.querySelector(".file-tile .status")!.textContent,
+      document.querySelector(".file-tile .tile-meta .num")!.textContent,
+      document.querySelector(".folder-tile .tile-meta")!.textContent,
+      document.querySelector(".folder-tile .tile-check")!.getAttribute("aria-label"),
+    ];
+    const english = texts();
+    await act(async () => setLanguage("pt-BR", false));
+    const other = texts();
+    expect(other[0]).toBe(msg("estado-damaged"));
+    expect(other[3]).toBe(msg("arquivos-marcar-pasta", { nome: "a" }));
+    for (let i = 0; i < english.length; i++) expect(other[i]).not.toBe(english[i]);
+    fireEvent.click(document.querySelectorAll(".view-btn")[1]!);
+    const row = document.querySelector(".list-space .list-row:not(.folder-row)")!;
+    const date = row.querySelector(".c-date")!.textContent;
+    await act(async () => setLanguage("en", false));
+    expect(row.querySelector(".c-date")!.textContent).not.toBe(date);
+    expect(row.querySelector(".status")!.textContent).toBe(msg("estado-damaged"));
+  });
+
+  it("a search that finds nothing says so and offers the whole disk from its root", async () => {
+    vi.useFakeTimers();
+    answer = (c) => ({ trail: c.key === "v1" ? [{ key: "v1", name: "root" }] : [{ key: "v1", name: "root" }, { key: "v1/a", name: "a" }] });
+    await show();
+    await act(async () => {
+      fireEvent.change(screen.getByRole("searchbox"), { target: { value: "zz" } });
+      vi.advanceTimersByTime(250);
+    });
+    // At the root there is nowhere wider to look.
+    expect(document.querySelector(".fs-empty")!.textContent).toContain(msg("arquivos-busca-nada", { busca: "zz" }));
+    expect(document.querySelector(".fs-empty .btn")).toBeNull();
+  });
+
+  it("from a subfolder, the offer searches the whole volume with the same words", async () => {
+    vi.useFakeTimers();
+    answer = (c) => ({
+      trail: c.key === "v1" ? [{ key: "v1", name: "root" }] : [{ key: "v1", name: "root" }, { key: "v1/a", name: "a" }],
+      folders: c.key === "v1" && c.query === "" ? [{ key: "v1/a", name: "a", count: 1, bytes: 1, selected: 0, has_folders: false }] : [],
+      total: c.key === "v1" && c.query === "zz" ? 1 : 0,
+      files: c.key === "v1" && c.query === "zz" ? [fileEntry(9, { name: "zz.txt" })] : [],
+    });
+    await show();
+    await act(async () => fireEvent.click(screen.getByText("a", { selector: ".tile-name" })));
+    await act(async () => {
+      fireEvent.change(screen.getByRole("searchbox"), { target: { value: "zz" } });
+      vi.advanceTimersByTime(250);
+    });
+    const offer = document.querySelector<HTMLButtonElement>(".fs-empty .btn")!;
+    expect(offer.textContent).toBe(msg("arquivos-buscar-tudo"));
+    await act(async () => fireEvent.click(offer));
+    await act(async () => vi.advanceTimersByTime(250));
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "zz", limit: 600 });
+    expect(document.querySelector(".fs-empty")).toBeNull();
+    expect(document.querySelector(".file-tile .tile-name")!.textContent).toBe("zz.txt");
+  });
+
+  it("Back leads to the analysis", async () => {
+    const go = await show();
+    fireEvent.click(screen.getByRole("button", { name: msg("voltar") }));
+    expect(go).toHaveBeenCalledWith("analysis");
+  });
+
   it("save is offered only with a selection", async () => {
     const go = await show();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("arquivos-salvar") })));

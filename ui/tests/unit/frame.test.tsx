@@ -66,6 +66,10 @@ describe("steps rail", () => {
     rail("analysis", { image: "C:\\cases\\card.img" });
     const dots = screen.getAllByRole("listitem").map((s) => s.querySelector(".dot")!.textContent);
     expect(dots.slice(0, 4)).toEqual(["", "2", "3", "4"]);
+    // Passed over, not done: drawn apart from the filled dots of the steps that were done.
+    expect(screen.getAllByRole("listitem").map((s) => s.className).slice(0, 4)).toEqual([
+      "step done", "step done skipped", "step done skipped", "step current",
+    ]);
     expect(document.querySelector(".sb-name")!.textContent).toBe("card.img");
     expect(document.querySelector(".sb-line")!.textContent).toBe("read-only");
     expect(document.querySelector(".sb-label")!.textContent).toBe("Disk image");
@@ -76,9 +80,13 @@ describe("steps rail", () => {
     expect(document.querySelector(".step.current .step-note.danger")!.textContent).toBe(msg("trilho-defeito"));
   });
 
-  it("the analysis step counts the files found", () => {
-    rail("analysis", { disk, summary: { files: 12345 } as AnalysisSummary });
+  it("the files step counts the files found; the analysis step does not", () => {
+    rail("files", { disk, summary: { files: 12345 } as AnalysisSummary });
+    expect(document.querySelector(".step.current .step-name")!.textContent).toBe(msg("etapa-arquivos"));
     expect(document.querySelector(".step.current .step-note")!.textContent).toBe(msg("trilho-encontrados", { n: 12345 }));
+    cleanup();
+    rail("analysis", { disk, summary: { files: 12345 } as AnalysisSummary });
+    expect(document.querySelector(".step-note")).toBeNull();
   });
 
   it("the badge adds the copied share after a completed copy", () => {

@@ -73,7 +73,7 @@ describe("screens", () => {
     ["analysis", "back", { disk, image: "/a.img" }, null],
     ["analysis", "view-files", {}, "files"],
     ["files", "save", {}, "saveDest"],
-    ["files", "back", {}, null],
+    ["files", "back", {}, "analysis"],
     ["saveDest", "back", {}, "files"],
     ["saveDest", "primary", {}, "saving"],
     ["saving", "save-done", {}, "report"],
@@ -87,10 +87,10 @@ describe("screens", () => {
   it("allows exactly the switches of the table", () => {
     const ids = Object.keys({ disk: 0, health: 0, alert: 0, lab: 0, dest: 0, copy: 0, analysis: 0, files: 0, saveDest: 0, saving: 0, report: 0 }) as ScreenId[];
     const allowed = new Set(TRANSITIONS.map((t) => `${t.from}>${t.to}`));
-    expect(allowed.size).toBe(23);
+    expect(allowed.size).toBe(24);
     for (const a of ids) for (const b of ids) expect(canSwitch(a, b)).toBe(allowed.has(`${a}>${b}`));
     expect(canSwitch("copy", "dest")).toBe(true);
-    expect(canSwitch("files", "analysis")).toBe(false);
+    expect(canSwitch("files", "analysis")).toBe(true);
   });
 });
 

@@ -3,7 +3,7 @@ import { Folder, Trash2 } from "lucide-react";
 import { memo, useRef, type KeyboardEvent, type ReactNode } from "react";
 import type { FileEntry, FolderEntry } from "../../backend/types";
 import { PreviewImage } from "../../chrome/PreviewImage";
-import { fileTimeToDate, formatSize, msg } from "../../i18n";
+import { fileTimeToDate, formatSize, msg, useLanguage } from "../../i18n";
 import { checkedOf, fileTooltip } from "./logic";
 import { CheckMark, KindIcon, StatusBadge } from "./parts";
 import { useThumbnail } from "./thumbnails";
@@ -113,6 +113,7 @@ const FolderTile = memo(function FolderTile({
   onOpen: (key: string) => void;
   onCheck: (f: FolderEntry) => void;
 }) {
+  useLanguage(); // memoised: its props do not change with the language, its texts do
   const Icon = folder.name === msg("pasta-apagados") ? Trash2 : Folder;
   const checked = checkedOf(folder.selected, folder.count);
   return (
@@ -143,6 +144,7 @@ const FolderTile = memo(function FolderTile({
 });
 
 const FileTile = memo(function FileTile({ file, index, onToggle }: { file: FileEntry; index: number; onToggle: (f: FileEntry) => void }) {
+  useLanguage();
   const pic = useRef<HTMLSpanElement>(null);
   const thumb = useThumbnail(file.id, file.kind === "photo", pic);
   return (
@@ -231,21 +233,26 @@ const FolderRow = memo(function FolderRow({
   onOpen: (key: string) => void;
   onCheck: (f: FolderEntry) => void;
 }) {
+  useLanguage();
   const checked = checkedOf(f.selected, f.count);
   const Icon = f.name === msg("pasta-apagados") ? Trash2 : Folder;
   return (
     <div role="row" className={"list-row folder-row" + (query ? " with-folder" : "")} style={{ transform: `translateY(${i * ROW_H}px)` }} data-index={i} onClick={() => onOpen(f.key)}>
-      <span role="cell" className="c-check">
+      <span
+        role="cell"
+        className="c-check"
+        onClick={(e) => {
+          // The whole cell is the check box's target, not only the drawn box.
+          e.stopPropagation();
+          onCheck(f);
+        }}
+      >
         <span
           role="checkbox"
           tabIndex={0}
           aria-checked={checked}
           aria-label={msg("arquivos-marcar-pasta", { nome: f.name })}
           data-focus
-          onClick={(e) => {
-            e.stopPropagation();
-            onCheck(f);
-          }}
           onKeyDown={(e) => onActivate(e, () => onCheck(f))}
         >
           <CheckMark checked={checked} />
@@ -264,6 +271,7 @@ const FolderRow = memo(function FolderRow({
 });
 
 const FileRow = memo(function FileRow({ file: f, index: i, query, onToggle }: { file: FileEntry; index: number; query: boolean; onToggle: (f: FileEntry) => void }) {
+  useLanguage();
   return (
     <div
       role="row"

@@ -1,8 +1,8 @@
-import { CircleCheck, ChevronRight, Eye, LayoutGrid, List, Save, Search } from "lucide-react";
+import { CircleCheck, ChevronRight, Eye, LayoutGrid, List, Save, Search, SearchX } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { backendApi } from "../../backend/api";
 import type { FileEntry, FolderEntry, FolderListing, SelectionSummary } from "../../backend/types";
-import { OutlineButton, PrimaryButton } from "../../chrome/Buttons";
+import { BackButton, OutlineButton, PrimaryButton } from "../../chrome/Buttons";
 import { formatCount, formatSize, msg } from "../../i18n";
 import { STEP_IDS } from "../../state/screens";
 import "../notes.css";
@@ -127,7 +127,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
     [loadChildren],
   );
 
-  const select = useCallback((folder: string | null, ids: number[], on: boolean) => {
+  const select = useCallback((folder: string | null, ids: number[], on: boolean, undo?: () => void) => {
     const seq = ++selSeq.current;
     backendApi.select(folder, ids, on).then(
       (s) => {
@@ -135,21 +135,28 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
         if (seq === selSeq.current) setSel(s);
         setReload((n) => n + 1);
       },
-      () => undefined, // the listing and the summary stay as they were
+      () => {
+        // The listing and the summary stay as the backend last told them.
+        if (live.current) undo?.();
+      },
     );
+  }, []);
+
+  /** Shows a file as (un)selected in the listing shown, if that listing still holds it as the other state. */
+  const markFile = useCallback((id: number, from: boolean, to: boolean) => {
+    const l = listingRef.current;
+    if (!l || !l.files.some((x) => x.id === id && x.selected === from)) return;
+    listingRef.current = { ...l, files: l.files.map((x) => (x.id === id ? { ...x, selected: to } : x)) };
+    setListing(listingRef.current);
   }, []);
 
   const onFile = useCallback(
     (f: FileEntry) => {
-      // The tile answers at once; the backend's listing follows.
-      const l = listingRef.current;
-      if (l) {
-        listingRef.current = { ...l, files: l.files.map((x) => (x.id === f.id ? { ...x, selected: !f.selected } : x)) };
-        setListing(listingRef.current);
-      }
-      select(null, [f.id], !f.selected);
+      // The tile answers at once; the backend's listing follows, and a refusal puts it back.
+      markFile(f.id, f.selected, !f.selected);
+      select(null, [f.id], !f.selected, () => markFile(f.id, !f.selected, f.selected));
     },
-    [select],
+    [select, markFile],
   );
   const onFolderCheck = useCallback((f: FolderEntry) => select(f.key, [], folderSelectTarget(f.selected, f.count)), [select]);
 
@@ -162,6 +169,30 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
       <OutlineButton onClick={() => setView((v) => ({ ...v, limit: v.limit + PAGE }))}>
         {msg("arquivos-mais", { n: shown.total - shown.files.length })}
       </OutlineButton>
+    </div>
+  ) : null;
+
+  // A search covers the folder shown and everything below it; from a subfolder, the whole
+  // volume is one click away.
+  const rootKey = shown?.trail[0]?.key ?? null;
+  const searching = view.query !== "";
+  const nothingFound = searching && shown !== null && listingViewRef.current !== null && sameView(listingViewRef.current, view) && shown.total === 0;
+  const folderName = (() => {
+    const t = shown?.trail ?? [];
+    const last = t[t.length - 1];
+    if (!last) return "";
+    return t.length === 1 ? (rootNames.get(last.key) ?? last.name) : last.name;
+  })();
+  const empty = nothingFound ? (
+    <div className="fs-empty" role="status">
+      <SearchX size={28} strokeWidth={1.75} aria-hidden="true" className="fs-empty-icon" />
+      <p>{msg("arquivos-busca-nada", { busca: view.query, pasta: folderName })}</p>
+      {rootKey !== null && rootKey !== view.key ? (
+        <OutlineButton onClick={() => changeView({ key: rootKey, limit: PAGE })}>
+          <Search size={15} strokeWidth={2} aria-hidden="true" />
+          {msg("arquivos-buscar-tudo")}
+        </OutlineButton>
+      ) : null}
     </div>
   ) : null;
 
@@ -220,7 +251,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
               </button>
             </div>
           </div>
-          <div className="trail">
+          <div className={"trail" + (searching ? " searching" : "")}>
             <nav className="trail-path" aria-label={msg("arquivos-pastas")}>
               {(shown?.trail ?? []).map((t, i, all) => {
                 const name = i === 0 ? (rootNames.get(t.key) ?? t.name) : t.name;
@@ -256,6 +287,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
               )}
             </span>
           </div>
+          {empty ?? (
           <FileViews
             grid={grid}
             folders={shown?.folders ?? []}
@@ -267,24 +299,37 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
             onFile={onFile}
             viewKey={`${view.key}|${view.kind}|${view.query}`}
           />
+          )}
         </div>
       </div>
       <footer className="screen-footer">
         <div className="footer-start fs-selection">
+          <BackButton onClick={() => go("analysis")} />
           <CircleCheck size={18} strokeWidth={2} aria-hidden="true" className="sel-icon" />
-          <span aria-live="polite">
-            <b className="num">{formatCount(n)}</b>
-            {"\u00a0"}
-            {msg("arquivos-selecionados", { n })} · <span className="num">{formatSize(sel?.bytes ?? 0)}</span>
-          </span>
-          {n > 0 ? (
-            <span className="sel-note muted">
-              {summary?.has_map
-                ? msg("arquivos-resumo", { integros: sel!.intact, problemas: sel!.damaged + sel!.partial })
-                : msg("arquivos-resumo-sem-mapa")}
+          {/* Two lines, so the notes and the technical path never push Save out of the window. */}
+          <div className="sel-lines">
+            <span aria-live="polite" className="sel-count">
+              <b className="num">{formatCount(n)}</b>
+              {"\u00a0"}
+              {msg("arquivos-selecionados", { n })} · <span className="num">{formatSize(sel?.bytes ?? 0)}</span>
             </span>
-          ) : null}
-          {tech ? <span className="mono ltr muted sel-path">{state.image}</span> : null}
+            {n > 0 || tech ? (
+              <span className="sel-more">
+                {n > 0 ? (
+                  <span className="sel-note muted">
+                    {summary?.has_map
+                      ? msg("arquivos-resumo", { integros: sel!.intact, problemas: sel!.damaged + sel!.partial })
+                      : msg("arquivos-resumo-sem-mapa")}
+                  </span>
+                ) : null}
+                {tech ? (
+                  <span className="mono ltr muted sel-path" title={state.image ?? ""}>
+                    {state.image}
+                  </span>
+                ) : null}
+              </span>
+            ) : null}
+          </div>
         </div>
         <div className="footer-end">
           <PrimaryButton icon={Save} disabled={n === 0} onClick={() => go("saveDest")}>
