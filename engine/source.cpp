@@ -1,4 +1,5 @@
 #include "source.hpp"
+#include "source_from_file.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,34 +45,18 @@ IoResult<std::vector<uint8_t>> Source::read_to_vec(uint64_t offset, uint64_t len
 IoResult<DeviceSource> open_source(const std::string& path, bool direct) {
   auto f = os::File::open_read_only(path);
   if (!f) return std::unexpected(f.error());
-  auto info = f->info();
-  if (!info) return std::unexpected(info.error());
-  uint64_t len = 0;
-  uint64_t sector = 512;
-  bool block = false;
-  switch (info->type) {
-    case os::FileType::Regular:
-      len = info->size;
-      direct = false;
-      break;
-    case os::FileType::BlockDevice: {
-      auto size = f->block_device_size();
-      if (!size) return std::unexpected(size.error());
-      len = *size;
-      sector = f->block_sector_size();
-      block = true;
-      if (direct) {
-        auto d = os::File::open_read_only(path, true);
-        if (!d) return std::unexpected(d.error());
-        f = std::move(d);
-      }
-      break;
+  if (direct) {
+    auto info = f->info();
+    if (!info) return std::unexpected(info.error());
+    // Only a disk is read unbuffered; an image file keeps the page cache.
+    direct = info->type == os::FileType::BlockDevice;
+    if (direct) {
+      auto d = os::File::open_read_only(path, true);
+      if (!d) return std::unexpected(d.error());
+      f = std::move(d);
     }
-    case os::FileType::Other:
-      return io_fail(IoKind::InvalidInput, "not a disk device or an image file");
   }
-  if (len == 0) return io_fail(IoKind::InvalidInput, "the device reports a size of zero");
-  return DeviceSource(std::move(*f), len, sector, block, direct);
+  return source_from_file(std::move(*f), direct);
 }
 
 IoResult<uint64_t> DeviceSource::read_aligned(uint64_t offset, std::span<uint8_t> buf) const {

@@ -66,7 +66,6 @@ class DeviceSource final : public Source {
   const os::File& file() const { return file_; }
 
  private:
-  friend IoResult<DeviceSource> open_source(const std::string& path, bool direct);
   friend IoResult<DeviceSource> source_from_file(os::File file, bool direct);
   DeviceSource(os::File f, uint64_t len, uint64_t sector, bool block, bool direct)
       : file_(std::move(f)), len_(len), sector_size_(sector), block_device_(block), direct_(direct) {}

@@ -41,15 +41,18 @@ def need_everything(*tools):
 
 
 class App:
-    """One start of the program on its own screen, with the page loaded."""
+    """One start of the program on its own screen, with the page loaded; with `user` (uid, gid,
+    environment) the program runs as that user, its work folder theirs."""
 
-    def __init__(self, journey):
+    def __init__(self, journey, user=None):
         self.journey = journey
         self.shot_number = 0
         self.work = tempfile.mkdtemp(prefix='dm-e2e-')
+        if user is not None:
+            os.chown(self.work, user[0], user[1])
         self.screen = wt.Screen(WIDTH, HEIGHT)
         try:
-            self.window = wt.Window(self.screen, os.path.join(self.work, 'data'), self.work)
+            self.window = wt.Window(self.screen, os.path.join(self.work, 'data'), self.work, user)
         except BaseException:
             self.screen.close()
             raise
