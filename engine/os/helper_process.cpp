@@ -10,6 +10,8 @@
 #include <climits>
 #include <vector>
 
+#include "process.hpp"
+
 extern char** environ;
 
 namespace dm::os {
@@ -38,13 +40,10 @@ IoResult<HelperProcess> start_helper_process(const std::string& helper, const st
   // Nothing else we hold open (a disk, the display's socket) reaches the helper or the launcher.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (int err = init_clean_spawnattr(attr); err != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return os_fail(err);
+  }
 
   pid_t pid = -1;
   int err;

@@ -15,6 +15,18 @@
 extern char** environ;
 
 namespace dm::os {
+
+int init_clean_spawnattr(posix_spawnattr_t& attr) {
+  if (int err = posix_spawnattr_init(&attr); err != 0) return err;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  return 0;
+}
+
 namespace {
 
 std::vector<char*> c_strings(const std::vector<std::string>& v) {
@@ -26,15 +38,8 @@ std::vector<char*> c_strings(const std::vector<std::string>& v) {
 }
 
 IoResult<pid_t> spawn_here(const std::string& program, char* const* argv, char* const* envp) {
-  // The child must not inherit a signal mask that blocks what it relies on, nor our handlers.
   posix_spawnattr_t attr;
-  if (int err = posix_spawnattr_init(&attr); err != 0) return os_fail(err);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (int err = init_clean_spawnattr(attr); err != 0) return os_fail(err);
   pid_t pid = 0;
   // glibc reports a failed exec (ENOENT, EACCES) as the result of posix_spawnp itself.
   int err = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, envp);

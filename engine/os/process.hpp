@@ -1,6 +1,8 @@
 // Starting another program (the desktop's opener, the file manager) and leaving it to run.
 #pragma once
 
+#include <spawn.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,5 +35,10 @@ IoStatus start_program(const std::string& program, const std::vector<std::string
 // an error.
 IoResult<int> run_program(const std::string& program, const std::vector<std::string>& args, const ProgramStart& how,
                           std::chrono::milliseconds timeout);
+
+// Spawn attributes for a child that starts with an empty signal mask and every signal at its
+// default: it must not inherit a mask that blocks what it relies on, nor our handlers. 0 or the
+// errno of posix_spawnattr_init; the caller destroys the attributes.
+int init_clean_spawnattr(posix_spawnattr_t& attr);
 
 }  // namespace dm::os
