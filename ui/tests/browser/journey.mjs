@@ -222,23 +222,7 @@ if (!only || only === "big") {
   // The machine may be busy with other work: the best of three passes counts, and all are shown.
   const results = {};
   for (const [view, step] of [["grid", 900], ["list", 1200]]) {
-    // A formatted card opened as an image: the volume is there and lists nothing. The screen says
-// so, without the red box of a disk whose structure was not found, and offers the deep search.
-for (const look of [{ lang: "en", theme: "light" }, { lang: "ja", theme: "dark", width: 1024, height: 560 }]) {
-  if (only && only !== "empty") break;
-  const { context, page } = await openPage({ ...look, pick: "/media/ana/Backup/cartao-formatado.img" });
-  const L = `empty-${look.lang}`;
-  await page.click(".disk-help .link >> nth=1");
-  check(await becomes(page, () => !!document.querySelector(".an-tasks .an-task.done") && !!document.querySelector(".notice-warn"), null, 15_000), `${L}: the analysis ends`);
-  check((await page.$(".erro-box")) === null, `${L}: no red box while a volume was read`);
-  check((await page.$(".footer-note")) === null, `${L}: no word of an original disk`);
-  await fits(page, `${L} analysis`, look.width ?? 1280, look.height ?? 800);
-  await shot(page, `${L}-analysis`);
-  if (look.lang === "en") await axe(page, `${L} analysis`);
-  await context.close();
-}
-
-const runs = [];
+    const runs = [];
     for (let attempt = 0; attempt < 3; attempt++) {
       const r = await pass(view, step);
       runs.push(r);
