@@ -1,6 +1,7 @@
 #include "unicode_lower.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -88,17 +89,75 @@ std::string lower_decoded(std::string_view s) {
   return out;
 }
 
+// The lower case of each two-byte code point (U+0080 to U+07FF: Latin, Greek, Cyrillic, Hebrew,
+// Arabic ...) when it is one two-byte code point too; 0 where the full rules are needed (a
+// multi-character mapping, the final sigma, a lower case outside the range).
+using TwoByteLower = std::array<uint16_t, 0x800>;
+
+TwoByteLower make_two_byte_lower() {
+  TwoByteLower t{};
+  for (char32_t c = 0x80; c < 0x800; ++c) t[c] = static_cast<uint16_t>(c);
+  for (const LowerSimple& e : kLowerSimple)
+    if (e.from >= 0x80 && e.from < 0x800) t[e.from] = e.to >= 0x80 && e.to < 0x800 ? static_cast<uint16_t>(e.to) : 0;
+  for (const LowerSpecial& e : kLowerSpecial)
+    if (e.from >= 0x80 && e.from < 0x800) t[e.from] = 0;
+  t[0x03A3] = 0;
+  return t;
+}
+
+// The two-byte code point at s[i], or 0 where it is not one (a longer or malformed sequence; C0
+// and C1 lead only overlong forms).
+char32_t two_byte_at(const std::string& s, size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0xC2 || b > 0xDF || i + 1 == s.size()) return 0;
+  const auto b2 = static_cast<unsigned char>(s[i + 1]);
+  if ((b2 & 0xC0) != 0x80) return 0;
+  return char32_t{b & 0x1Fu} << 6 | (b2 & 0x3Fu);
+}
+
+// Whether every code point of s is ASCII or one the table maps.
+bool short_lowers(const std::string& s, const TwoByteLower& table) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) continue;
+    const char32_t c = two_byte_at(s, i);
+    if (c == 0 || table[c] == 0) return false;
+    ++i;
+  }
+  return true;
+}
+
+// Lower-cases text that short_lowers() accepted, in place: each code point keeps its length.
+void lower_short_in_place(std::string& s, const TwoByteLower& table) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (b >= 'A' && b <= 'Z') s[i] = static_cast<char>(b + 32);
+      continue;
+    }
+    const uint16_t lower = table[two_byte_at(s, i)];
+    s[i] = static_cast<char>(0xC0 | lower >> 6);
+    s[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
+    ++i;
+  }
+}
+
 }  // namespace
 
 void unicode_lower_in_place(std::string& s) {
   // Plain ASCII, by far the common case, maps byte for byte in place: no decoding, no second
   // string.
-  if (!std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-    s = lower_decoded(s);
+  if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    for (char& ch : s)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
     return;
   }
-  for (char& ch : s)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+  // Names in most other scripts are two bytes a letter, and nearly all of those letters map one
+  // to one: a fifth of the names on some volumes, lower-cased here without decoding them.
+  static const TwoByteLower table = make_two_byte_lower();
+  if (short_lowers(s, table))
+    lower_short_in_place(s, table);
+  else
+    s = lower_decoded(s);
 }
 
 std::string unicode_lower(std::string_view s) {

@@ -59,8 +59,24 @@ TEST(UnicodeLower, UsesTheFullMapping) {
       {"ПРИВЕТ", "привет"},
       {"ＡＢＣ", "ａｂｃ"},
       {"\xFF\xFEok", "\xFF\xFEok"},  // not UTF-8: kept as it is
+      {"Фото ΟΔΟΣ", "фото οδος"},
+      {"\xC8\xBA", "\xE2\xB1\xA5"},  // U+023A lower-cases to three bytes
+      {"Я\xD0", "я\xD0"},              // a lead byte at the end
+      {"\xC1\xBF", "\xC1\xBF"},        // an overlong form
   };
   for (const auto& c : cases) EXPECT_EQ(unicode_lower(c.in), c.out) << c.in;
+}
+
+TEST(UnicodeLower, TwoByteLettersAgreeWithTheDecodedPath) {
+  // A leading invalid byte sends a name through the decoding path; alone, each two-byte code
+  // point goes the short way. Both must agree for every one of them, with ASCII around it.
+  for (char32_t c = 0x80; c < 0x800; ++c) {
+    std::string letter;
+    letter += static_cast<char>(0xC0 | c >> 6);
+    letter += static_cast<char>(0x80 | (c & 0x3F));
+    const std::string name = "A" + letter + "b";
+    EXPECT_EQ(unicode_lower(name), unicode_lower("\xFF" + name).substr(1)) << std::hex << uint32_t{c};
+  }
 }
 
 TEST(UniqueName, RenamesTheLaterOfTwoPathsThatDifferOnlyInCase) {
