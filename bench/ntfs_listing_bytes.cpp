@@ -121,7 +121,6 @@ int main(int argc, char** argv) {
   {
     const int64_t before = g_held;
     PathResolver res(options.orphans_dir, scan->entries);
-    res.names.reserve(scan->entries.size());
     for (const MftEntry& e : scan->entries)
       if (!e.is_dir) place_record(res, e, 0);
       else folder_path(res, e, 0);

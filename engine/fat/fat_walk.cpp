@@ -373,7 +373,6 @@ struct Walk {
       root.first_cluster = decoder.g.root_cluster;
     }
     live_dirs.push_back(std::move(root));
-    names.reserve(4096);
     while (!live_dirs.empty() || !deleted_dirs.empty()) {
       auto& stack = live_dirs.empty() ? deleted_dirs : live_dirs;
       DirItem item = std::move(stack.back());

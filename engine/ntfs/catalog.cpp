@@ -11,7 +11,6 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
   map.finish();
   const std::optional<std::string> filter = build_path_filter(options.filter);
   PathResolver resolver(options.orphans_dir, map);
-  resolver.names.reserve(map.size());
   // The listing's copy of a resolver's folder path, made once per folder: as it is, and with
   // the deleted folder in front.
   std::unordered_map<const Path*, const Path*> live_folders, deleted_folders;

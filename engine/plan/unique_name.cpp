@@ -25,25 +25,16 @@ std::string path_key(const Path& path) {
   return key;
 }
 
-void UniqueNames::reserve(size_t keys) {
-  size_t slots = 16;
-  while (slots / 4 * 3 < keys && slots < (size_t{1} << 31)) slots *= 2;
-  if (slots > index_.size()) grow_index(slots);
-}
+uint64_t UniqueNames::hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
-uint64_t UniqueNames::hash_of(uint32_t folder, std::string_view name) {
-  return std::hash<std::string_view>{}(name) ^ (uint64_t{folder} * 0x9E3779B97F4A7C15ull);
-}
-
-size_t UniqueNames::slot_of(uint32_t folder, std::string_view name, uint64_t hash) const {
-  const size_t mask = index_.size() - 1;
+size_t UniqueNames::slot_of(const Index& index, std::string_view name, uint64_t hash) const {
+  const size_t mask = index.slots.size() - 1;
   const uint64_t tag = hash & 0xFFFFFFFF;
   for (size_t s = static_cast<size_t>(tag) & mask;; s = (s + 1) & mask) {
-    const uint64_t slot = index_[s];
+    const uint64_t slot = index.slots[s];
     if (slot == 0) return s;
     if (slot >> 32 != tag) continue;
     const Key& e = keys_[(slot & 0xFFFFFFFF) - 1];
-    if (e.folder != folder) continue;
     const std::string_view text(e.text, e.length & ~kNotLowered);
     if (e.length & kNotLowered) {
       // Reached only by an equal hash: nearly always the same key.
@@ -59,18 +50,21 @@ size_t UniqueNames::slot_of(uint32_t folder, std::string_view name, uint64_t has
 uint32_t UniqueNames::folder(const Path& folder) {
   write_path_key(folder, scratch_);
   if (!folder.empty()) scratch_ += '\\';
-  return folders_.try_emplace(scratch_, static_cast<uint32_t>(folders_.size())).first->second;
+  const auto [it, fresh] = folders_.try_emplace(scratch_, static_cast<uint32_t>(folders_.size()));
+  if (fresh) indexes_.emplace_back();
+  return it->second;
 }
 
-void UniqueNames::grow_index(size_t slots) {
-  std::vector<uint64_t> old = std::move(index_);
-  index_.assign(slots, 0);
-  const size_t mask = slots - 1;
+void UniqueNames::grow(Index& index) {
+  // Four slots at first: most volumes have many folders of few files.
+  std::vector<uint64_t> old = std::move(index.slots);
+  index.slots.assign(old.empty() ? 4 : old.size() * 2, 0);
+  const size_t mask = index.slots.size() - 1;
   for (uint64_t slot : old) {
     if (slot == 0) continue;
     size_t s = static_cast<size_t>(slot >> 32) & mask;
-    while (index_[s] != 0) s = (s + 1) & mask;
-    index_[s] = slot;
+    while (index.slots[s] != 0) s = (s + 1) & mask;
+    index.slots[s] = slot;
   }
 }
 
@@ -95,12 +89,13 @@ const char* UniqueNames::store(std::string_view key) {
 }
 
 std::optional<uint64_t> UniqueNames::owner(std::string_view key) const {
-  if (index_.empty()) return std::nullopt;
   const size_t cut = key.rfind('\\') + 1;  // 0 when there is none: a name in the root
   auto f = folders_.find(std::string(key.substr(0, cut)));
   if (f == folders_.end()) return std::nullopt;
   const std::string_view name = key.substr(cut);
-  const uint64_t slot = index_[slot_of(f->second, name, hash_of(f->second, name))];
+  const Index& index = indexes_[f->second];
+  if (index.slots.empty()) return std::nullopt;
+  const uint64_t slot = index.slots[slot_of(index, name, hash_of(name))];
   if (slot == 0) return std::nullopt;
   return keys_[(slot & 0xFFFFFFFF) - 1].id;
 }
@@ -111,17 +106,19 @@ uint64_t UniqueNames::at(std::string_view key) const {
 }
 
 uint64_t UniqueNames::claim(uint32_t folder, std::string_view name, uint64_t id, std::string_view kept) {
+  Index& index = indexes_.at(folder);
   // Kept at most three quarters full: the hash bits in each slot make a longer probe cheap.
-  if ((keys_.size() + 1) * 4 > index_.size() * 3) grow_index(index_.empty() ? 16 : index_.size() * 2);
-  const uint64_t hash = hash_of(folder, name);
-  const size_t s = slot_of(folder, name, hash);
-  if (index_[s] != 0) return keys_[(index_[s] & 0xFFFFFFFF) - 1].id;
+  if ((index.used + 1) * 4 > index.slots.size() * 3) grow(index);
+  const uint64_t hash = hash_of(name);
+  const size_t s = slot_of(index, name, hash);
+  if (index.slots[s] != 0) return keys_[(index.slots[s] & 0xFFFFFFFF) - 1].id;
   // A position takes 32 bits: 4 billion keys would need hundreds of GiB of listing first.
-  index_[s] = (hash & 0xFFFFFFFF) << 32 | (keys_.size() + 1);
+  index.slots[s] = (hash & 0xFFFFFFFF) << 32 | (keys_.size() + 1);
+  ++index.used;
   if (!kept.empty() && kept.size() < kNotLowered)
-    keys_.push_back({kept.data(), static_cast<uint32_t>(kept.size()) | kNotLowered, folder, id});
+    keys_.push_back({kept.data(), static_cast<uint32_t>(kept.size()) | kNotLowered, id});
   else
-    keys_.push_back({store(name), static_cast<uint32_t>(name.size()), folder, id});
+    keys_.push_back({store(name), static_cast<uint32_t>(name.size()), id});
   return id;
 }
 
