@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/scan/folder_tree.hpp"
+#include "engine/plan/unicode_lower.hpp"
 #include "scan_support.hpp"
 
 namespace dm {
@@ -11,6 +12,7 @@ namespace {
 using test::build_scan;
 using test::file_at;
 using test::file_names;
+using test::ListedFile;
 using test::row_of;
 using test::volume_of;
 
@@ -102,6 +104,33 @@ TEST(Catalogue, NamesSortCaseFoldedAndStable) {
   for (uint32_t c : root.children) children.push_back(s.folders[c].name);
   // Case twins keep the order in which they were met.
   EXPECT_EQ(children, (std::vector<std::string>{"alpha", "Fotos", "fotos", "Zed"}));
+}
+
+TEST(Catalogue, ALargeListingSortsAsASmallOneWould) {
+  // Enough files for the sort to be shared among threads, in folders of unequal size, with
+  // case twins and names in two-byte letters: every folder in the order one thread gives.
+  std::vector<ListedFile> files;
+  const char* folders[] = {"Big", "small", "Фото"};
+  const size_t sizes[] = {40000, 300, 19700};
+  for (size_t f = 0; f < 3; ++f)
+    for (size_t i = sizes[f]; i-- > 0;) {
+      std::string name = std::to_string(i % 4999) + (i % 3 ? " Снимок" : " снимок") + (i % 2 ? ".JPG" : ".jpg");
+      files.push_back(file_at({folders[f], name}, 1));
+    }
+  auto b = build_scan({volume_of("NTFS", files)});
+  const Scan& s = *b.scan;
+  size_t checked = 0;
+  for (const ScanFolder& folder : s.folders) {
+    if (folder.files.empty()) continue;
+    std::vector<uint32_t> expected = folder.files;
+    std::sort(expected.begin(), expected.end());
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t x, uint32_t y) {
+      return unicode_lower(s.files[x].name) < unicode_lower(s.files[y].name);
+    });
+    EXPECT_EQ(folder.files, expected) << folder.name;
+    checked += folder.files.size();
+  }
+  EXPECT_EQ(checked, 60000u);
 }
 
 TEST(Catalogue, TreeOperations) {
