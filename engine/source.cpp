@@ -116,7 +116,7 @@ IoResult<std::shared_ptr<FileSource>> FileSource::open(const std::string& path) 
   } else {
     return io_fail(IoKind::InvalidInput, "not an image file");
   }
-  return std::shared_ptr<FileSource>(new FileSource(std::move(*f), len));
+  return std::shared_ptr<FileSource>(new FileSource(std::move(*f), len, info->type == os::FileType::Regular));
 }
 
 IoResult<uint64_t> FileSource::read_at(uint64_t offset, std::span<uint8_t> buf) const {

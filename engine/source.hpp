@@ -53,6 +53,9 @@ class Source {
   IoStatus read_exact_at(uint64_t offset, std::span<uint8_t> buf) const;
   // A new vector of exactly len bytes, filled as by read_exact_at. Callers bound len.
   IoResult<std::vector<uint8_t>> read_to_vec(uint64_t offset, uint64_t len) const;
+  // Whether several threads may read at once. A disk is read by one thread at a time: on a
+  // failing one, reads racing over bad areas only make it slower and hotter.
+  virtual bool concurrent_reads() const { return false; }
 };
 
 // A disk device or image file opened by open_source.
@@ -95,11 +98,13 @@ class FileSource final : public Source {
   static IoResult<std::shared_ptr<FileSource>> open(const std::string& path);
   uint64_t length() const override { return len_; }
   IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override;
+  bool concurrent_reads() const override { return regular_; }
 
  private:
-  FileSource(os::File f, uint64_t len) : file_(std::move(f)), len_(len) {}
+  FileSource(os::File f, uint64_t len, bool regular) : file_(std::move(f)), len_(len), regular_(regular) {}
   os::File file_;
   uint64_t len_ = 0;
+  bool regular_ = false;  // an image file, not a disk
 };
 
 // Bytes held in memory: tests, fuzz targets and small in-memory volumes.
@@ -108,6 +113,7 @@ class MemorySource final : public Source {
   explicit MemorySource(std::vector<uint8_t> data) : data_(std::move(data)) {}
   uint64_t length() const override { return data_.size(); }
   IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override;
+  bool concurrent_reads() const override { return true; }
   const std::vector<uint8_t>& data() const { return data_; }
 
  private:
@@ -121,6 +127,7 @@ class WindowSource final : public Source {
       : file_(std::move(file)), offset_(offset), len_(len) {}
   uint64_t length() const override { return len_; }
   IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override;
+  bool concurrent_reads() const override { return file_->concurrent_reads(); }
   uint64_t offset() const { return offset_; }
   const std::shared_ptr<const Source>& file() const { return file_; }
 

@@ -46,14 +46,21 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
   v.values_in_place = layout.has_value();
   if (layout && options.workers > 0 && record_count >= 4 * uint64_t{options.batch_records}) {
     RecordBatches batches(v, static_cast<size_t>(record_size), options);
+    // Copying a million records out of the page cache took a sixth of this thread's time.
+    const bool workers_read = volume.window().concurrent_reads();
     for (uint64_t r = 0; r < record_count;) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(batches.batch_records(), record_count - r));
-      if (auto st = read_mft_bytes(volume.window(), *layout, r * record_size, batches.next(r, n)); !st)
+      const std::span<uint8_t> buffer = batches.next(r, n);
+      if (workers_read)
+        batches.read_in_worker(volume.window(), *layout, r * record_size);
+      else if (auto st = read_mft_bytes(volume.window(), *layout, r * record_size, buffer); !st)
         return std::unexpected(st.error());
       batches.submit();
+      if (!batches.read_status()) return std::unexpected(batches.read_status().error());
       r += n;
     }
     batches.finish();
+    if (!batches.read_status()) return std::unexpected(batches.read_status().error());
     v.entries.finish();
     std::vector<uint64_t>& touched = batches.touched();
     std::sort(touched.begin(), touched.end());

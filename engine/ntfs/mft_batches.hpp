@@ -9,6 +9,7 @@
 
 #include "../work_pool.hpp"
 #include "mft.hpp"
+#include "mft_layout.hpp"
 #include "mft_record.hpp"
 
 namespace dm {
@@ -17,9 +18,10 @@ namespace dm {
 inline constexpr size_t kMftBatchBytes = 128 << 10;
 
 // Records go to worker threads in batches of consecutive records, which read their facts and
-// build the entries of their base records; the calling thread keeps reading the $MFT and folds
-// each batch, oldest first, once its worker is done. A few
-// batches are in flight at a time, their buffers reused, so the memory stays small.
+// build the entries of their base records; the calling thread keeps reading the $MFT (or, from
+// an image file, leaves the reading to the workers too) and folds each batch, oldest first,
+// once its worker is done. A few batches are in flight at a time, their buffers reused, so the
+// memory stays small.
 class RecordBatches {
  public:
   RecordBatches(MftVisitor& visitor, size_t record_size, MftReadOptions options)
@@ -35,17 +37,30 @@ class RecordBatches {
   }
 
   // The buffer for records first to first + count - 1 (count at most batch_records()), which
-  // the caller fills and then submits.
+  // the caller fills and then submits, or has the worker fill with read_in_worker().
   std::span<uint8_t> next(uint64_t first, size_t count) {
     Batch& b = ring_[filling_];
     b.first = first;
     b.count = count;
+    b.source = nullptr;
     // Allocated here, filled by the worker: the entries' memory belongs to this thread's heap,
     // where the listing reuses it once the map is consumed, while the worker pays for the
     // first touch of its pages.
     b.entries.reserve(count);
     return {b.bytes.get(), count * record_size_};
   }
+
+  // Has the worker read the batch being filled from source, at from in the $MFT, before it
+  // reads its records.
+  void read_in_worker(const Source& source, const PlainMftLayout& layout, uint64_t from) {
+    Batch& b = ring_[filling_];
+    b.source = &source;
+    b.layout = &layout;
+    b.from = from;
+  }
+
+  // The first failed read of a worker among the batches folded so far.
+  const IoStatus& read_status() const { return read_status_; }
 
   // Records whose entries changed after their worker built them, for the attribute sort.
   std::vector<uint64_t>& touched() { return touched_; }
@@ -74,8 +89,17 @@ class RecordBatches {
     // them on an empty entry from their facts (which keep what they held).
     std::vector<MftEntry> entries;
     ByteArena bytes_held;  // the entries' names and data until they are folded
+    // Where the worker reads the records from, when it does.
+    const Source* source = nullptr;
+    const PlainMftLayout* layout = nullptr;
+    uint64_t from = 0;
+    IoStatus read;
 
     void run() override {
+      if (source) {
+        read = read_mft_bytes(*source, *layout, from, {bytes.get(), count * record_size});
+        if (!read) return;
+      }
       facts.resize(count);
       for (size_t i = 0; i < count; ++i) {
         MftRecordFacts& f = facts[i];
@@ -92,7 +116,12 @@ class RecordBatches {
   void fold_oldest() {
     Batch& b = ring_[folding_];
     pool_.finish(b);
-    fold(b);
+    if (!b.read) {
+      if (read_status_) read_status_ = b.read;
+      b.read = {};
+    } else if (read_status_) {
+      fold(b);
+    }
     b.facts.clear();
     b.entries.clear();
     b.bytes_held.reuse();
@@ -136,6 +165,7 @@ class RecordBatches {
   size_t filling_ = 0;  // the batch being filled
   size_t folding_ = 0;  // the oldest batch not yet folded
   std::vector<uint64_t> touched_;
+  IoStatus read_status_;
   WorkPool pool_;  // after ring_: its workers stop before the batches go
 };
 

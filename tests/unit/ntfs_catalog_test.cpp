@@ -528,12 +528,14 @@ void check_worker_threads(const std::vector<uint8_t>& disk, bool initialized_to_
 const MftReadOptions kBothWays[] = {{0, 128}, {3, 7}};
 
 // A damaged area in the middle of the $MFT ends the scan with the read's error, whichever way
-// it is read; nothing is made up from the records around it.
+// it is read (on worker threads too, from an image); nothing is made up from the records around
+// it.
 TEST(NtfsMftStream, AReadErrorInTheMiddleOfTheMftEndsTheScanWithIt) {
   const uint64_t n = 2000;
   auto disk = volume_image(n, n * 1024);
-  for (uint64_t at : {n / 2, n - 1}) {
-    auto opened = open_ntfs_volume(test::failing_window(disk, 4 * 4096 + at * 1024 + 100, 1));
+  for (uint64_t at : {n / 2, n - 1})
+  for (bool image : {false, true}) {
+    auto opened = open_ntfs_volume(test::failing_window(disk, 4 * 4096 + at * 1024 + 100, 1, image));
     ASSERT_TRUE(opened) << at;
     for (MftReadOptions o : kBothWays) {
       uint64_t last_done = 0;

@@ -104,12 +104,13 @@ class TempDir {
 };
 
 // Bytes in memory whose reads fail with EIO wherever they touch [bad, bad + bad_len), as a
-// damaged area of a disk does.
+// damaged area of a disk does; concurrent: read from several threads at once, as an image is.
 class FailingMemory final : public Source {
  public:
-  FailingMemory(std::vector<uint8_t> data, uint64_t bad, uint64_t bad_len)
-      : data_(std::move(data)), bad_(bad), bad_len_(bad_len) {}
+  FailingMemory(std::vector<uint8_t> data, uint64_t bad, uint64_t bad_len, bool concurrent = false)
+      : data_(std::move(data)), bad_(bad), bad_len_(bad_len), concurrent_(concurrent) {}
   uint64_t length() const override { return data_.length(); }
+  bool concurrent_reads() const override { return concurrent_; }
   IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override {
     if (!buf.empty() && offset < bad_ + bad_len_ && bad_ < offset + buf.size()) return os_fail(EIO);
     return data_.read_at(offset, buf);
@@ -118,11 +119,13 @@ class FailingMemory final : public Source {
  private:
   MemorySource data_;
   uint64_t bad_, bad_len_;
+  bool concurrent_;
 };
 
 // A volume window over bytes with one damaged area.
-inline WindowSource failing_window(const std::vector<uint8_t>& bytes, uint64_t bad, uint64_t bad_len) {
-  return WindowSource(std::make_shared<FailingMemory>(bytes, bad, bad_len), 0, bytes.size());
+inline WindowSource failing_window(const std::vector<uint8_t>& bytes, uint64_t bad, uint64_t bad_len,
+                                   bool concurrent = false) {
+  return WindowSource(std::make_shared<FailingMemory>(bytes, bad, bad_len, concurrent), 0, bytes.size());
 }
 
 inline std::vector<uint8_t> pattern(size_t n, uint32_t seed = 1) {
