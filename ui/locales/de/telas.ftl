@@ -344,6 +344,11 @@ analise-danificados =
         [one] { $n } Datei liegt teilweise in Bereichen des Datenträgers, die nicht gelesen werden konnten. Sie ist in der Liste gekennzeichnet.
        *[other] { $n } Dateien liegen teilweise in Bereichen des Datenträgers, die nicht gelesen werden konnten. Sie sind in der Liste gekennzeichnet.
     }
+analise-incompletos =
+    { $n ->
+        [one] { $n } Datei oder Ordner konnte nur teilweise gelesen werden: In der Liste oder in den gespeicherten Dateien kann ein Teil des Inhalts fehlen. Alles, was gelesen werden konnte, wird angezeigt.
+       *[other] { $n } Dateien oder Ordner konnten nur teilweise gelesen werden: In der Liste oder in den gespeicherten Dateien kann ein Teil ihres Inhalts fehlen. Alles, was gelesen werden konnte, wird angezeigt.
+    }
 analise-apagados =
     { $n ->
         [one] Außerdem haben wir { $n } gelöschte Datei gefunden. Sie liegt im Ordner „{ $pasta }“ und ist zunächst nicht ausgewählt, weil gelöschte Dateien oft schon überschrieben sind.

@@ -344,6 +344,11 @@ analise-danificados =
         [one] 1 file has parts in areas of the disk that could not be read. It is marked in the list.
        *[other] { $n } files have parts in areas of the disk that could not be read. They are marked in the list.
     }
+analise-incompletos =
+    { $n ->
+        [one] 1 file or folder could only be read in part: some of its contents may be missing from the list or from the saved files. Everything that could be read is shown.
+       *[other] { $n } files or folders could only be read in part: some of their contents may be missing from the list or from the saved files. Everything that could be read is shown.
+    }
 analise-apagados =
     { $n ->
         [one] We also found 1 deleted file. It is in the “{ $pasta }” folder and starts unselected, because deleted files have often been overwritten already.

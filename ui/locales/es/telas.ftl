@@ -344,6 +344,11 @@ analise-danificados =
         [one] { $n } archivo tiene partes en zonas del disco que no se pudieron leer. Está marcado en la lista.
        *[other] { $n } archivos tienen partes en zonas del disco que no se pudieron leer. Están marcados en la lista.
     }
+analise-incompletos =
+    { $n ->
+        [one] { $n } archivo o carpeta solo se pudo leer en parte: puede que falte parte de su contenido en la lista o en los archivos guardados. Se muestra todo lo que se pudo leer.
+       *[other] { $n } archivos o carpetas solo se pudieron leer en parte: puede que falte parte de su contenido en la lista o en los archivos guardados. Se muestra todo lo que se pudo leer.
+    }
 analise-apagados =
     { $n ->
         [one] También hemos encontrado { $n } archivo eliminado. Está en la carpeta “{ $pasta }” y empieza sin seleccionar, porque los archivos eliminados muchas veces ya se han sobrescrito.

@@ -344,6 +344,11 @@ analise-danificados =
         [one] { $n } fichier a des parties dans des zones du disque qui n’ont pas pu être lues. Il est signalé dans la liste.
        *[other] { $n } fichiers ont des parties dans des zones du disque qui n’ont pas pu être lues. Ils sont signalés dans la liste.
     }
+analise-incompletos =
+    { $n ->
+        [one] { $n } fichier ou dossier n’a pu être lu qu’en partie : une partie de son contenu peut manquer dans la liste ou dans les fichiers enregistrés. Tout ce qui a pu être lu est affiché.
+       *[other] { $n } fichiers ou dossiers n’ont pu être lus qu’en partie : une partie de leur contenu peut manquer dans la liste ou dans les fichiers enregistrés. Tout ce qui a pu être lu est affiché.
+    }
 analise-apagados =
     { $n ->
         [one] Nous avons aussi trouvé { $n } fichier supprimé. Il se trouve dans le dossier « { $pasta } » et n’est pas sélectionné au départ, car les fichiers supprimés ont souvent déjà été écrasés.

@@ -344,6 +344,11 @@ analise-danificados =
         [one] { $n } file ha parti in aree del disco che non è stato possibile leggere. È segnalato nell’elenco.
        *[other] { $n } file hanno parti in aree del disco che non è stato possibile leggere. Sono segnalati nell’elenco.
     }
+analise-incompletos =
+    { $n ->
+        [one] { $n } file o cartella è stato letto solo in parte: parte del contenuto potrebbe mancare nell’elenco o nei file salvati. Viene mostrato tutto ciò che si è potuto leggere.
+       *[other] { $n } file o cartelle sono stati letti solo in parte: parte del loro contenuto potrebbe mancare nell’elenco o nei file salvati. Viene mostrato tutto ciò che si è potuto leggere.
+    }
 analise-apagados =
     { $n ->
         [one] Abbiamo trovato anche { $n } file eliminato. Si trova nella cartella «{ $pasta }» e all’inizio non è selezionato, perché i file eliminati spesso sono già stati sovrascritti.

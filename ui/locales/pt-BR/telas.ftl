@@ -359,6 +359,12 @@ analise-danificados =
         [one] { $n } arquivo tem partes em áreas do disco que não puderam ser lidas. Ele está marcado na lista.
        *[other] { $n } arquivos têm partes em áreas do disco que não puderam ser lidas. Eles estão marcados na lista.
     }
+analise-incompletos =
+    { $n ->
+        [0] Todos os arquivos e pastas foram lidos por inteiro.
+        [one] { $n } arquivo ou pasta só pôde ser lido em parte: pode faltar parte do conteúdo na lista ou nos arquivos salvos. Mostramos tudo o que foi possível ler.
+       *[other] { $n } arquivos ou pastas só puderam ser lidos em parte: pode faltar parte do conteúdo deles na lista ou nos arquivos salvos. Mostramos tudo o que foi possível ler.
+    }
 analise-apagados =
     { $n ->
         [0] Não encontramos arquivos apagados.

@@ -344,6 +344,11 @@ analise-danificados =
         [one] { $n } ficheiro tem partes em zonas do disco que não puderam ser lidas. Está assinalado na lista.
        *[other] { $n } ficheiros têm partes em zonas do disco que não puderam ser lidas. Estão assinalados na lista.
     }
+analise-incompletos =
+    { $n ->
+        [one] { $n } ficheiro ou pasta só pôde ser lido em parte: pode faltar parte do conteúdo na lista ou nos ficheiros guardados. Mostramos tudo o que foi possível ler.
+       *[other] { $n } ficheiros ou pastas só puderam ser lidos em parte: pode faltar parte do seu conteúdo na lista ou nos ficheiros guardados. Mostramos tudo o que foi possível ler.
+    }
 analise-apagados =
     { $n ->
         [one] Encontrámos também { $n } ficheiro eliminado. Está na pasta «{ $pasta }» e começa desmarcado, porque os ficheiros eliminados muitas vezes já foram substituídos por outros dados.

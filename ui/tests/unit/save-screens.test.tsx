@@ -350,6 +350,22 @@ describe("analysis", () => {
     expect(screen.getByRole("alert").textContent).toBe(msg("analise-vazio"));
   });
 
+  // Each case: the volumes' counts of files and folders read only in part, and the count the note gives.
+  const INCOMPLETE: [string, (number | undefined)[], number | null][] = [
+    ["no volume counts any", [undefined, 0], null],
+    ["one volume counts 3", [3, undefined], 3],
+    ["two volumes add up", [2, 21845], 21847],
+  ];
+  it.each(INCOMPLETE)("a note for files and folders read only in part: %s", (_name, counts, n) => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    const volumes = counts.map((incomplete, i) => ({ ...SUMMARY.volumes[0]!, key: `v${i}`, number: i + 1, incomplete }));
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: { ...SUMMARY, volumes } })} />);
+    const notes = [...document.querySelectorAll(".notice-warn")].map((e) => e.textContent);
+    expect(notes).toEqual(n === null ? [] : [msg("analise-incompletos", { n })]);
+    // It informs only: the way on to the files stays open.
+    expect((document.querySelector(".footer-end .btn-primary") as HTMLButtonElement).disabled).toBe(false);
+  });
+
   it("the footer speaks of the original disk only when there is a copy of one", () => {
     vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
     render(<AnalysisScreen {...props({ image: "/a.img", summary: SUMMARY })} />);

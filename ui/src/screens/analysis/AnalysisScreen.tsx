@@ -15,6 +15,7 @@ import {
   barFraction,
   currentTaskIndex,
   FIRST_PROGRESS,
+  incompleteCount,
   listedTasks,
   taskValue,
   techLine,
@@ -134,6 +135,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       : msg("analise-poucos-minutos");
   // A volume was read and lists nothing: its structure was found, unlike a disk with none.
   const emptyVolume = summary !== null && summary.volumes.some((v) => v.fs !== "carved");
+  const incomplete = summary !== null ? incompleteCount(summary) : 0;
 
   return (
     <Screen
@@ -188,6 +190,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       {summary !== null && summary.damaged + summary.partial > 0 ? (
         <Note icon={TriangleAlert} tone="warn">{msg("analise-danificados", { n: summary.damaged + summary.partial })}</Note>
       ) : null}
+      {incomplete > 0 ? <Note icon={TriangleAlert} tone="warn">{msg("analise-incompletos", { n: incomplete })}</Note> : null}
       {summary !== null && summary.deleted > 0 ? (
         <Note icon={Trash2} tone="brand">{msg("analise-apagados", { n: summary.deleted, pasta: msg("pasta-apagados") })}</Note>
       ) : null}

@@ -59,6 +59,11 @@ export function taskValue(i: number, progress: AnalyzeProgress, summary: Analysi
   return progress.total > 1 ? `${formatCount(progress.done)} / ${formatCount(progress.total)}` : "";
 }
 
+/** Files and folders of every volume known to be cut short: their data or their listing stops early. */
+export function incompleteCount(summary: AnalysisSummary): number {
+  return summary.volumes.reduce((sum, v) => sum + (v.incomplete ?? 0), 0);
+}
+
 /** The technical line: one part per volume. Its words are the same in every language. */
 export function techLine(summary: AnalysisSummary): string {
   return summary.volumes
