@@ -81,7 +81,8 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
     if (chosen !== null) return;
     const volumes = enabled.filter((r) => !r.folder);
     const first = volumes.find((r) => r.image !== null && r.image === state.image) ?? volumes[0];
-    if (first) setChosen(first.key);
+    // A place the user picked while this effect waited to run stays picked.
+    if (first) setChosen((c) => c ?? first.key);
   }, [list, resume]);
 
   // A place too small for the disk, or on it, is never the choice, however it was picked.

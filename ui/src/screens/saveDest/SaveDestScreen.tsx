@@ -38,7 +38,8 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
   useEffect(() => {
     if (chosen !== null || list === null || sel === null) return;
     const first = list.find((t) => !rowState(t, need).disabled);
-    if (first) setChosen(first.root);
+    // A place the user picked while this effect waited to run stays picked.
+    if (first) setChosen((c) => c ?? first.root);
   }, [list, sel]);
 
   const add = async () => {
