@@ -169,7 +169,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--photos', type=int, default=100_000)
     ap.add_argument('--picture', default='320x240', help='width x height of the photos (a camera makes 4000x3000)')
-    ap.add_argument('--step', type=float, default=40, help='seconds of browsing between two readings of the memory')
+    ap.add_argument('--step', type=float, default=40, help='seconds of browsing between two readings of the memory (under 50: the driver waits 60 s for a script)')
     args = ap.parse_args()
     work = os.environ.get('DM_BENCH_DIR', '/var/tmp/dunmarrow-bench')
     os.makedirs(work, exist_ok=True)
