@@ -97,11 +97,6 @@ WebKitWebView* create_web_view(bool automation) {
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
-  // The page is drawn on the CPU. Drawn on the GPU, the web process held some 230 MB more from
-  // the first screens of a photo folder on, and the grid was slower to draw, where the GPU is
-  // Mesa's software one (no GPU, a virtual machine, a remote desktop, a live system), whose
-  // memory is the process's own. One flat page with no video or 3D gains nothing from a GPU.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
