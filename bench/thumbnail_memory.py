@@ -13,7 +13,7 @@ The card is made by mkfs.exfat and the folder written straight into it (tests/fi
 exfat_builder.py). Its photos share the clusters of 48 different 320x240 pictures (a kept
 thumbnail's size, so that the time goes to the page rather than to decoding), so the image stays
 small while every tile still asks for, scales and keeps a thumbnail of its own. The page shows
-about 25 photos a second here: 20,000 take some 15 minutes, 100,000 over an hour.
+about 100 photos a second here: 5,000 take under a minute, 100,000 some 15 minutes.
 
     bench/thumbnail_memory.py [--photos N] [--step S]     (DM_PROGRAM: the program, build-release/dunmarrow
                                                  by default, else build/dunmarrow)
