@@ -13,9 +13,9 @@ The card is made by mkfs.exfat and the folder written straight into it (tests/fi
 exfat_builder.py). Its photos share the clusters of 48 different 320x240 pictures (a kept
 thumbnail's size, so that the time goes to the page rather than to decoding), so the image stays
 small while every tile still asks for, scales and keeps a thumbnail of its own. The page shows
-about 25 photos a second here: 20,000 take some 15 minutes, 100,000 over an hour.
+about 100 photos a second here: 5,000 take under a minute, 100,000 some 15 minutes.
 
-    bench/thumbnail_memory.py [--photos N]     (DM_PROGRAM: the program, build-release/dunmarrow
+    bench/thumbnail_memory.py [--photos N] [--step S]     (DM_PROGRAM: the program, build-release/dunmarrow
                                                  by default, else build/dunmarrow)
 """
 import argparse
@@ -98,12 +98,12 @@ def web_process_rss(app):
     return total
 
 
-# Runs in the page for up to 40 s: a screenful down at a time, each waiting until the photos in
+# Runs in the page for up to arguments[0] ms: a screenful down at a time, each waiting until the photos in
 # view show their thumbnails (at most 3 s), "Show more" at the end of what is listed.
 BROWSE = '''
 const done = arguments[arguments.length - 1];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const until = Date.now() + 40000;
+const until = Date.now() + arguments[0];
 const sc = document.querySelector(".fs-scroll");
 const inView = () => {
   const r = sc.getBoundingClientRect();
@@ -169,6 +169,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--photos', type=int, default=100_000)
     ap.add_argument('--picture', default='320x240', help='width x height of the photos (a camera makes 4000x3000)')
+    ap.add_argument('--step', type=float, default=40, help='seconds of browsing between two readings of the memory (under 50: the driver waits 60 s for a script)')
     args = ap.parse_args()
     work = os.environ.get('DM_BENCH_DIR', '/var/tmp/dunmarrow-bench')
     os.makedirs(work, exist_ok=True)
@@ -195,7 +196,7 @@ def main():
         screens = 0
         while True:
             try:
-                r = app.window.run_async(BROWSE)
+                r = app.window.run_async(BROWSE, int(args.step * 1000))
             except RuntimeError as e:  # the driver now and then fails to read a script's answer
                 print(f'  ({e}; again)', file=sys.stderr)
                 r = {'end': False, 'screens': 0}

@@ -7,12 +7,17 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
 #include "app/command/dispatcher.hpp"
 
 namespace dm::window {
+
+// The script that hands these answers and events (each one JSON object) to the page's bridge,
+// in this order. The page's JSON.parse reads them back exactly as the wire wrote them.
+std::string delivery_script(const std::vector<std::string_view>& items);
 
 class PageChannel final : public command::Outlet {
  public:

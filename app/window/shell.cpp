@@ -57,6 +57,14 @@ int run_window() {
     g_unsetenv("WEBKIT_INSPECTOR_SERVER");
     g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
   }
+  // The web process paints the page on the CPU (WebKit's own switch, read by the web process it
+  // starts; whoever sets it otherwise keeps their choice). Painted on the GPU, where that GPU is
+  // Mesa's software one (no GPU, a virtual machine, a remote desktop, a live system), the GPU's
+  // caches are the web process's own memory: browsing a photo folder held some 160 MB more from
+  // its first screens on, and drew the grid slower. Set here, before any thread reads the
+  // environment. Turning acceleration off altogether (the NEVER policy) saved more but left
+  // WebDriver's screenshots hanging after a click.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   g_set_prgname("dunmarrow");
   g_set_application_name(std::string(kProductName).c_str());
 

@@ -88,6 +88,11 @@ WebKitWebView* create_web_view(bool automation) {
   // Pictures from the disk are decoded in the web process: it runs in bubblewrap's
   // namespaces, with no network, no devices and the file system read-only.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
+  // One local page, never navigated away from: it needs no back/forward cache, and keeping
+  // resources nobody shows any more only holds memory. Under the default (web browser) model
+  // every full-size preview a thumbnail was scaled from stayed cached: browsing 3,000 photos of
+  // 1600x1200 rose to 893 MB, with this model to 653 MB.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_page_scheme(context);
   g_signal_connect(context, "download-started", G_CALLBACK(cancel_download), nullptr);
 
