@@ -285,34 +285,34 @@ IoResult<OutputFile> FolderHandle::open_image(std::string_view name) const {
   auto e = entry(name);
   if (!e) return std::unexpected(e.error());
   if (e->kind != EntryKind::Missing && e->kind != EntryKind::Regular) return refuse_entry(path_of(name), e->kind, "a file");
-  int fd = openat_retrying(fd_, std::string(name), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                           kPrivateFileMode);
-  if (fd < 0) {
-    int err = errno;
-    if (err == ELOOP) return refuse_entry(path_of(name), EntryKind::Link, "a file");
-    return os_fail(err);
-  }
-  OutputFile f(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return os_fail(errno);
-  if (!S_ISREG(st.st_mode)) return refuse_entry(path_of(name), entry_of(st).kind, "a file");
-  if (auto c = check_here(fd); !c) return std::unexpected(c.error());
+  auto fd = open_regular(name, O_RDWR | O_CREAT | O_NONBLOCK, kPrivateFileMode);
+  if (!fd) return std::unexpected(fd.error());
+  OutputFile f(*fd);
+  if (auto c = check_here(*fd); !c) return std::unexpected(c.error());
   return f;
 }
 
 IoResult<File> FolderHandle::open_read(std::string_view name) const {
   if (!is_plain_name(name)) return not_a_name(name);
-  int fd = openat_retrying(fd_, std::string(name), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  auto fd = open_regular(name, O_RDONLY | O_NONBLOCK, 0);
+  if (!fd) return std::unexpected(fd.error());
+  return File(*fd);
+}
+
+IoResult<int> FolderHandle::open_regular(std::string_view name, int flags, mode_t mode) const {
+  const int fd = openat_retrying(fd_, std::string(name), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
-    int err = errno;
+    const int err = errno;
     if (err == ELOOP) return refuse_entry(path_of(name), EntryKind::Link, "a file");
     return os_fail(err);
   }
-  File f(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return os_fail(errno);
-  if (!S_ISREG(st.st_mode)) return refuse_entry(path_of(name), entry_of(st).kind, "a file");
-  return f;
+  const int got = ::fstat(fd, &st);
+  const int err = errno;
+  if (got == 0 && S_ISREG(st.st_mode)) return fd;
+  ::close(fd);
+  if (got != 0) return os_fail(err);
+  return refuse_entry(path_of(name), entry_of(st).kind, "a file");
 }
 
 IoStatus FolderHandle::rename(std::string_view from, std::string_view to) const {

@@ -153,6 +153,9 @@ class FolderHandle {
   FolderHandle(int fd, uint64_t dev, std::string path) : fd_(fd), dev_(dev), path_(std::move(path)) {}
   // A file made or opened here must lie on this folder's file system.
   IoStatus check_here(int fd) const;
+  // The descriptor of the regular file at name, opened with flags, O_NOFOLLOW and O_CLOEXEC; a
+  // link or anything but a regular file there is refused, naming what it is.
+  IoResult<int> open_regular(std::string_view name, int flags, mode_t mode) const;
   int fd_ = -1;
   uint64_t dev_ = 0;
   std::string path_;
