@@ -93,14 +93,16 @@ function inView(page, css) {
 
 async function road(look, width, height) {
   const L = `${look.name} ${width}x${height}`;
-  let { context, page } = await h.openPage({
-    lang: look.lang,
-    theme: "light",
-    width,
-    height,
-    locale: "en-US",
-    init: `window.__qzPick = ${JSON.stringify(IMAGE)}; window.__qzDemoTick = 3;`,
-  });
+  const open = () =>
+    h.openPage({
+      lang: look.lang,
+      theme: "light",
+      width,
+      height,
+      locale: "en-US",
+      init: `window.__qzPick = ${JSON.stringify(IMAGE)}; window.__qzDemoTick = 3;`,
+    });
+  let { context, page } = await open();
   const picture = (what) => h.shot(page, `layout-${look.name}-${width}-${what}`);
   const screen = async (what, extra = []) => {
     await page.waitForTimeout(350); // past the entry animation
@@ -140,14 +142,7 @@ async function road(look, width, height) {
   await context.close();
 
   // From an image with long names: the analysis, the files, saving and the report.
-  ({ context, page } = await h.openPage({
-    lang: look.lang,
-    theme: "light",
-    width,
-    height,
-    locale: "en-US",
-    init: `window.__qzPick = ${JSON.stringify(IMAGE)}; window.__qzDemoTick = 3;`,
-  }));
+  ({ context, page } = await open());
   if (look.tech) await page.click(".mode-switch button:nth-child(2)");
   await page.waitForSelector(".disk-card");
   await page.click(".disk-help .link:last-of-type");
