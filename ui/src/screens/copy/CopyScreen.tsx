@@ -2,9 +2,9 @@ import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
 import { numberedImagePath } from "../dest/DestScreen";
-import type { CopySnapshot, PageError } from "../../backend/types";
+import type { AboutInfo, CopySnapshot, PageError } from "../../backend/types";
 import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
-import { ErrorBox } from "../../chrome/ErrorBox";
+import { ErrorBox, type Refused } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
 import { DiskMap } from "../../components/diskmap/DiskMap";
 import { problemAreas } from "../../components/diskmap/geometry";
@@ -41,7 +41,16 @@ export function runStateOf(outcome: string): RunState | "done" {
 
 const EMPTY_CELLS = "?".repeat(640);
 
-export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
+/**
+ * What a refused copy was refused: the disk's open goes through the disk helper, which refuses
+ * only when it could not be started (no administrator rights); with it, the refusal is the
+ * destination folder's, where the program writes as the user.
+ */
+export function copyRefusal(about: AboutInfo | null): Refused {
+  return about !== null && about.admin ? "folder" : "disk";
+}
+
+export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
   const { disk, image, fragile, startedAt: record } = state;
   const [snap, setSnap] = useState<CopySnapshot | null>(state.copy?.last ?? null);
   // The highest share copied so far: a late or reordered snapshot never moves the bar back.
@@ -245,6 +254,7 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
       <DiskMap
         cells={snap?.cells ?? EMPTY_CELLS}
         pos={snap?.pos ?? 0}
+        reading={running}
         size={f.size}
         legend={[
           { state: "ok", bytes: copied },
@@ -264,7 +274,7 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
           <p>{msg("copia-cheio")}</p>
         </div>
       ) : run === "error" ? (
-        <ErrorBox error={error} tech={tech} />
+        <ErrorBox error={error} tech={tech} refused={copyRefusal(about)} />
       ) : null}
       {running ? (
         <section className="card tips" aria-labelledby="tips-title">

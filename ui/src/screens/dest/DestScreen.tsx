@@ -162,7 +162,7 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
           {msg("destino-outra-pasta")}
         </button>
       </p>
-      <ErrorBox error={refused} tech={tech} />
+      <ErrorBox error={refused} tech={tech} refused="folder" />
       {imagePath !== null && disk !== null ? (
         <div className="card route">
           <div className="route-end">

@@ -9,7 +9,7 @@ import "../notes.css";
 import type { ScreenProps } from "../types";
 import { FileViews } from "./FileViewsSwitch";
 import { FolderTree, type TreeRoot } from "./FolderTree";
-import { folderSelectTarget, KINDS, PAGE, rootName, SEARCH_DELAY_MS, shownRoots, type Kind } from "./logic";
+import { folderLabel, folderSelectTarget, isDeletedFolder, KINDS, PAGE, rootName, SEARCH_DELAY_MS, shownRoots, type Kind } from "./logic";
 import "./files.css";
 
 interface View {
@@ -161,6 +161,9 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   const onFolderCheck = useCallback((f: FolderEntry) => select(f.key, [], folderSelectTarget(f.selected, f.count)), [select]);
 
   const shown = listing;
+  const deletedName = state.folderNames?.deleted ?? null;
+  // The listing of a volume's root may hold the deleted-files folder.
+  const deletedKey = shown !== null && shown.trail.length === 1 ? (shown.folders.find((f) => isDeletedFolder(1, f.name, deletedName))?.key ?? null) : null;
   const allSelected = shown !== null && shown.selected >= shown.count;
   const rootNames = new Map(treeRoots.map((r) => [r.key, r.name]));
   const hasMore = shown !== null && shown.total > shown.files.length && !exhausted;
@@ -181,7 +184,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
     const t = shown?.trail ?? [];
     const last = t[t.length - 1];
     if (!last) return "";
-    return t.length === 1 ? (rootNames.get(last.key) ?? last.name) : last.name;
+    return t.length === 1 ? (rootNames.get(last.key) ?? last.name) : folderLabel(last.name, isDeletedFolder(t.length - 1, last.name, deletedName));
   })();
   const empty = nothingFound ? (
     <div className="fs-empty" role="status">
@@ -215,7 +218,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
       </header>
       <div className="fs-body">
         <nav className="fs-tree" aria-label={msg("arquivos-pastas")}>
-          <FolderTree roots={treeRoots} current={view.key} expanded={expanded} children={children} onOpen={open} onToggle={toggle} />
+          <FolderTree roots={treeRoots} current={view.key} expanded={expanded} children={children} onOpen={open} onToggle={toggle} deletedName={deletedName} />
         </nav>
         <div className="fs-pane">
           <div className="fs-toolbar">
@@ -254,7 +257,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
           <div className={"trail" + (searching ? " searching" : "")}>
             <nav className="trail-path" aria-label={msg("arquivos-pastas")}>
               {(shown?.trail ?? []).map((t, i, all) => {
-                const name = i === 0 ? (rootNames.get(t.key) ?? t.name) : t.name;
+                const name = i === 0 ? (rootNames.get(t.key) ?? t.name) : folderLabel(t.name, isDeletedFolder(i, t.name, deletedName));
                 const last = i === all.length - 1;
                 return (
                   <span key={t.key} className="trail-part">
@@ -298,6 +301,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
             onFolderCheck={onFolderCheck}
             onFile={onFile}
             viewKey={`${view.key}|${view.kind}|${view.query}`}
+            deletedKey={deletedKey}
           />
           )}
         </div>
