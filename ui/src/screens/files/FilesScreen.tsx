@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { backendApi } from "../../backend/api";
 import type { FileEntry, FolderEntry, FolderListing, SelectionSummary } from "../../backend/types";
 import { BackButton, OutlineButton, PrimaryButton } from "../../chrome/Buttons";
-import { formatCount, formatSize, msg } from "../../i18n";
+import { formatCount, formatSize, msg, useLanguage } from "../../i18n";
 import { STEP_IDS } from "../../state/screens";
 import "../notes.css";
 import type { ScreenProps } from "../types";
@@ -23,10 +23,12 @@ const sameView = (a: View, b: View) => a.key === b.key && a.kind === b.kind && a
 
 export function FilesScreen({ state, go, tech }: ScreenProps) {
   const summary = state.summary;
+  const language = useLanguage();
   const roots = useMemo(() => shownRoots(summary), [summary]);
+  // A root is named by its role ("Disk image", "Found by content"): the names follow the language.
   const treeRoots: TreeRoot[] = useMemo(
     () => roots.map((v) => ({ key: v.key, name: rootName(v, roots, state.disk), count: v.files })),
-    [roots, state.disk],
+    [roots, state.disk, language],
   );
   const [view, setView] = useState<View>(() => ({ key: roots[0]?.key ?? "0", kind: null, query: "", limit: PAGE }));
   const [grid, setGrid] = useState(true);
