@@ -30,7 +30,7 @@ eta-calculando = wird berechnet…
 eta-menos-minuto = weniger als eine Minute
 eta-minutos = etwa { $m } min
 eta-horas = zwischen { $lo } und { $hi } Stunden
-abrir-falhou = Die Arbeitsumgebung konnte es nicht öffnen. Sie finden es hier:
+abrir-falhou = Die Arbeitsumgebung konnte das Element nicht öffnen. Sie finden es hier:
 
 ## Titelleiste und Schrittleiste
 

@@ -30,7 +30,7 @@ eta-calculando = calcolo in corso…
 eta-menos-minuto = meno di un minuto
 eta-minutos = circa { $m } min
 eta-horas = tra { $lo } e { $hi } ore
-abrir-falhou = Il desktop non è riuscito ad aprirlo. Lo trovi qui:
+abrir-falhou = L’ambiente desktop non è riuscito ad aprire l’elemento. Lo trovi qui:
 
 ## Barra del titolo e percorso dei passi
 
