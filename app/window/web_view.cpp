@@ -60,7 +60,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      // The program has one window; links to the outside go through the open_path command.
+      // The program has one window, and the page opens nothing outside it: open_path reaches
+      // only folders and reports that the program wrote.
       webkit_policy_decision_ignore(decision);
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "app/command/scan_source.hpp"
 #include "engine/disks/block_topology.hpp"
 #include "engine/disks/destination_check.hpp"
 #include "engine/disks/device_text.hpp"
@@ -16,6 +17,7 @@
 #include "engine/disks/volume_list.hpp"
 #include "engine/disks/write_place.hpp"
 #include "engine/os/liveness.hpp"
+#include "test_support.hpp"
 
 namespace dm {
 namespace {
@@ -568,6 +570,56 @@ TEST(Commands, TargetsForTheUser) {
   EXPECT_EQ(mine->folder, "/media/u/MY STICK");
   m.place = os::PathPlace{"/media/u/MY STICK/other", {0, 1}, std::nullopt};
   EXPECT_FALSE(run_free_space(m, "/media/u/MY STICK/other", std::nullopt)->writable);
+}
+
+// The disks a save keeps off, from the program's own state: the disk analysed, the disk copied
+// into the analysed image in this run, the listed disks its mapfile names; the page's avoidDisk
+// only adds one. The program's own come first; each once.
+TEST(DisksToAvoid, FromWhatTheProgramKnows) {
+  Machine m;
+  test::TempDir dir;
+  auto image_with = [&](const std::string& name, const std::string& map) {
+    const std::string image = dir / name;
+    std::ofstream(image) << "bytes";
+    std::ofstream(image + ".map") << map;
+    return command::scan_origin_of(image);
+  };
+  const std::string header = "# Mapfile. Created by Dunmarrow 0.1.1\n";
+  const std::string blocks = "0x0 ? 1\n0x0 0x200 +\n";
+  const ScanOrigin wd = image_with("wd.img", header + "# source model: WD Blue SN570 1TB\n# source serial: 21345X801234\n" + blocks);
+  const ScanOrigin sandisk = image_with("stick.img", header + "# source serial: 4C530001230512118293\n" + blocks);
+  const ScanOrigin loop = image_with("loop.img", header + "# source size: 8192\n" + blocks);
+  const ScanOrigin none = image_with("ddrescue.img", "# Mapfile. Created by GNU ddrescue version 1.27\n" + blocks);
+  // "# source" lines past the mapfile's first 64 KiB are not looked for; one cut there is no line.
+  const ScanOrigin late = image_with("late.img", header + std::string(65536 - header.size() - 10, '#') + "\n" +
+                                                     "# source serial: 21345X801234\n" + blocks);
+  ASSERT_TRUE(wd.image);
+  EXPECT_EQ(wd.recorded.serial, "21345X801234");
+  Shared shared;
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    ScanOrigin origin;
+    std::optional<std::string> page;
+    V want;
+  } cases[] = {
+      {"the disk analysed", ScanOrigin{"/dev/sda1", std::nullopt, {}}, std::nullopt, V{"/dev/sda1"}},
+      {"the page's disk after it", ScanOrigin{"/dev/sda", std::nullopt, {}}, "/dev/sdb", V{"/dev/sda", "/dev/sdb"}},
+      {"the page's disk the same", ScanOrigin{"/dev/sda", std::nullopt, {}}, "/dev/sda", V{"/dev/sda"}},
+      {"model and serial", wd, std::nullopt, V{"/dev/nvme0n1"}},
+      {"a USB serial", sandisk, std::nullopt, V{"/dev/sdb"}},
+      {"a size names no disk", loop, std::nullopt, V{}},
+      {"a size names no disk, the page's still counts", loop, "/dev/loop2", V{"/dev/loop2"}},
+      {"no record", none, std::nullopt, V{}},
+      {"past the first 64 KiB", late, std::nullopt, V{}},
+      {"nothing known", ScanOrigin{}, std::nullopt, V{}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(command::disks_to_avoid(shared, c.origin, c.page, m), c.want) << c.name;
+  // The image copied from a disk in this run: that disk first, then what its mapfile names.
+  shared.note_copy(*wd.image, "/dev/loop10");
+  shared.note_copy(*none.image, "/dev/sda");
+  EXPECT_EQ(command::disks_to_avoid(shared, wd, "/dev/loop10", m), (V{"/dev/loop10", "/dev/nvme0n1"}));
+  EXPECT_EQ(command::disks_to_avoid(shared, none, std::nullopt, m), V{"/dev/sda"});
 }
 
 TEST(DestinationCheck, Rules) {

@@ -365,6 +365,32 @@ TEST(Mapfile, IdentityCommentLines) {
   for (const Case& c : cases) EXPECT_EQ(parse_identity_comments(c.text), c.want) << c.name;
 }
 
+// Which listed disk an image's mapfile names, so that a save from the image keeps off it.
+TEST(Mapfile, IdentityNamesDisk) {
+  DiskRecord stick{"/dev/sdb", "Kingston", "DataTraveler", "AA01", 32'000'000'000, true, false, BusKind::Usb};
+  DiskRecord bare{"/dev/loop0", "", "", "", 8 << 20, false, false, BusKind::Virtual};
+  struct Case {
+    const char* name;
+    SourceIdentity recorded;
+    const DiskRecord& disk;
+    bool names;
+  } cases[] = {
+      {"model, serial and size", {32'000'000'000, "Kingston DataTraveler", "AA01", "", false}, stick, true},
+      {"serial alone", {std::nullopt, "", "AA01", "", false}, stick, true},
+      {"model alone", {std::nullopt, "Kingston DataTraveler", "", "", false}, stick, true},
+      {"another serial", {std::nullopt, "Kingston DataTraveler", "AA02", "", false}, stick, false},
+      {"another model", {std::nullopt, "Kingston DataTraveler G4", "AA01", "", false}, stick, false},
+      {"another size", {16'000'000'000, "Kingston DataTraveler", "AA01", "", false}, stick, false},
+      {"a size alone names no disk", {uint64_t{8} << 20, "", "", "", false}, bare, false},
+      {"a medium alone names no disk", {uint64_t{8} << 20, "", "", "sha256:" + std::string(64, 'a'), false}, bare,
+       false},
+      {"no record", {}, stick, false},
+      {"a damaged record", {std::nullopt, "Kingston DataTraveler", "AA01", "", true}, stick, false},
+      {"a disk that lists no model", {std::nullopt, "Kingston DataTraveler", "", "", false}, bare, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(identity_names_disk(c.recorded, c.disk), c.names) << c.name;
+}
+
 TEST(Mapfile, Sha256KnownDigests) {
   const std::pair<std::string, const char*> cases[] = {
       {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},

@@ -461,6 +461,16 @@ describe("diagnosis report", () => {
     expect(lines.slice(12)).toEqual([]);
     expect(smartSummary({ ...smart, power_on_hours: null, temperature_c: null, findings: [] })).toBe("Damage recorded");
   });
+
+  it("in Arabic holds no direction mark, which the report file would show as U+FFFD", () => {
+    setLanguage("ar", false);
+    try {
+      const text = diagnosisReport(DISK, health({ bytes_per_sec: 912_000, smart }), now);
+      expect(text).not.toMatch(/[\u061c\u200e\u200f\u2066-\u2069]/);
+    } finally {
+      setLanguage("en", false);
+    }
+  });
 });
 
 describe("lab screen", () => {
