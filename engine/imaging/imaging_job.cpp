@@ -158,9 +158,9 @@ constexpr uint64_t kBlocksBetweenAsks = 16;
 // many places) asks the file system now and then rather than at every read.
 constexpr uint64_t kSpareBlocks = 1024;
 
-// The mapfile's saves for one run. Each save first makes sure the next one has room: the
-// temporary file of the next save is allocated right after this one is renamed, sized for
-// the map as it is plus spare, and grown while the map grows and the destination has room.
+// The mapfile's saves for one run, each of which leaves room for the next: the temporary file
+// of the next save is allocated right after this one is renamed, sized for the map as it is
+// plus spare, and grown while the map grows and the destination has room.
 // When the destination fills up, the save that records the last copied bytes writes into
 // that room. A save of a text the last save already wrote is not repeated: after a stop for
 // want of room the map on disk is already the run's.
