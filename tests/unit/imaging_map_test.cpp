@@ -226,6 +226,25 @@ TEST(Mapfile, WrittenThenParsedGivesTheSameMap) {
   }
 }
 
+// The room a save is given must hold the text of any map of that many blocks: the widest
+// numbers, every status, and the identity comments.
+TEST(Mapfile, TextBoundHoldsEveryText) {
+  const std::string comments = "# source size: 18446744073709551615\n# source model: X%25Y\n";
+  for (uint64_t size : {uint64_t{1}, uint64_t{4096}, UINT64_MAX}) {
+    ImagingMap m = new_map(size);
+    m.current_pos = size - 1;
+    m.current_phase = ImagingPhase::Retrying;
+    for (uint64_t k = 0; k < 200 && k * 7 + 3 < size; ++k) m.set_range(size - 1 - k * 7, 3, static_cast<S>(k % 5));
+    for (std::string_view c : {std::string_view{}, std::string_view{comments}}) {
+      const std::string text = mapfile_text(m, c);
+      const uint64_t bound = mapfile_text_bound(m.block_count(), c.size());
+      EXPECT_LE(text.size(), bound) << size << " " << m.block_count();
+      EXPECT_GT(text.size() + 64 * m.block_count() + 64, bound) << "a bound, not a guess far above";
+    }
+  }
+  EXPECT_EQ(mapfile_text_bound(UINT64_MAX, 10), UINT64_MAX);
+}
+
 TEST(Mapfile, NumberTokens) {
   struct Case {
     const char* token;

@@ -19,7 +19,7 @@ import { formatDuration, msg, setLanguage } from "../../src/i18n";
 import { alertSentences, AlertScreen } from "../../src/screens/alert/AlertScreen";
 import { CopyScreen, copyRefusal } from "../../src/screens/copy/CopyScreen";
 import { errorId } from "../../src/chrome/ErrorBox";
-import { DestScreen, imageFileName, numberedImagePath } from "../../src/screens/dest/DestScreen";
+import { DestScreen, imageFileName, imageNameTaken, numberedImagePath } from "../../src/screens/dest/DestScreen";
 import { DiskScreen } from "../../src/screens/disk/DiskScreen";
 import { HealthScreen } from "../../src/screens/health/HealthScreen";
 import { copySeconds, smartSummary } from "../../src/screens/health/texts";
@@ -744,6 +744,35 @@ describe("destination screen", () => {
     expect(screen.getByText(msg("destino-fragil"))).toBeTruthy();
   });
 
+  it("the free space is asked again whenever the window comes back, for the volumes and the added folders", async () => {
+    const targets = vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/media/ana/Backup", 5e9, { label: "Backup" })]);
+    vi.spyOn(backendApi, "existingCopy").mockResolvedValue(null);
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/mnt/small/copies");
+    const free = vi.spyOn(backendApi, "freeSpace").mockResolvedValue(vol("/mnt/small", 5e9));
+    mount(DestScreen, { disk: DISK, health: health() });
+    const rows = await screen.findAllByRole("radio");
+    expect(plain(rows[0].textContent)).toContain("5 GB free · not enough space");
+    fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") }));
+    const added = await screen.findByRole("radio", { name: /\/mnt\/small\/copies/ });
+    expect(added.getAttribute("aria-disabled")).toBe("true");
+    expect(targets).toHaveBeenCalledTimes(1);
+    // The user makes room elsewhere and comes back to the window.
+    targets.mockResolvedValue([vol("/media/ana/Backup", 5e11, { label: "Backup" })]);
+    free.mockResolvedValue(vol("/mnt/small", 4e11));
+    await act(async () => window.dispatchEvent(new Event("focus")));
+    await waitFor(() => expect(plain(screen.getAllByRole("radio")[0].textContent)).toContain("500 GB free"));
+    await waitFor(() => expect(screen.getByRole("radio", { name: /\/mnt\/small\/copies/ }).getAttribute("aria-disabled")).toBe("false"));
+    expect(targets).toHaveBeenCalledTimes(2);
+    expect(free).toHaveBeenLastCalledWith("/mnt/small/copies", "/dev/sdb");
+    // Hidden, nothing is asked; shown again, it is.
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+    expect(targets).toHaveBeenCalledTimes(2);
+    Object.defineProperty(document, "visibilityState", { value: "visible", configurable: true });
+    await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+    expect(targets).toHaveBeenCalledTimes(3);
+  });
+
   it("Back goes to the alert after a failing verdict, else to the health", async () => {
     vi.spyOn(backendApi, "targets").mockResolvedValue([]);
     for (const [verdict, to] of [["failing", "alert"], ["slow", "health"]] as const) {
@@ -896,6 +925,27 @@ describe("copy screen", () => {
     await act(async () => c.calls[2].reject({ code: "invalid", detail: "/media/b/x (3).img.map is not a valid map file" }));
     expect(c.start).toHaveBeenCalledTimes(3);
     expect(screen.getByRole("alert")).toBeTruthy();
+  });
+
+  it.each([
+    ["another user's image", "/media/b/x.img is not the user's own file: it belongs to another user"],
+    ["a hard link at the image's name", "/media/b/x.img is not the user's own file: it has other names (hard links) that would be written through"],
+    ["another user's map file", "/media/b/x.img.map is not the user's own file: it belongs to another user"],
+    ["another user's temporary map file", "/media/b/x.img.map.tmp is not the user's own file: it belongs to another user"],
+  ])("%s makes the image take a free name", async (_, detail) => {
+    const c = copyMount();
+    await act(async () => c.calls[0].reject({ code: "invalid", detail }));
+    expect(c.start).toHaveBeenLastCalledWith("/dev/sdb", "/media/b/x (2).img", false);
+    expect(c.m.state.image).toBe("/media/b/x (2).img");
+    expect(document.querySelector("[role=alert]")).toBeNull();
+  });
+
+  it("only the image's own names count as taken", () => {
+    const image = "/media/b/x.img";
+    expect(imageNameTaken("/media/b/x.img2 is not the user's own file: it belongs to another user", image)).toBe(false);
+    expect(imageNameTaken("/media/b/other.img is taken: a file that no map file describes, never overwritten", image)).toBe(false);
+    expect(imageNameTaken("/media/b/x.img is a symbolic link, which is never followed, not a file", image)).toBe(false);
+    expect(imageNameTaken("/media/b/x.img.map is not the user's own file: it belongs to another user", image)).toBe(true);
   });
 
   it("stopped for any reason, Back leads to the destination; never while copying", async () => {

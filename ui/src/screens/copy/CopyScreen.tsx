@@ -1,8 +1,13 @@
 import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause, Play, Unplug, Usb } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
+<<<<<<< HEAD
 import { numberedImagePath } from "../dest/DestScreen";
 import type { AboutInfo, CopySnapshot, PageError } from "../../backend/types";
+=======
+import { imageNameTaken, numberedImagePath } from "../dest/DestScreen";
+import type { CopySnapshot, PageError } from "../../backend/types";
+>>>>>>> i34copy
 import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { ErrorBox, type Refused } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
@@ -82,9 +87,9 @@ export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
       (e) => {
         if (!live.current) return;
         const err = toError(e);
-        // Another disk's copy, or a file that is no copy, has this name: the next free name
-        // (" (2)", " (3)", ...) is taken instead, never that file.
-        if (image !== null && err.code === "invalid" && err.detail.startsWith(target + " is taken: ") && tried < 99) {
+        // Another disk's copy, a file that is no copy, or a file that is not the user's own has
+        // this name: the next free name (" (2)", " (3)", ...) is taken instead, never that file.
+        if (image !== null && err.code === "invalid" && imageNameTaken(err.detail, target) && tried < 99) {
           const next = numberedImagePath(image, tried + 1);
           merge({ image: next }, record);
           start(next, tried + 1);
