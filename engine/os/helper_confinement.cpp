@@ -1,5 +1,6 @@
 #include "helper_confinement.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/capability.h>
@@ -161,6 +162,17 @@ void on_refused_call(int, siginfo_t* info, void*) {
 
 bool capability_in(uint64_t set, int cap) { return (set >> cap) & 1U; }
 
+// Capability sets are each thread's own: a thread started before would keep root's whole set.
+bool has_one_thread() {
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return false;
+  int count = 0;
+  while (const dirent* e = ::readdir(tasks))
+    if (e->d_name[0] != '.') ++count;
+  ::closedir(tasks);
+  return count == 1;
+}
+
 IoStatus keep_capabilities(uint64_t wanted) {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2]{};
@@ -193,6 +205,7 @@ uint64_t helper_capabilities() {
 }
 
 IoStatus confine_disk_helper() {
+  if (!has_one_thread()) return io_fail(IoKind::Other, "the helper already runs more than one thread");
   if (auto s = keep_capabilities(helper_capabilities()); !s) return s;
   // Stay out of core files and out of reach of ptrace by anyone but a tracer with every right:
   // the helper holds disks open and the rights to query them.

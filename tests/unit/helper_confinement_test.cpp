@@ -192,5 +192,27 @@ TEST(HelperConfinement, WhatATakenOverHelperWouldWantIsRefused) {
   }
 }
 
+TEST(HelperConfinement, RefusedOnceAnotherThreadRuns) {
+  // That thread would keep every capability root has: the helper must not go on.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int hold[2];
+    if (::pipe(hold) != 0) ::_exit(2);
+    std::thread waiting([&] {
+      char byte;
+      (void)!::read(hold[0], &byte, 1);
+    });
+    const bool confined = static_cast<bool>(confine_disk_helper());
+    (void)!::write(hold[1], "x", 1);
+    waiting.join();
+    ::_exit(confined ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: confined with two threads";
+}
+
 }  // namespace
 }  // namespace dm::os
