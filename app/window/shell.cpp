@@ -28,7 +28,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer channel) {
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageChannel*>(channel)->new_document();
 }
 
-// A dialog nobody can answer would hang a test: automation gets the line alone.
+// Why the window will not open, in a dialog of plain GTK (no web content). A dialog nobody can
+// answer would hang a test: under automation the callers write the line on standard error alone.
 void show_refusal(const std::string& headline, const std::string& details) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
                                              headline.c_str());
