@@ -63,8 +63,12 @@ std::optional<std::string> use_own_cache_folder() {
     if (made == nullptr) return std::nullopt;
     folder = made;
     g_free(made);
-    std::fprintf(stderr, "warning: no cache folder of its own in %s (%s): using %s for this run\n",
-                 base.empty() ? "the home folder" : base.c_str(), std::strerror(err), folder.c_str());
+    if (base.empty())
+      std::fprintf(stderr, "warning: HOME is not an absolute path: using %s as the cache folder for this run\n",
+                   folder.c_str());
+    else
+      std::fprintf(stderr, "warning: %s/%s is not a cache folder of this user's (%s): using %s for this run\n",
+                   base.c_str(), kOwnName, std::strerror(err), folder.c_str());
   }
   if (::setenv("XDG_CACHE_HOME", folder.c_str(), 1) != 0) return std::nullopt;
   return folder;
