@@ -1,13 +1,8 @@
 import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause, Play, Unplug, Usb } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
-<<<<<<< HEAD
-import { numberedImagePath } from "../dest/DestScreen";
-import type { AboutInfo, CopySnapshot, PageError } from "../../backend/types";
-=======
 import { imageNameTaken, numberedImagePath } from "../dest/DestScreen";
-import type { CopySnapshot, PageError } from "../../backend/types";
->>>>>>> i34copy
+import type { AboutInfo, CopySnapshot, PageError } from "../../backend/types";
 import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { ErrorBox, type Refused } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
