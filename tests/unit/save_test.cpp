@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "app/scan/save_folders.hpp"
 #include "app/scan/save_layout.hpp"
 #include "app/scan/save_record.hpp"
 #include "app/scan/save_worker.hpp"
@@ -619,6 +620,39 @@ TEST(Save, AFolderSwappedForALinkDuringTheSave) {
   EXPECT_EQ(r->copied, 5u);
   EXPECT_TRUE(fs::is_empty(elsewhere));
   EXPECT_TRUE(fs::is_symlink(dest + "/P1/DCIM"));
+}
+
+// The destination is judged before anything is made on it: refused, a missing destination and
+// its missing parents are never made.
+TEST(SaveFolders, TheNearestFolderThereIsJudgedBeforeAnyIsMade) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string dest;
+  };
+  const Case cases[] = {
+      {"missing destination", dir / "out"},
+      {"missing parents", dir / "a/b/out"},
+      {"trailing slash", dir / "c/out/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int judged = 0;
+    SaveFolders refusing(c.dest, [&](const os::FolderHandle&) -> std::expected<void, CommandError> {
+      ++judged;
+      return std::unexpected(CommandError{codes::destination_on_source, {}});
+    });
+    auto r = refusing.enter("", true);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, codes::destination_on_source);
+    EXPECT_EQ(judged, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 0);
+    SaveFolders accepting(c.dest, nullptr);
+    ASSERT_TRUE(accepting.enter("", true));
+    EXPECT_TRUE(fs::is_directory(c.dest));
+    fs::remove_all(dir / "out");
+    for (const char* top : {"a", "c"}) fs::remove_all(dir / top);
+  }
 }
 
 }  // namespace
