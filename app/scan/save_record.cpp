@@ -171,6 +171,14 @@ std::string save_source_id(const Scan& scan) {
   return hash.finish_hex().substr(0, 32);
 }
 
+std::string_view folder_holds(const std::string& path, const std::optional<std::string>& source) {
+  auto folder = os::FolderHandle::open(path);
+  if (!folder) return folder.error().os_code == ENOENT ? "nothing" : "other";
+  if (source && SaveRecord::names_source(*folder, *source)) return "this-source";
+  auto other = folder->holds_other_than(kSaveRecordName);
+  return other && !*other ? "nothing" : "other";
+}
+
 uint64_t saved_file_key(uint32_t volume, const ListingEntry& e) {
   std::string id;
   put_u64(id, volume);

@@ -40,6 +40,10 @@ inline constexpr size_t kMaxSaveRecordLine = 64 * 1024;
 // model behind one reader differ; the same card analysed again does not.
 std::string save_source_id(const Scan& scan);
 
+// What a folder holds for a save of `source` (none: no source): "nothing" (missing, or empty
+// but for a record), "this-source" (a save of this source, whatever else), "other".
+std::string_view folder_holds(const std::string& path, const std::optional<std::string>& source);
+
 // The file within its source: its volume, path, size and time.
 uint64_t saved_file_key(uint32_t volume, const ListingEntry& e);
 
