@@ -1,6 +1,7 @@
 #include "save_record.hpp"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -222,6 +223,24 @@ std::unique_ptr<SaveRecord> SaveRecord::open(const os::FolderHandle& folder, std
   return record;
 }
 
+std::unique_ptr<SaveRecord> SaveRecord::from_text(std::string_view text, std::string source) {
+  auto record = std::make_unique<SaveRecord>();
+  record->source_ = std::move(source);
+  auto read = [text](uint64_t at, std::span<uint8_t> b) -> IoResult<uint64_t> {
+    if (at >= text.size()) return 0;
+    const size_t n = std::min<size_t>(b.size(), text.size() - static_cast<size_t>(at));
+    std::copy_n(text.data() + at, n, b.data());
+    return n;
+  };
+  (void)each_line(read, [&record](std::string_view line) {
+    auto p = parse_line(line);
+    if (!p || p->source != record->source_) return;
+    if (p->given_back) record->held_.erase(hash_of(p->saved));
+    else record->held_.insert(hash_of(p->saved));
+  });
+  return record;
+}
+
 bool SaveRecord::names_source(const os::FolderHandle& folder, std::string_view source) {
   auto file = folder.open_read(kSaveRecordName);
   if (!file) return false;
@@ -271,6 +290,13 @@ IoStatus SaveRecord::add(std::span<const SavedLine> lines, bool given_back) {
   }
   torn_ = false;
   return {};
+}
+
+bool SaveRecord::empty() {
+  std::lock_guard guard(lock_);
+  if (!file_) return false;
+  auto length = file_->length();
+  return length && *length == 0;
 }
 
 IoStatus SaveRecord::sync() {

@@ -62,6 +62,9 @@ class SaveRecord {
   // record that is not the user's own is neither believed nor written: the save goes on
   // without one.
   static std::unique_ptr<SaveRecord> open(const os::FolderHandle& folder, std::string source);
+  // The record's text as it would be read from a folder, never to be written (for the fuzz
+  // target and tests).
+  static std::unique_ptr<SaveRecord> from_text(std::string_view text, std::string source);
   // What the record of a folder says without opening it for writing: whether it holds lines
   // of `source`. Nothing there, or no such lines: false.
   static bool names_source(const os::FolderHandle& folder, std::string_view source);
@@ -73,6 +76,8 @@ class SaveRecord {
   IoStatus add(std::span<const SavedLine> lines, bool given_back = false);
   // The lines on the device.
   IoStatus sync();
+  // Open, and not one line in it: nothing was saved with it.
+  bool empty();
 
  private:
   static uint64_t hash_of(const SavedLine& line);

@@ -261,7 +261,12 @@ class Saver {
       tracker_.bytes_offset += g.bytes;
     }
     if (refused_) return std::unexpected(*refused_);
-    if (record_) (void)record_->sync();
+    if (record_ && record_->empty()) {
+      // A save that named no file leaves no record of its own behind.
+      if (auto root = folders_.enter("", false)) (void)(*root)->remove(kSaveRecordName);
+    } else if (record_) {
+      (void)record_->sync();
+    }
     emit_save_progress(*tracker_.emit, SaveProgress{result_.copied + result_.skipped, tracker_.files_total,
                                                     result_.copied_bytes, tracker_.bytes_total, tracker_.current});
     const auto took = options_.now() - start;

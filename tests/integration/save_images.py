@@ -40,6 +40,8 @@ def tree(root):
     out = {}
     for d, _, files in os.walk(root):
         for n in files:
+            if n == '.dunmarrow-save':  # the save's own record of what it wrote
+                continue
             p = os.path.join(d, n)
             st = os.stat(p)
             with open(p, 'rb') as f:
