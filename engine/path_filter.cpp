@@ -13,7 +13,10 @@ std::optional<std::string> build_path_filter(const std::optional<std::string>& f
   size_t start = f.find_first_not_of('\\');
   if (start == std::string::npos) return std::string();
   size_t end = f.find_last_not_of('\\');
-  return unicode_lower(f.substr(start, end - start + 1));
+  // Compared with path keys, folded as names are.
+  std::string folded = f.substr(start, end - start + 1);
+  unicode_fold_in_place(folded);
+  return folded;
 }
 
 bool path_filter_matches(const std::optional<std::string>& filter, const Path& path) {

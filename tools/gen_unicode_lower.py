@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the full Unicode lower-case mapping as C++ tables.
+"""Writes the full Unicode lower-case mapping, and the one-letter case fold, as C++ tables.
 
 Usage: gen_unicode_lower.py UNICODE_DIR OUT.inc
 Reads UnicodeData.txt (simple mappings), SpecialCasing.txt (unconditional multi-character
-mappings) and DerivedCoreProperties.txt (Cased and Case_Ignorable, for the final-sigma rule).
+mappings), DerivedCoreProperties.txt (Cased and Case_Ignorable, for the final-sigma rule) and
+CaseFolding.txt (the simple folding, statuses C and S).
+
+The fold takes each letter to the simple case folding of its simple upper case: two names that
+a file system comparing letter by letter through an upper-case table (exFAT, NTFS) holds equal,
+or one comparing by case folding, fold to the same text ("ς", "σ" and "Σ"; "ı", "i" and "I").
 """
 import os
 import sys
@@ -33,10 +38,27 @@ def ranges_of(path, prop):
 def main():
     src, dst = sys.argv[1], sys.argv[2]
     simple = {}
+    upper = {}
     for line in open(os.path.join(src, 'UnicodeData.txt'), encoding='utf-8'):
         f = line.split(';')
         if len(f) > 13 and f[13].strip():
             simple[int(f[0], 16)] = int(f[13], 16)
+        if len(f) > 12 and f[12].strip():
+            upper[int(f[0], 16)] = int(f[12], 16)
+    folding = {}
+    for line in open(os.path.join(src, 'CaseFolding.txt'), encoding='utf-8'):
+        body = line.split('#', 1)[0].strip()
+        if not body:
+            continue
+        f = [x.strip() for x in body.split(';')]
+        if f[1] in ('C', 'S'):
+            folding[int(f[0], 16)] = int(f[2], 16)
+    fold = {}
+    for cp in sorted(set(upper) | set(folding)):
+        u = upper.get(cp, cp)
+        to = folding.get(u, u)
+        if to != cp:
+            fold[cp] = to
     special = {}
     for line in open(os.path.join(src, 'SpecialCasing.txt'), encoding='utf-8'):
         body = line.split('#', 1)[0].strip()
@@ -64,6 +86,9 @@ def main():
         for cp in sorted(special):
             m = special[cp] + [0] * (3 - len(special[cp]))
             o.write('  {0x%X, {0x%X, 0x%X, 0x%X}},\n' % (cp, *m))
+        o.write('};\nstatic constexpr LowerSimple kFoldSimple[] = {\n')
+        for cp in sorted(fold):
+            o.write('  {0x%X, 0x%X},\n' % (cp, fold[cp]))
         o.write('};\nstatic constexpr CodeRange kCased[] = {\n')
         for a, b in cased:
             o.write('  {0x%X, 0x%X},\n' % (a, b))

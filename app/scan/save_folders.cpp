@@ -17,6 +17,31 @@ std::expected<void, CommandError> SaveFolders::judge(const os::FolderHandle& fol
   return {};
 }
 
+std::expected<os::FolderHandle, CommandError> SaveFolders::open_making() {
+  // The nearest folder that exists is judged before anything is made in it: the missing ones
+  // will lie on its file system.
+  std::vector<std::string> missing;
+  std::string base = dest_;
+  for (;;) {
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    auto [dir, name] = os::split_path(base);
+    if (name.empty() || name == "." || name == "..") return io(IoError::from_errno(ENOENT));
+    missing.push_back(name);
+    base = dir.empty() ? "." : dir;
+    auto parent = os::FolderHandle::open(base);
+    if (!parent && parent.error().os_code == ENOENT) continue;
+    if (!parent) return io(parent.error());
+    if (auto ok = judge(*parent); !ok) return std::unexpected(ok.error());
+    os::FolderHandle at = std::move(*parent);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      auto next = at.folder(*it, true);
+      if (!next) return io(next.error());
+      at = std::move(*next);
+    }
+    return at;
+  }
+}
+
 std::expected<FolderRef, CommandError> SaveFolders::enter(std::string_view rel, bool make, bool* made) {
   last_io_.reset();
   if (made != nullptr) *made = false;
@@ -24,8 +49,10 @@ std::expected<FolderRef, CommandError> SaveFolders::enter(std::string_view rel, 
     bool fresh = false;
     auto opened = os::FolderHandle::open(dest_);
     if (!opened && opened.error().os_code == ENOENT && make) {
-      opened = os::FolderHandle::open_making(dest_);
-      fresh = opened.has_value();
+      auto made_root = open_making();
+      if (!made_root) return std::unexpected(made_root.error());
+      opened = std::move(*made_root);
+      fresh = true;
     }
     if (!opened) return io(opened.error());
     if (auto ok = judge(*opened); !ok) return std::unexpected(ok.error());

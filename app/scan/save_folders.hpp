@@ -44,6 +44,9 @@ class SaveFolders {
 
  private:
   std::expected<void, CommandError> judge(const os::FolderHandle& folder);
+  // The destination made with its missing parents, the nearest folder that exists judged
+  // before the first of them is made.
+  std::expected<os::FolderHandle, CommandError> open_making();
   std::unexpected<CommandError> io(const IoError& e);
 
   std::string dest_;

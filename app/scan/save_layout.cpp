@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/plan/sanitize_file_name.hpp"
-#include "name_fold.hpp"
+#include "engine/plan/unicode_lower.hpp"
 
 namespace dm {
 
@@ -102,8 +102,8 @@ bool TargetClaims::insert(std::string_view rel_folder, std::string_view name) {
   key_.assign(rel_folder);
   if (!key_.empty() && !name.empty()) key_ += '/';
   key_ += name;
-  fold_name(key_, fold_);
-  return claimed_.insert(fnv1a(fold_)).second;
+  unicode_fold_in_place(key_);
+  return claimed_.insert(fnv1a(key_)).second;
 }
 
 void TargetClaims::claim_folder(std::string_view rel) { insert(rel, {}); }

@@ -43,7 +43,8 @@ std::string partial_name(std::string_view target_name, std::string_view token);
 std::string relative_name(const Path& path);
 
 // Every folder and file target a save has given out, as relative paths below the destination,
-// compared without letter case (a destination on FAT or exFAT does not tell "A" from "a").
+// compared letter by letter without case, as FAT, exFAT and NTFS compare names
+// (unicode_fold_in_place): "ΑΣ.txt" and "ασ.txt" are one name there.
 // Only a 64-bit hash of each is kept: a million files cost 8 MiB, and a clash of hashes only
 // ever gives a file a further suffix.
 class TargetClaims {
@@ -57,7 +58,6 @@ class TargetClaims {
  private:
   bool insert(std::string_view rel_folder, std::string_view name);
   std::unordered_set<uint64_t> claimed_;
-  std::string fold_;
   std::string key_;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/work_pool.hpp"
 #include "save_folders.hpp"
 #include "save_layout.hpp"
+#include "save_record.hpp"
 
 namespace dm {
 
@@ -111,6 +112,8 @@ bool is_full(const IoError& e) { return e.kind == IoKind::StorageFull; }
 // A file that fits the save's buffer is read whole and handed to the crew; a longer one streams
 // through the buffer.
 constexpr uint64_t kCrewFileBytes = kSaveBufferBytes;
+// A file whose name and the next this many free names beside it are other files fails.
+constexpr int kMaxNamesBeside = 1000;
 // A batch is a run of files of one folder: files made in one folder at once only queue for
 // its lock, while batches of different folders are written side by side. It is handed over
 // whole, since waking a thread for every small file costs about what writing it does.
@@ -144,7 +147,8 @@ void set_time(const os::OutputFile& file, uint64_t mtime) {
 struct CrewBatch final : WorkPool::Job {
   struct File {
     // In: where it goes (names in the batch's folder) and what it holds.
-    std::string name, target;
+    std::string name;
+    SaveWriter::Target target;
     std::vector<uint8_t> bytes;
     uint64_t mtime = 0;
     const ListingEntry* entry = nullptr;
@@ -216,6 +220,8 @@ class Saver {
   std::expected<SaveResult, CommandError> run(const std::string& partition_dir) {
     const auto start = options_.now();
     auto groups = make_groups(scan_, partition_dir);
+    // No file of the disk takes the record's name.
+    claims_.claim_file("", std::string(kSaveRecordName));
     for (const SaveGroup& g : groups) {
       faulty_.insert(g.faulty.begin(), g.faulty.end());
       tracker_.files_total += g.files;
@@ -255,6 +261,12 @@ class Saver {
       tracker_.bytes_offset += g.bytes;
     }
     if (refused_) return std::unexpected(*refused_);
+    if (record_ && record_->empty()) {
+      // A save that named no file leaves no record of its own behind.
+      if (auto root = folders_.enter("", false)) (void)(*root)->remove(kSaveRecordName);
+    } else if (record_) {
+      (void)record_->sync();
+    }
     emit_save_progress(*tracker_.emit, SaveProgress{result_.copied + result_.skipped, tracker_.files_total,
                                                     result_.copied_bytes, tracker_.bytes_total, tracker_.current});
     const auto took = options_.now() - start;
@@ -269,6 +281,13 @@ class Saver {
 
   std::expected<void, CommandError> make_group_folders(const SaveGroup& g) {
     bool made = false;
+    if (!record_) {
+      auto root = folders_.enter("", true, &made);
+      if (!root) return std::unexpected(root.error());
+      if (made) fresh_.insert("");
+      record_ = SaveRecord::open(**root, save_source_id(scan_));
+      writer_.keep_record(record_.get());
+    }
     if (auto base = folders_.enter(g.base, true, &made); !base) return std::unexpected(base.error());
     if (made) fresh_.insert(g.base);
     for (const std::string& f : g.folders) {
@@ -352,7 +371,8 @@ class Saver {
 
   Step save_one(const SaveGroup& g, const ListingEntry& e) {
     const std::string rel = rel_folder_of(g.base, e.folder());
-    const std::string name = claims_.claim_file(rel, safe_component(e.name()));
+    const std::string base = safe_component(e.name());
+    std::string name = claims_.claim_file(rel, base);
     // Files of one folder mostly follow each other: the walk down to it is kept.
     auto folder = folders_.enter(rel, true);
     if (!folder) {
@@ -360,22 +380,36 @@ class Saver {
       refused_ = folder.error();
       return Step::StopNoProgress;
     }
-    // Nothing can be in a folder this save made but what it put there, under other names.
-    if (!fresh_.contains(rel)) {
+    SaveWriter::Target target{{}, {}, saved_file_key(g.volume, e)};
+    // Nothing can be in a folder this save made but what it put there, under other names. A
+    // file found elsewhere counts as saved only when the record says that this source's same
+    // file was written there; any other file keeps its name, and this one takes a free name
+    // beside it.
+    for (int tries = 0;; ++tries) {
+      target.rel = rel.empty() ? name : rel + '/' + name;
+      if (fresh_.contains(rel)) break;
       auto there = (*folder)->entry(name);
       if (!there) return fail(e, there.error());
-      if (there->kind == os::EntryKind::Regular && there->size == e.size) {
+      if (there->kind == os::EntryKind::Missing) break;
+      if (there->kind == os::EntryKind::Regular && there->size == e.size && record_ &&
+          record_->holds(SavedLine{target.key, e.size, target.rel})) {
         result_.skipped += 1;
+        result_.skipped_bytes += e.size;
         tracker_.skipped(e);
         note_faulty(e);
         return Step::Next;
       }
       // A link, folder or device at the name is never written through or replaced.
-      if (there->kind != os::EntryKind::Regular && there->kind != os::EntryKind::Missing)
+      if (there->kind != os::EntryKind::Regular)
         return fail(e, IoError::make(IoKind::InvalidInput, (*folder)->path_of(name) + " is not a file"));
+      if (tries == kMaxNamesBeside)
+        return fail(e, IoError::make(IoKind::InvalidInput, (*folder)->path_of(name) +
+                                                               " and the names beside it are other files"));
+      name = claims_.claim_file(rel, base);
     }
+    target.name = name;
     writer_.watch(*folder);
-    if (e.size <= kCrewFileBytes) return hand_to_crew(g, e, *folder, name);
+    if (e.size <= kCrewFileBytes) return hand_to_crew(g, e, *folder, std::move(target));
     // A large file streams on this thread, after every file before it.
     if (collect(true)) return Step::StopNoProgress;
     std::string partial;
@@ -390,13 +424,13 @@ class Saver {
       return read_failed(e, st.error());
     }
     set_time(*file, e.mtime);
-    writer_.add(std::move(*file), *folder, std::move(partial), name, &e);
+    writer_.add(std::move(*file), *folder, std::move(partial), std::move(target), &e);
     // Named at once, not when its flush ends: the page shows what the save is doing now.
     tracker_.copied(e);
     return Step::Next;
   }
 
-  Step hand_to_crew(const SaveGroup& g, const ListingEntry& e, const FolderRef& folder, const std::string& name) {
+  Step hand_to_crew(const SaveGroup& g, const ListingEntry& e, const FolderRef& folder, SaveWriter::Target target) {
     CrewBatch::File f;
     f.bytes.reserve(e.size);
     GatherSink gather(cancel_, f.bytes);
@@ -409,8 +443,8 @@ class Saver {
       gathering_->token = token_;
       gathering_->sync = writer_.syncs_each_file();
     }
-    f.name = name;
-    f.target = name;
+    f.name = target.name;
+    f.target = std::move(target);
     f.mtime = e.mtime;
     f.entry = &e;
     gathering_->bytes += f.bytes.size();
@@ -440,6 +474,8 @@ class Saver {
   const CancelFlag& cancel_;
   const SaveOptions& options_;
   SaveSink sink_;
+  // Opened with the destination; declared before the writer, whose last flush writes to it.
+  std::unique_ptr<SaveRecord> record_;
   SaveWriter writer_;
   SaveResult result_;
   SaveTracker tracker_;
@@ -488,6 +524,7 @@ nlohmann::ordered_json save_result_value(const SaveResult& r) {
     files.push_back(std::move(one));
   }
   j["faulty_files"] = std::move(files);
+  j["skipped_bytes"] = r.skipped_bytes;
   return j;
 }
 

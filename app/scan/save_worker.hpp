@@ -1,7 +1,8 @@
 // The save: the selected files of the current Scan copied out of the image into a folder on
 // another disk, per partition, each under its own name only once it is whole and durable. A
 // save that is stopped, killed or runs out of space loses nothing and can simply be run again:
-// a file already present with its size is skipped.
+// a file its record says this source's same file was saved as is skipped. No file it did not
+// write is ever replaced or counted: the save takes a free name beside it.
 #pragma once
 
 #include <chrono>
@@ -45,6 +46,8 @@ struct SaveResult {
   uint64_t copied = 0;
   uint64_t copied_bytes = 0;
   uint64_t skipped = 0;
+  // The files found saved already, by a save of this source stopped before or run before.
+  uint64_t skipped_bytes = 0;
   uint64_t errors = 0;
   std::vector<std::string> failed;  // relative names, at most kMaxFailedNames
   bool disk_full = false;

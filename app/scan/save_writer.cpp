@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "save_layout.hpp"
+
 namespace dm {
 
 namespace {
@@ -90,7 +92,7 @@ void SaveWriter::watch(const std::shared_ptr<const os::FolderHandle>& folder) {
 }
 
 void SaveWriter::add(os::OutputFile file, std::shared_ptr<const os::FolderHandle> folder, std::string partial,
-                     std::string target, const ListingEntry* entry) {
+                     Target target, const ListingEntry* entry) {
   IoStatus st = limits_.each_file ? file.sync() : IoStatus{};
   // close can report a delayed write error on some file systems (NFS): the file fails here.
   IoStatus closed = file.close();
@@ -103,11 +105,12 @@ void SaveWriter::add(os::OutputFile file, std::shared_ptr<const os::FolderHandle
   add_closed(std::move(folder), std::move(partial), std::move(target), entry);
 }
 
-void SaveWriter::add_closed(std::shared_ptr<const os::FolderHandle> folder, std::string partial, std::string target,
+void SaveWriter::add_closed(std::shared_ptr<const os::FolderHandle> folder, std::string partial, Target target,
                             const ListingEntry* entry) {
   if (limits_.each_file) {
-    IoStatus st = folder->rename(partial, target);
-    if (!st) (void)folder->remove(partial);
+    Pending p{std::move(folder), std::move(partial), std::move(target), entry};
+    IoStatus st = name_file(p, record_, false);
+    if (!st) (void)p.folder->remove(p.partial);
     ready_.push_back(Outcome{entry, std::move(st)});
     return;
   }
@@ -127,10 +130,10 @@ void SaveWriter::pump(bool wait) {
     Batch b = std::move(waiting_);
     waiting_ = Batch{};
     try {
-      running_ = std::async(std::launch::async, &SaveWriter::flush, b, folders_.get());
+      running_ = std::async(std::launch::async, &SaveWriter::flush, b, folders_.get(), record_);
     } catch (const std::system_error&) {
       // No thread to be had: the flush runs here instead.
-      for (auto& o : flush(std::move(b), folders_.get())) ready_.push_back(std::move(o));
+      for (auto& o : flush(std::move(b), folders_.get(), record_)) ready_.push_back(std::move(o));
     }
   }
 }
@@ -147,7 +150,32 @@ std::vector<SaveWriter::Outcome> SaveWriter::take() {
   return out;
 }
 
-std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders) {
+IoStatus SaveWriter::name_file(Pending& p, SaveRecord* record, bool recorded) {
+  SavedLine line{p.target.key, p.entry->size, p.target.rel};
+  if (record && !recorded) {
+    if (auto st = record->add(std::span(&line, 1)); !st) return st;
+  }
+  // The name can have been taken since it was looked at: by another program, or by a file of
+  // this save that the destination holds for the same name (a case it folds otherwise). The
+  // file then takes a free name beside it, as a save does for a name it finds taken.
+  const std::string dir = p.target.rel.substr(0, p.target.rel.size() - std::min(p.target.rel.size(), p.target.name.size()));
+  std::string name = p.target.name;
+  for (uint64_t k = 2;; ++k) {
+    IoStatus st = p.folder->rename_new(p.partial, name);
+    if (st || st.error().os_code != EEXIST || k > 100) {
+      if (!st && record) (void)record->add(std::span(&line, 1), true);
+      return st;
+    }
+    if (record) (void)record->add(std::span(&line, 1), true);
+    name = name_with_suffix(p.target.name, " (" + std::to_string(k) + ")");
+    line.target = dir + name;
+    if (record) {
+      if (auto added = record->add(std::span(&line, 1)); !added) return added;
+    }
+  }
+}
+
+std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders, SaveRecord* record) {
   // One flush per file system the files lie on (a folder of the destination may be another
   // file system's mount point).
   std::map<uint64_t, IoStatus> synced;
@@ -161,11 +189,21 @@ std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders
     }
     synced.emplace(device, handle->sync_filesystem());
   }
+  // The lines of the files about to take their names, in one write.
+  IoStatus recorded;
+  if (record) {
+    std::vector<SavedLine> lines;
+    lines.reserve(batch.files.size());
+    for (const Pending& p : batch.files)
+      if (synced.at(p.folder->device())) lines.push_back(SavedLine{p.target.key, p.entry->size, p.target.rel});
+    recorded = record->add(lines);
+  }
   std::vector<Outcome> out;
   out.reserve(batch.files.size());
   for (Pending& p : batch.files) {
     IoStatus st = synced.at(p.folder->device());
-    if (st) st = p.folder->rename(p.partial, p.target);
+    if (st) st = recorded;
+    if (st) st = name_file(p, record, true);
     if (!st) (void)p.folder->remove(p.partial);
     out.push_back(Outcome{p.entry, std::move(st)});
   }

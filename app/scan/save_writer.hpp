@@ -25,6 +25,7 @@
 #include "engine/listing.hpp"
 #include "engine/os/output_file.hpp"
 #include "engine/source.hpp"
+#include "save_record.hpp"
 
 namespace dm {
 
@@ -86,6 +87,9 @@ class SaveWriter {
   };
 
   explicit SaveWriter(SaveBatchLimits limits) : limits_(limits) {}
+  // Every file is written into the record before it takes its name, so that a save run again
+  // knows it; a file whose line cannot be written (a full disk) fails. None: no record.
+  void keep_record(SaveRecord* record) { record_ = record; }
   // Waits for a flush under way; files not yet named lose their temporary files.
   ~SaveWriter();
   SaveWriter(const SaveWriter&) = delete;
@@ -94,13 +98,21 @@ class SaveWriter {
   // Called for the folder a file is about to be created in, before any of its bytes is written:
   // from here on, a failure to write them back to the device is seen by the flush.
   void watch(const std::shared_ptr<const os::FolderHandle>& folder);
+  // Where a file goes: its name in its folder, its path below the save folder and its key
+  // for the record.
+  struct Target {
+    std::string name;
+    std::string rel;
+    uint64_t key = 0;
+  };
   // A fully written file in a folder watched before, under the name `partial` there; it takes
-  // the name `target` in the same folder. Its temporary name is removed if it never reaches its
-  // own name.
-  void add(os::OutputFile file, std::shared_ptr<const os::FolderHandle> folder, std::string partial, std::string target,
+  // the name target.name in the same folder, or, should another file have taken that name
+  // meanwhile, a free name beside it: never another's. Its temporary name is removed if it
+  // never reaches a name of its own.
+  void add(os::OutputFile file, std::shared_ptr<const os::FolderHandle> folder, std::string partial, Target target,
            const ListingEntry* entry);
   // The same for a file written and closed elsewhere (and made durable, when each_file says so).
-  void add_closed(std::shared_ptr<const os::FolderHandle> folder, std::string partial, std::string target,
+  void add_closed(std::shared_ptr<const os::FolderHandle> folder, std::string partial, Target target,
                   const ListingEntry* entry);
   bool syncs_each_file() const { return limits_.each_file; }
   // Every file added is durable and named, or failed.
@@ -112,9 +124,12 @@ class SaveWriter {
   struct Pending {
     std::shared_ptr<const os::FolderHandle> folder;
     std::string partial;
-    std::string target;
+    Target target;
     const ListingEntry* entry;
   };
+  // The pending file's name given, its line written first; the lines of a flush are written
+  // together before it, so `recorded` says whether it has one already.
+  static IoStatus name_file(Pending& p, SaveRecord* record, bool recorded);
   struct Batch {
     std::vector<Pending> files;
     uint64_t bytes = 0;
@@ -125,9 +140,10 @@ class SaveWriter {
     std::mutex lock;  // the map only; each handle is used by one flush at a time
     std::map<uint64_t, std::shared_ptr<const os::FolderHandle>> by_device;
   };
-  static std::vector<Outcome> flush(Batch batch, Folders* folders);
+  static std::vector<Outcome> flush(Batch batch, Folders* folders, SaveRecord* record);
 
   SaveBatchLimits limits_;
+  SaveRecord* record_ = nullptr;
   Batch waiting_;
   std::chrono::steady_clock::time_point last_start_{};
   std::future<std::vector<Outcome>> running_;

@@ -125,7 +125,7 @@ struct FolderDecoder {
       d.name = sanitize_file_name(e.name);
       d.moved_to_deleted = e.deleted && !item.deleted;
       d.key = d.name;
-      unicode_lower_in_place(d.key);
+      unicode_fold_in_place(d.key);
       d.mode = deleted ? ChainMode::ContiguousFree : e.no_fat_chain ? ChainMode::Contiguous : ChainMode::ByFat;
       if (!e.is_dir) {
         if (e.size > volume_len) {

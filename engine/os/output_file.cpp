@@ -1,6 +1,8 @@
 #include "output_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -168,6 +170,16 @@ IoResult<uint64_t> OutputFile::pwrite_some(uint64_t offset, std::span<const uint
   ssize_t n = ::pwrite(fd_, bytes.data(), want, static_cast<off_t>(offset));
   if (n < 0) return os_fail(errno);
   return static_cast<uint64_t>(n);
+}
+
+IoResult<uint64_t> OutputFile::pread_some(uint64_t offset, std::span<uint8_t> bytes) const {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return os_fail(EFBIG);
+  const size_t want = std::min<size_t>(bytes.size(), 0x7ffff000);
+  for (;;) {
+    const ssize_t n = ::pread(fd_, bytes.data(), want, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<uint64_t>(n);
+    if (errno != EINTR) return os_fail(errno);
+  }
 }
 
 IoStatus OutputFile::sync() const { return fsync_fd(fd_); }
@@ -381,6 +393,65 @@ IoStatus FolderHandle::rename(std::string_view from, std::string_view to) const 
   if (!is_plain_name(to)) return not_a_name(to);
   if (::renameat(fd_, std::string(from).c_str(), fd_, std::string(to).c_str()) != 0) return os_fail(errno);
   return {};
+}
+
+IoStatus FolderHandle::rename_new(std::string_view from, std::string_view to) const {
+  if (!is_plain_name(from)) return not_a_name(from);
+  if (!is_plain_name(to)) return not_a_name(to);
+  const std::string f(from), t(to);
+  if (::renameat2(fd_, f.c_str(), fd_, t.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return os_fail(errno);
+  if (::linkat(fd_, f.c_str(), fd_, t.c_str(), 0) == 0) {
+    // The file has both names now; the temporary one goes. Should that fail, the file is at
+    // its own name all the same.
+    (void)::unlinkat(fd_, f.c_str(), 0);
+    return {};
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return os_fail(errno);
+  // No way to refuse a name atomically here: a look first, so that at least nothing that
+  // was there before is replaced.
+  auto there = entry(to);
+  if (!there) return std::unexpected(there.error());
+  if (there->kind != EntryKind::Missing) return os_fail(EEXIST);
+  if (::renameat(fd_, f.c_str(), fd_, t.c_str()) != 0) return os_fail(errno);
+  return {};
+}
+
+IoResult<OutputFile> FolderHandle::open_own_record(std::string_view name) const {
+  if (!is_plain_name(name)) return not_a_name(name);
+  auto fd = open_regular(name, O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK, kPrivateFileMode);
+  if (!fd) return std::unexpected(fd.error());
+  OutputFile f(*fd);
+  if (auto c = check_here(*fd); !c) return std::unexpected(c.error());
+  struct stat st {};
+  if (::fstat(*fd, &st) != 0) return os_fail(errno);
+  if (st.st_uid != ::geteuid())
+    return io_fail(IoKind::InvalidInput, path_of(name) + " belongs to another user");
+  if (st.st_nlink != 1) return io_fail(IoKind::InvalidInput, path_of(name) + " has other names (hard links)");
+  return f;
+}
+
+IoResult<bool> FolderHandle::holds_other_than(std::string_view except) const {
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return os_fail(errno);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return os_fail(err);
+  }
+  bool other = false;
+  errno = 0;
+  while (const struct dirent* d = ::readdir(dir)) {
+    const std::string_view n(d->d_name);
+    if (n == "." || n == ".." || n == except) continue;
+    other = true;
+    break;
+  }
+  const int err = errno;
+  ::closedir(dir);
+  if (!other && err != 0) return os_fail(err);
+  return other;
 }
 
 IoStatus FolderHandle::remove(std::string_view name) const {

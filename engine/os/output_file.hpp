@@ -58,6 +58,8 @@ class OutputFile {
   // One pwrite at offset, without a shared file position. EINTR comes back as an
   // Interrupted error for the caller's loop to repeat; a 0 is passed on as it came.
   IoResult<uint64_t> pwrite_some(uint64_t offset, std::span<const uint8_t> bytes) const;
+  // One pread at offset (a file opened for reading too, open_own_record); 0 at its end.
+  IoResult<uint64_t> pread_some(uint64_t offset, std::span<uint8_t> bytes) const;
   // fsync: the written bytes are on the device when this succeeds.
   IoStatus sync() const;
   // Sequential writes at the file position until every byte is written; EINTR is repeated.
@@ -135,6 +137,19 @@ class FolderHandle {
   IoResult<File> open_read(std::string_view name) const;
   // renameat within this folder: replaces a file (or a link, never followed) at `to`.
   IoStatus rename(std::string_view from, std::string_view to) const;
+  // The file `from` takes the name `to` only where nothing has it: EEXIST otherwise, and
+  // nothing at `to` is replaced. renameat2 with RENAME_NOREPLACE; where the file system refuses
+  // that flag (EINVAL: FUSE file systems without rename2, such as exfat-fuse and ntfs-3g), a
+  // hard link then the unlink of `from`; where it has no hard links either (FAT, exFAT), a
+  // look at `to` just before a plain rename, the best such a file system allows.
+  IoStatus rename_new(std::string_view from, std::string_view to) const;
+  // A record file of the program's own in this folder, for reading and appending (O_RDWR |
+  // O_APPEND | O_CREAT | O_NOFOLLOW, mode 0600): a regular file of the user the program runs
+  // as with a single link, else an InvalidInput error naming what it is, so that no file of
+  // another user, and none shared through a hard link, is ever written or believed.
+  IoResult<OutputFile> open_own_record(std::string_view name) const;
+  // Whether the folder holds any entry but "." and ".." and `except`.
+  IoResult<bool> holds_other_than(std::string_view except) const;
   // unlinkat of a file or a link (never what it points to).
   IoStatus remove(std::string_view name) const;
   // Replaces the file `name` with `bytes` so that a crash leaves either the old or the new file

@@ -141,7 +141,47 @@ void lower_short_in_place(std::string& s, const TwoByteLower& table) {
   }
 }
 
+// The fold of each two-byte code point when it is one two-byte code point too; 0 where the
+// fold leaves the range (U+017F to "s", U+0131 to "i").
+TwoByteLower make_two_byte_fold() {
+  TwoByteLower t{};
+  for (char32_t c = 0x80; c < 0x800; ++c) t[c] = static_cast<uint16_t>(c);
+  for (const LowerSimple& e : kFoldSimple)
+    if (e.from >= 0x80 && e.from < 0x800) t[e.from] = e.to >= 0x80 && e.to < 0x800 ? static_cast<uint16_t>(e.to) : 0;
+  return t;
+}
+
+std::string fold_decoded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    const char32_t c = decode_utf8(s, i);
+    if (c == kInvalidUtf8) {
+      out.append(s.substr(start, i - start));
+      continue;
+    }
+    auto it = std::lower_bound(std::begin(kFoldSimple), std::end(kFoldSimple), c,
+                               [](const LowerSimple& e, char32_t v) { return e.from < v; });
+    append_utf8(out, it != std::end(kFoldSimple) && it->from == c ? it->to : c);
+  }
+  return out;
+}
+
 }  // namespace
+
+void unicode_fold_in_place(std::string& s) {
+  if (std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+    for (char& ch : s)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    return;
+  }
+  static const TwoByteLower table = make_two_byte_fold();
+  if (short_lowers(s, table))
+    lower_short_in_place(s, table);
+  else
+    s = fold_decoded(s);
+}
 
 void unicode_lower_in_place(std::string& s) {
   // Plain ASCII, by far the common case, maps byte for byte in place: no decoding, no second

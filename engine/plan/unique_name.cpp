@@ -14,7 +14,7 @@ namespace {
 void write_path_key(const Path& path, std::string& out) {
   out.assign(path.text());
   std::replace(out.begin(), out.end(), '\0', '\\');
-  unicode_lower_in_place(out);
+  unicode_fold_in_place(out);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ size_t UniqueNames::slot_of(const Index& index, std::string_view name, uint64_t 
     if (e.length & kNotLowered) {
       // Reached only by an equal hash: nearly always the same key.
       std::string lowered(text);
-      unicode_lower_in_place(lowered);
+      unicode_fold_in_place(lowered);
       if (lowered == name) return s;
     } else if (text == name) {
       return s;
@@ -144,7 +144,7 @@ std::string renamed(std::string_view name, uint64_t id, uint64_t round) {
 std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, uint64_t id, std::string_view kept) {
   std::string& key = names.scratch_;
   key = name;
-  unicode_lower_in_place(key);
+  unicode_fold_in_place(key);
   if (names.claim(folder, key, id, kept == name ? kept : std::string_view()) == id) return name;
   // The new name can itself be taken (a file really named "photo (rec9).jpg", or one renamed
   // before): two entries must never share a path, so keep trying until the key is free. The
@@ -152,7 +152,7 @@ std::string unique_name(UniqueNames& names, uint32_t folder, std::string name, u
   for (uint64_t round = 0;; ++round) {
     std::string next = renamed(name, id, round);
     key = next;
-    unicode_lower_in_place(key);
+    unicode_fold_in_place(key);
     if (names.claim(folder, key, id) == id) return next;
   }
 }

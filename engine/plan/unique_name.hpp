@@ -15,9 +15,10 @@ namespace dm {
 
 std::string path_key(const Path& path);
 
-// Which entry owns each path key (components joined with "\", fully lower-cased). One table per
+// Which entry owns each path key (components joined with "\", case-folded letter by letter as
+// FAT, exFAT and NTFS compare names: unicode_fold_in_place). One table per
 // volume listing. It holds one key per file of a volume, so a key is kept as its folder's
-// number and its own lower-cased name, packed back to back in large blocks and indexed by an
+// number and its own folded name, packed back to back in large blocks and indexed by an
 // open-addressing table per folder, instead of a node and a string of the whole path each.
 class UniqueNames {
  public:
@@ -28,9 +29,9 @@ class UniqueNames {
   std::optional<uint64_t> owner(std::string_view key) const;
   // Like owner(), but a missing key throws std::out_of_range.
   uint64_t at(std::string_view key) const;
-  // Gives the key of a name (lower-cased) in a folder (a number folder() gave) to id when no
+  // Gives the key of a name (folded) in a folder (a number folder() gave) to id when no
   // entry owns it yet. Returns the owner after the call. kept, when not empty, is the name
-  // before lower-casing in memory that lives as long as the table: the table then refers to it
+  // before folding in memory that lives as long as the table: the table then refers to it
   // instead of copying the key.
   uint64_t claim(uint32_t folder, std::string_view lower_name, uint64_t id, std::string_view kept = {});
 
@@ -39,7 +40,7 @@ class UniqueNames {
                                  std::string_view kept);
   struct Key {
     const char* text;
-    uint32_t length;  // with kNotLowered set when text is a kept name, lower-cased when compared
+    uint32_t length;  // with kNotLowered set when text is a kept name, folded when compared
     uint64_t id;
   };
   static constexpr uint32_t kNotLowered = 0x80000000u;

@@ -131,7 +131,8 @@ def save_and_report(app, dest):
     for folder, _, names in os.walk(dest):
         for n in names:
             path = os.path.join(folder, n)
-            if path != report:
+            # The save's own record of what it wrote is no saved file.
+            if path != report and n != '.dunmarrow-save':
                 with open(path, 'rb') as f:
                     saved[os.path.relpath(path, dest)] = f.read()
     return saved, lines
@@ -561,6 +562,57 @@ def image_deep_search():
     check(any(l.startswith(f'Files saved: {len(placed)} ') for l in report), f'the report counts the files: {report}')
 
 
+def photo_card(w, name, photos, serial):
+    """A FAT16 card image holding the photos {name: bytes} in DCIM."""
+    image = os.path.join(w, name)
+    common.run('truncate', '-s', '16M', image)
+    common.run('mkfs.vfat', '-F', '16', '-i', serial, image)
+    common.run('mmd', '-i', image, '::DCIM')
+    for n, b in photos.items():
+        src = os.path.join(w, n)
+        with open(src, 'wb') as f:
+            f.write(b)
+        common.run('mcopy', '-i', image, src, '::DCIM/' + n)
+        os.remove(src)
+    return image
+
+
+def two_images_one_day():
+    """Two cards of one make saved the same day into one folder: the second card's save goes
+    into a folder of its own, and both sets of photos are there byte for byte."""
+    w = common.workdir()
+    photo = lambda n, seed: bytes((i * seed + i // 5) & 0xFF for i in range(n))
+    cards = [{'IMG_0001.JPG': photo(4000, 3), 'IMG_0002.JPG': photo(5000, 5), 'IMG_0003.JPG': photo(6000, 7)},
+             {'IMG_0001.JPG': photo(4000, 11), 'IMG_0002.JPG': photo(7000, 13), 'IMG_0004.JPG': photo(3000, 17)}]
+    images = [photo_card(w, f'card {i + 1}.img', c, serial) for i, (c, serial) in enumerate(zip(cards, ('1A2B3C4D', '5E6F7A8B')))]
+    target = os.path.join(w, 'photos')
+    os.mkdir(target)
+    dests, saved = [], []
+    for i, image in enumerate(images):
+        with App(f'5-two-images-{i + 1}') as app:
+            app.pick(image)
+            app.click('.disk-help .link:last-of-type')
+            app.wait('the analysis of the card', 'document.querySelector(".footer-end .btn-primary")?.textContent === '
+                     '"See the files"', 60)
+            app.click('.footer-end .btn-primary')
+            app.wait('the file browser', '!!document.querySelector(".tree-row")')
+            select_everything(app, len(cards[i]))
+            dest = save_to(app, target)
+            files, report = save_and_report(app, dest)
+            check(any(l == f'Destination: {dest}' for l in report), f'the report names the folder of card {i + 1}: {report}')
+        dests.append(dest)
+        saved.append(files)
+    equal(dests[0], target, 'the first card into the empty folder picked')
+    check(dests[1] != target and os.path.dirname(dests[1]) == target,
+          f'the second card into a folder of its own inside it: {dests[1]}')
+    first = {k: v for k, v in saved[0].items()}
+    same_contents(first, list(cards[0].values()), 'the first card byte for byte')
+    same_contents(saved[1], list(cards[1].values()), 'the second card byte for byte')
+    for n, b in cards[0].items():
+        with open(os.path.join(target, 'DCIM', n), 'rb') as f:
+            equal(f.read(), b, f'the first card\'s {n} is still there after the second save')
+
+
 def small_volume(w, name, mib):
     """An ext4 file system of mib MiB in a file, to be mounted at w/name."""
     img = os.path.join(w, name + '.img')
@@ -636,7 +688,7 @@ def full_destination():
 
 
 JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged,
-            'full': full_destination, 'unreadable': unreadable,
+            'full': full_destination, 'unreadable': unreadable, 'two-images': two_images_one_day,
             'user': lambda: as_user.journey(sys.modules[__name__])}
 
 

@@ -40,6 +40,8 @@ def tree(root):
     out = {}
     for d, _, files in os.walk(root):
         for n in files:
+            if n == '.dunmarrow-save':  # the save's own record of what it wrote
+                continue
             p = os.path.join(d, n)
             st = os.stat(p)
             with open(p, 'rb') as f:
@@ -169,7 +171,7 @@ equal(reply['copied'], n_files, 'every selected file written')
 equal((reply['skipped'], reply['errors'], reply['failed'], reply['cancelled'], reply['disk_full']),
       (0, 0, [], False, False), 'complete save counts')
 equal(list(reply.keys()), ['copied', 'copied_bytes', 'skipped', 'errors', 'failed', 'disk_full', 'cancelled',
-                           'dest', 'elapsed_secs', 'faulty', 'faulty_files'], 'result keys in order')
+                           'dest', 'elapsed_secs', 'faulty', 'faulty_files', 'skipped_bytes'], 'result keys in order')
 equal(reply['copied_bytes'], sum(len(v[0]) for v in saved.values()), 'copied bytes')
 for rel in ('Partition 1/PHOTO.JPG', 'Partition 1/DOCS/notes.txt', 'Partition 1/DELETED/_one.doc',
             'Partition 2/report.txt', 'Partition 2/big.bin', 'CARVED/jpg/f0000083984.jpg'):

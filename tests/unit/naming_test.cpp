@@ -79,6 +79,51 @@ TEST(UnicodeLower, TwoByteLettersAgreeWithTheDecodedPath) {
   }
 }
 
+namespace {
+std::string folded(std::string s) {
+  unicode_fold_in_place(s);
+  return s;
+}
+}  // namespace
+
+TEST(UnicodeFold, NamesEqualOnExFatAndNtfsFoldAlike) {
+  // Each pair is one name where names are compared letter by letter through an upper-case
+  // table, whatever its context.
+  const std::pair<std::string, std::string> same[] = {
+      {"ΑΣ_1.txt", "ας_1.txt"}, {"ΑΣ_1.txt", "ασ_1.txt"}, {"ς", "Σ"},  {"ΟΔΟΣ", "οδοσ"},
+      {"ı", "I"},               {"ı", "i"},               {"ſ", "s"},  {"µ", "Μ"},
+      {"µ", "μ"},               {"Ÿ", "ÿ"},               {"Ё", "ё"},  {"ǅ", "ǆ"},
+      {"ＡＢＣ", "ａｂｃ"},     {"Ω", "ω"},               {"ẞ", "ß"},  {"PHOTO.JPG", "photo.jpg"},
+      {"\xFF\xFEΣ", "\xFF\xFEσ"},  // bytes that are not UTF-8 kept, the letters folded
+  };
+  for (const auto& [a, b] : same) EXPECT_EQ(folded(a), folded(b)) << a << " " << b;
+  // Never one letter into two, nor accents dropped: these stay apart.
+  const std::pair<std::string, std::string> apart[] = {
+      {"ß", "ss"}, {"é", "e"}, {"İ", "i"}, {"ﬁ", "fi"}, {"e\xCC\x81", "é"},
+  };
+  for (const auto& [a, b] : apart) EXPECT_NE(folded(a), folded(b)) << a << " " << b;
+}
+
+TEST(UnicodeFold, TwoByteLettersAgreeWithTheDecodedPath) {
+  for (char32_t c = 0x80; c < 0x800; ++c) {
+    std::string letter;
+    letter += static_cast<char>(0xC0 | c >> 6);
+    letter += static_cast<char>(0x80 | (c & 0x3F));
+    const std::string name = "A" + letter + "b";
+    EXPECT_EQ(folded(name), folded("\xFF" + name).substr(1)) << std::hex << uint32_t{c};
+  }
+}
+
+TEST(UniqueName, NamesOneOnACaseInsensitiveDiskGetDistinctNames) {
+  UniqueNames names;
+  const uint32_t root = names.folder(Path{});
+  EXPECT_EQ(unique_name(names, root, "ΑΣ_1.txt", 1), "ΑΣ_1.txt");
+  EXPECT_EQ(unique_name(names, root, "ασ_1.txt", 2), "ασ_1 (rec2).txt");
+  EXPECT_EQ(unique_name(names, root, "ας_1.txt", 3), "ας_1 (rec3).txt");
+  EXPECT_EQ(unique_name(names, root, "ıtem", 4), "ıtem");
+  EXPECT_EQ(unique_name(names, root, "Item", 5), "Item (rec5)");
+}
+
 TEST(UniqueName, RenamesTheLaterOfTwoPathsThatDifferOnlyInCase) {
   UniqueNames names;
   EXPECT_EQ(unique_name(names, {"DCIM", "Photo.JPG"}, 7), (Path{"DCIM", "Photo.JPG"}));

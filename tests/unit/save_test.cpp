@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <thread>
 
+#include "app/scan/save_folders.hpp"
 #include "app/scan/save_layout.hpp"
+#include "app/scan/save_record.hpp"
 #include "app/scan/save_worker.hpp"
 #include "scan_support.hpp"
 #include "test_support.hpp"
@@ -44,7 +47,9 @@ std::map<std::string, std::string> tree(const std::string& root) {
   std::map<std::string, std::string> out;
   if (!fs::exists(root)) return out;
   for (auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = test::slurp(e.path().string());
+    // The save's record of what it wrote is its own bookkeeping, not a saved file.
+    if (e.is_regular_file() && e.path().filename() != kSaveRecordName)
+      out[fs::relative(e.path(), root).string()] = test::slurp(e.path().string());
   return out;
 }
 
@@ -168,7 +173,7 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
   EXPECT_EQ(save_result_value(*r).dump(),
             R"({"copied":6,"copied_bytes":2292309,"skipped":0,"errors":0,"failed":[],"disk_full":false,)"
             R"("cancelled":false,"dest":")" + dest + R"(","elapsed_secs":)" +
-                std::to_string(r->elapsed_secs) + R"(,"faulty":0,"faulty_files":[]})");
+                std::to_string(r->elapsed_secs) + R"(,"faulty":0,"faulty_files":[],"skipped_bytes":0})");
   EXPECT_LE(r->elapsed_secs, 60u);
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(run.events.back().name, "save");
@@ -194,6 +199,7 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
   auto r2 = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, again.emit(), opt);
   ASSERT_TRUE(r2);
   EXPECT_EQ(r2->skipped, 6u);
+  EXPECT_EQ(r2->skipped_bytes, r->copied_bytes);
   EXPECT_EQ(r2->copied + r2->copied_bytes + r2->errors, 0u);
   EXPECT_EQ(tree(dest), expected_tree(f));
   ASSERT_EQ(::stat((dest + "/P2/ORPHANS/e").c_str(), &st), 0);
@@ -220,7 +226,18 @@ TEST(Save, TwoSavesIntoOneFolderAtOnce) {
     EXPECT_EQ((*r)->copied + (*r)->skipped, 6u);
     EXPECT_EQ((*r)->errors, 0u);
   }
-  EXPECT_EQ(tree(dest), expected_tree(f));
+  // Neither save takes the other's files for its own: each file is there whole, once for each
+  // save that wrote it, and nothing is lost.
+  const auto t = tree(dest);
+  const auto want = expected_tree(f);
+  for (auto& [k, v] : want) EXPECT_EQ(t.at(k), v) << k;
+  for (auto& [k, v] : t) {
+    if (want.contains(k)) continue;
+    const std::string plain = std::regex_replace(k, std::regex(R"( \(2\))"), "");
+    ASSERT_TRUE(want.contains(plain)) << k;
+    EXPECT_EQ(v, want.at(plain)) << k;
+  }
+  EXPECT_EQ(t.size(), want.size() + (r1->value().copied + r2->value().copied - want.size()));
 }
 
 TEST(Save, OnePartitionAndCarvedFilesGoDirectlyBelowTheDestination) {
@@ -321,20 +338,73 @@ TEST(Save, ExistingTargets) {
     std::fwrite(s.data(), 1, s.size(), o);
     std::fclose(o);
   };
-  put(dest + "/P1/DCIM/a.jpg", std::string(5000, 'u'));  // same size: skipped, kept
-  put(dest + "/P1/DELETED/docs/b.txt", "short");          // other size: replaced
-  put(dest + "/P1/c.bin.partial", "user's own");          // the plain temporary name: untouched
+  // The user's own files at the names of the card's: never replaced nor counted as saved,
+  // whatever their size; the card's files go beside them.
+  put(dest + "/P1/DCIM/a.jpg", std::string(5000, 'u'));  // the same size
+  put(dest + "/P1/DELETED/docs/b.txt", "short");          // another size
+  put(dest + "/P1/c.bin.partial", "user's own");          // the plain temporary name
   Events run;
   auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit());
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->skipped, 1u);
-  EXPECT_EQ(r->copied, 4u);
+  EXPECT_EQ(r->skipped, 0u);
+  EXPECT_EQ(r->copied, 5u);
   EXPECT_EQ(r->errors, 1u);
   EXPECT_EQ(r->failed, std::vector<std::string>{"DCIM\\a.jpg"});
   EXPECT_EQ(test::slurp(dest + "/P1/DCIM/a.jpg"), std::string(5000, 'u'));
-  EXPECT_EQ(test::slurp(dest + "/P1/DELETED/docs/b.txt"), bytes_at(f.image, 8192, 3 << 20 >> 2));
+  EXPECT_EQ(test::slurp(dest + "/P1/DCIM/a (2).jpg"), bytes_at(f.image, 0, 5000));
+  EXPECT_EQ(test::slurp(dest + "/P1/DELETED/docs/b.txt"), "short");
+  EXPECT_EQ(test::slurp(dest + "/P1/DELETED/docs/b (2).txt"), bytes_at(f.image, 8192, 3 << 20 >> 2));
   EXPECT_EQ(test::slurp(dest + "/P1/c.bin.partial"), "user's own");
   for (auto& [k, v] : tree(dest)) EXPECT_FALSE(k.ends_with(".partial") && k != "P1/c.bin.partial") << k;
+
+  // Run again: the card's files, now beside the user's, are found saved; the user's are not.
+  auto again = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, run.emit());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->skipped, 5u);
+  EXPECT_EQ(again->skipped_bytes, r->copied_bytes);
+  EXPECT_EQ(again->copied, 0u);
+  EXPECT_EQ(test::slurp(dest + "/P1/DCIM/a.jpg"), std::string(5000, 'u'));
+}
+
+TEST(Save, TheRecordIsBelievedOnlyForTheSameSourceAndFile) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  ASSERT_TRUE(save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}));
+  const std::string record = test::slurp(dest + "/" + std::string(kSaveRecordName));
+  auto rewrite = [&](const std::string& text) {
+    std::ofstream(dest + "/" + std::string(kSaveRecordName), std::ios::binary | std::ios::trunc) << text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    uint64_t skipped;
+  };
+  std::string other_source = record;
+  for (size_t at = 0; at < other_source.size(); at = other_source.find('\n', at) + 1) {
+    other_source[at] = other_source[at] == '0' ? '1' : '0';
+    if (other_source.find('\n', at) == std::string::npos) break;
+  }
+  const Case cases[] = {
+      {"its own record", record, 6},
+      {"another source's record", other_source, 0},
+      {"no record", "", 0},
+      {"garbage", std::string(100000, 'x') + "\n\0\n%%%\n", 0},
+      {"a line cut short", record.substr(0, record.size() - 1), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rewrite(c.text);
+    auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->skipped, c.skipped);
+    EXPECT_EQ(r->copied + r->skipped, 6u);
+    EXPECT_EQ(r->errors, 0u);
+    // What was there stays; what is new went beside it.
+    for (auto& [k, v] : expected_tree(f)) EXPECT_EQ(test::slurp(dest + "/" + k), v) << k;
+    fs::remove_all(dest);
+    ASSERT_TRUE(save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}));
+  }
 }
 
 // A reader that hands over data then calls `hook` between pieces, or fails from a file on.
@@ -550,6 +620,39 @@ TEST(Save, AFolderSwappedForALinkDuringTheSave) {
   EXPECT_EQ(r->copied, 5u);
   EXPECT_TRUE(fs::is_empty(elsewhere));
   EXPECT_TRUE(fs::is_symlink(dest + "/P1/DCIM"));
+}
+
+// The destination is judged before anything is made on it: refused, a missing destination and
+// its missing parents are never made.
+TEST(SaveFolders, TheNearestFolderThereIsJudgedBeforeAnyIsMade) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string dest;
+  };
+  const Case cases[] = {
+      {"missing destination", dir / "out"},
+      {"missing parents", dir / "a/b/out"},
+      {"trailing slash", dir / "c/out/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int judged = 0;
+    SaveFolders refusing(c.dest, [&](const os::FolderHandle&) -> std::expected<void, CommandError> {
+      ++judged;
+      return std::unexpected(CommandError{codes::destination_on_source, {}});
+    });
+    auto r = refusing.enter("", true);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, codes::destination_on_source);
+    EXPECT_EQ(judged, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 0);
+    SaveFolders accepting(c.dest, nullptr);
+    ASSERT_TRUE(accepting.enter("", true));
+    EXPECT_TRUE(fs::is_directory(c.dest));
+    fs::remove_all(dir / "out");
+    for (const char* top : {"a", "c"}) fs::remove_all(dir / top);
+  }
 }
 
 }  // namespace

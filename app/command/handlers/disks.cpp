@@ -2,6 +2,7 @@
 #include "../arg_reader.hpp"
 #include "../disk_values.hpp"
 #include "../run_job.hpp"
+#include "app/scan/save_record.hpp"
 #include "handlers.hpp"
 
 namespace dm::command {
@@ -30,11 +31,18 @@ void handle_free_space(const CommandContext& ctx, Call& call) {
   std::string path = args.path("path");
   auto source = args.optional_path("source");
   if (!args.ok()) return call.answer(args.refusal());
+  // The files saved from the current analysis tell which save a folder holds.
+  auto scan = ctx.shared->current_scan();
+  std::shared_ptr<Scan> analysed = scan ? *scan : nullptr;
   run_job(ctx, std::move(call.answer),
-          [host = ctx.env->host, path = std::move(path), source = std::move(source)]() -> JobResult {
+          [host = ctx.env->host, path = std::move(path), source = std::move(source), analysed]() -> JobResult {
             auto t = run_free_space(*host, path, source);
             if (!t) return std::unexpected(t.error());
-            return target_value(*t);
+            Json value = target_value(*t);
+            std::optional<std::string> saved;
+            if (analysed) saved = save_source_id(*analysed);
+            value["holds"] = std::string(folder_holds(path, saved));
+            return value;
           });
 }
 

@@ -358,7 +358,7 @@ class DemoBackend {
       .filter((t) => path === t.root || path.startsWith(t.root.endsWith("/") ? t.root : t.root + "/"))
       .sort((a, b) => b.root.length - a.root.length)[0];
     if (!match) return Promise.reject({ code: "not-found", detail: path });
-    return this.later(match);
+    return this.later({ ...match, holds: "nothing" as const });
   }
 
   private async checkHealth(path: string): Promise<HealthReport> {
@@ -635,6 +635,7 @@ class DemoBackend {
     this.savedTo.set(dest, done);
     let copied = 0;
     let skipped = 0;
+    let skippedBytes = 0;
     let copiedBytes = 0;
     let bytesDone = 0;
     let i = 0;
@@ -650,6 +651,7 @@ class DemoBackend {
       elapsed_secs: i * 2,
       faulty: faulty.length,
       faulty_files: faulty,
+      skipped_bytes: skippedBytes,
       ...extra,
     });
     for (; i < sel.length; i++) {
@@ -658,6 +660,7 @@ class DemoBackend {
       const f = sel[i]!;
       if (done.has(f.id)) {
         skipped++;
+        skippedBytes += f.size;
         noteFaulty(f);
         bytesDone += f.size;
         continue;

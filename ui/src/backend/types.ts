@@ -28,6 +28,8 @@ export interface TargetEntry {
   folder: string;
   /** The user may write there; for `free_space`, in the folder asked about. */
   writable: boolean;
+  /** `free_space` only: what the folder holds for a save of the current analysis. */
+  holds?: "nothing" | "this-source" | "other";
 }
 
 export type Verdict = "healthy" | "slow" | "failing";
@@ -215,6 +217,8 @@ export interface SaveResult {
   copied: number;
   copied_bytes: number;
   skipped: number;
+  /** The bytes of the files found saved already, by this source's save stopped or run before. */
+  skipped_bytes?: number;
   errors: number;
   failed: string[];
   disk_full: boolean;

@@ -5,7 +5,7 @@ import { LANGUAGES, msg, setLanguage } from "../../src/i18n";
 import { barFraction, currentTaskIndex, listedTasks, taskValue, techLine } from "../../src/screens/analysis/logic";
 import { checkedOf, fileTooltip, folderSelectTarget, rootName, shownRoots } from "../../src/screens/files/logic";
 import { visibleRows } from "../../src/screens/files/useVirtual";
-import { lastTwo, partitionPattern, pushRecent, recoveryReport, savePath } from "../../src/screens/report/recoveryReport";
+import { type FolderHolds, freeSavePath, lastTwo, partitionPattern, pushRecent, recoveryReport, savePath } from "../../src/screens/report/recoveryReport";
 import { newRecoveryState, type RecoveryState } from "../../src/state/recovery";
 
 beforeEach(() => setLanguage("en", false));
@@ -134,6 +134,48 @@ describe("save", () => {
     expect(savePath("E:\\", false, newRecoveryState(), now)).toBe("E:\\Recovered by Dunmarrow\\Disk image 2026-01-05");
     expect(savePath("/home/ana/saved", true, withDisk, now)).toBe("/home/ana/saved");
     expect(savePath(null, false, withDisk, now)).toBeNull();
+  });
+
+  it("where two saves meet: another source's folder is passed over, a picked folder that holds anything gets a folder of its own", async () => {
+    const now = new Date(2026, 0, 5, 10, 0);
+    const withDisk = { ...newRecoveryState(), disk: { name: "SD Card" } as DiskEntry };
+    const day = "Recovered by Dunmarrow/SD Card 2026-01-05";
+    const cases: { name: string; path: string; folder: boolean; held: Record<string, FolderHolds>; want: string }[] = [
+      { name: "a volume, nothing there yet", path: `/media/ana/USB/${day}`, folder: false, held: {}, want: `/media/ana/USB/${day}` },
+      { name: "a volume, this card's save there", path: `/media/ana/USB/${day}`, folder: false, held: { [`/media/ana/USB/${day}`]: "this-source" }, want: `/media/ana/USB/${day}` },
+      {
+        name: "a volume, two other cards saved there today",
+        path: `/media/ana/USB/${day}`,
+        folder: false,
+        held: { [`/media/ana/USB/${day}`]: "other", [`/media/ana/USB/${day} (2)`]: "other" },
+        want: `/media/ana/USB/${day} (3)`,
+      },
+      { name: "an empty picked folder", path: "/home/ana/saved", folder: true, held: {}, want: "/home/ana/saved" },
+      { name: "a picked folder holding this card's save", path: "/home/ana/saved", folder: true, held: { "/home/ana/saved": "this-source" }, want: "/home/ana/saved" },
+      {
+        name: "a picked folder holding the user's files",
+        path: "/home/ana/photos",
+        folder: true,
+        held: { "/home/ana/photos": "other" },
+        want: "/home/ana/photos/SD Card 2026-01-05",
+      },
+      {
+        name: "a picked folder that already holds another card's dated folder",
+        path: "/home/ana/photos",
+        folder: true,
+        held: { "/home/ana/photos": "other", "/home/ana/photos/SD Card 2026-01-05": "other" },
+        want: "/home/ana/photos/SD Card 2026-01-05 (2)",
+      },
+    ];
+    for (const c of cases) {
+      const asked: string[] = [];
+      const holds = (p: string) => {
+        asked.push(p);
+        return Promise.resolve(c.held[p] ?? "nothing");
+      };
+      expect(await freeSavePath(c.path, c.folder, withDisk, holds, now), c.name).toBe(c.want);
+      expect(asked.at(-1), c.name).toBe(c.want);
+    }
   });
 
   it("recent names: newest first, a repeat once, at most eight", () => {

@@ -29,6 +29,11 @@ function props(state: Partial<RecoveryState>) {
   return { state: { ...newRecoveryState(), ...state }, merge: vi.fn(), go: vi.fn(), tech: false, about: null, restart: vi.fn() };
 }
 
+/** Every answer the screen is waiting for, given. */
+const settle = () => act(async () => {
+  await new Promise((r) => setTimeout(r, 0));
+});
+
 describe("save destination", () => {
   beforeEach(() => {
     vi.spyOn(backendApi, "selection").mockResolvedValue({ files: 3, bytes: 50_000, intact: 3, damaged: 0, partial: 0, unchecked: 0, deleted: 0 });
@@ -38,12 +43,42 @@ describe("save destination", () => {
       target("/media/big", 1e9, false, "Big"),
       target("/", 1e12),
     ]);
+    // What a folder holds: nothing, unless a case says otherwise.
+    vi.spyOn(backendApi, "freeSpace").mockResolvedValue({ ...target("/", 1e12), holds: "nothing" });
+  });
+
+  it("a folder holding another card's save is passed over; a picked folder holding files gets a dated folder of its own", async () => {
+    const free = vi.spyOn(backendApi, "freeSpace");
+    const p = props({ disk, image: "/i.img" });
+    render(<SaveDestScreen {...p} />);
+    await settle();
+    const dated = document.querySelector(".path-value")!.textContent!;
+    expect(dated).toMatch(/^\/media\/big\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
+    // Another card's save at the dated folder: the next free name.
+    free.mockImplementation((path: string) =>
+      Promise.resolve({ ...target("/", 1e12), holds: path === dated ? "other" : "nothing" }),
+    );
+    fireEvent.click(screen.getAllByRole("radio")[3]);
+    await settle();
+    fireEvent.click(screen.getAllByRole("radio")[2]);
+    await settle();
+    expect(document.querySelector(".path-value")!.textContent).toBe(dated + " (2)");
+    fireEvent.click(screen.getByRole("button", { name: msg("salvar-botao") }));
+    expect(p.merge).toHaveBeenCalledWith({ saveDest: dated + " (2)", saved: null });
+    // A picked folder holding the user's own files.
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValueOnce("/home/ana/photos");
+    free.mockImplementation((path: string) =>
+      Promise.resolve({ ...target("/", 1e12), holds: path === "/home/ana/photos" ? "other" : "nothing" }),
+    );
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    await settle();
+    expect(document.querySelector(".path-value")!.textContent).toMatch(/^\/home\/ana\/photos\/Stick \d{4}-\d{2}-\d{2}$/);
   });
 
   it("chooses the first volume off the source with room, into a dated folder", async () => {
     const p = props({ disk, image: "/i.img" });
     render(<SaveDestScreen {...p} />);
-    await act(async () => undefined);
+    await settle();
     const radios = screen.getAllByRole("radio");
     const on = (r: HTMLElement, a: string) => r.getAttribute(a) === "true";
     expect(radios.map((r) => [r.querySelector(".dest-name")!.textContent, on(r, "aria-checked"), on(r, "aria-disabled")])).toEqual([
@@ -67,16 +102,18 @@ describe("save destination", () => {
     const free = vi.spyOn(backendApi, "freeSpace");
     const p = props({ disk, image: "/i.img" });
     render(<SaveDestScreen {...p} />);
-    await act(async () => undefined);
+    await settle();
     pick.mockResolvedValueOnce("/media/src/here");
     free.mockResolvedValueOnce(target("/media/src", 1e12, true));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    await settle();
     expect(free).toHaveBeenCalledWith("/media/src/here", "/dev/sdb");
     expect(screen.getByRole("alert").textContent).toBe(msg("erro-destination-on-source"));
     expect(document.querySelector(".path-value")!.textContent).toMatch(/^\/media\/big\//);
     pick.mockResolvedValueOnce("/home/ana/saved");
     free.mockResolvedValueOnce(target("/", 1e12));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    await settle();
     expect(screen.queryByRole("alert")).toBeNull();
     expect(document.querySelector(".path-value")!.textContent).toBe("/home/ana/saved");
   });
@@ -85,8 +122,9 @@ describe("save destination", () => {
     vi.spyOn(backendApi, "pickFolder").mockResolvedValueOnce("/");
     vi.spyOn(backendApi, "freeSpace").mockResolvedValueOnce(target("/", 1e12));
     render(<SaveDestScreen {...props({ disk, image: "/i.img" })} />);
-    await act(async () => undefined);
+    await settle();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    await settle();
     const radios = screen.getAllByRole("radio");
     expect(radios.map((r) => [r.getAttribute("data-path"), r.getAttribute("aria-checked") === "true"])).toEqual([
       ["/media/src", false],
@@ -103,8 +141,9 @@ describe("save destination", () => {
     vi.spyOn(backendApi, "freeSpace").mockResolvedValueOnce(target("/media/small", 40_000));
     const p = props({ disk, image: "/i.img" });
     render(<SaveDestScreen {...p} />);
-    await act(async () => undefined);
+    await settle();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") })));
+    await settle();
     const rows = screen.getAllByRole("radio");
     expect(rows.map((r) => [r.getAttribute("data-path"), r.getAttribute("aria-checked"), r.getAttribute("aria-disabled")])).toEqual([
       ["/media/tiny", "false", "true"],
@@ -120,7 +159,7 @@ describe("save destination", () => {
   it("without the selection's size its error shows, no place is offered and Save stays off", async () => {
     vi.spyOn(backendApi, "selection").mockRejectedValue({ code: "no-scan", detail: "" });
     render(<SaveDestScreen {...props({ disk, image: "/i.img" })} />);
-    await act(async () => undefined);
+    await settle();
     expect(screen.getByRole("alert").textContent).toBe(msg("erro-no-scan"));
     expect(screen.queryAllByRole("radio")).toEqual([]);
     expect(document.querySelector(".lead")).toBeNull();
@@ -134,7 +173,7 @@ describe("save destination", () => {
       target("/", 1e12, false, "", { folder: "/home/ana" }),
     ]);
     render(<SaveDestScreen {...props({ disk, image: "/i.img" })} />);
-    await act(async () => undefined);
+    await settle();
     const radios = screen.getAllByRole("radio");
     expect(radios.map((r) => [r.getAttribute("aria-checked"), r.getAttribute("aria-disabled")])).toEqual([
       ["false", "true"],
@@ -149,7 +188,7 @@ describe("save destination", () => {
   it("from an image the folder is named after the image and nothing is avoided", async () => {
     const targets = vi.spyOn(backendApi, "targets");
     render(<SaveDestScreen {...props({ image: "/i.img" })} />);
-    await act(async () => undefined);
+    await settle();
     expect(targets).toHaveBeenCalledWith(null);
     expect(document.querySelector(".path-value")!.textContent).toMatch(/\/Disk image \d{4}-\d{2}-\d{2}$/);
     expect(screen.queryByText(msg("salvar-outro-disco"))).toBeNull();

@@ -66,7 +66,7 @@ export function ReportScreen({ state, restart, tech }: ScreenProps) {
         </div>
       </div>
       <div className="rp-metrics">
-        <Metric icon={<CircleCheck size={16} strokeWidth={2} className="ok" />} label={msg("rel-salvos")} value={formatCount(n)} hint={formatSize(saved?.copied_bytes ?? 0)} />
+        <Metric icon={<CircleCheck size={16} strokeWidth={2} className="ok" />} label={msg("rel-salvos")} value={formatCount(n)} hint={formatSize((saved?.copied_bytes ?? 0) + (saved?.skipped_bytes ?? 0))} />
         <Metric
           icon={<TriangleAlert size={16} strokeWidth={2} className="warn" />}
           label={msg("rel-com-falhas")}
@@ -128,7 +128,7 @@ export function ReportScreen({ state, restart, tech }: ScreenProps) {
             </Item>
             <Item label={msg("rel-arquivos-salvos")}>
               <span className="num">
-                {formatCount(n)} ({formatSize(saved?.copied_bytes ?? 0)})
+                {formatCount(n)} ({formatSize((saved?.copied_bytes ?? 0) + (saved?.skipped_bytes ?? 0))})
               </span>
             </Item>
             <Item label={msg("rel-destino")}>

@@ -32,6 +32,32 @@ export function savePath(chosen: string | null, isFolder: boolean, state: Recove
   return joinPath(chosen, msg("pasta-recuperados"), saveFolderName(state, now));
 }
 
+/** What a folder holds for the save of the current analysis, as `free_space` tells it. */
+export type FolderHolds = "nothing" | "this-source" | "other";
+
+/**
+ * The folder the files really go into. The save of one source never goes into a folder that
+ * holds another's: a folder that holds anything but this source's save takes " (2)", " (3)", …
+ * as another disk's image does. A picked folder that is not empty gets the save in a dated
+ * folder of its own inside it, named as for a volume; an empty one takes the files itself.
+ */
+export async function freeSavePath(
+  path: string,
+  isFolder: boolean,
+  state: RecoveryState,
+  holds: (path: string) => Promise<FolderHolds>,
+  now: Date = new Date(),
+): Promise<string> {
+  const fits = (h: FolderHolds) => h === "nothing" || h === "this-source";
+  if (isFolder && fits(await holds(path))) return path;
+  const base = isFolder ? joinPath(path, saveFolderName(state, now)) : path;
+  for (let n = 1; n < 1000; n++) {
+    const candidate = n === 1 ? base : `${base} (${n})`;
+    if (fits(await holds(candidate))) return candidate;
+  }
+  return `${base} (${now.getTime()})`;
+}
+
 /**
  * A saved file's name below the destination, written with the destination's own separator:
  * the backend joins the folders with "\\", while the folders on a Linux disk are joined by "/".
@@ -74,7 +100,7 @@ export function recoveryReport(state: RecoveryState, saved: SaveResult, now: Dat
     lines.push(`${msg("rel-copia")}: ${formatSize(finished)} / ${formatSize(size)} (${formatPercent(finished, size, 2)})`);
   }
   lines.push(`${msg("rel-imagem")}: ${state.image ?? ""}`);
-  lines.push(`${msg("rel-arquivos-salvos")}: ${saved.copied + saved.skipped} (${formatSize(saved.copied_bytes)})`);
+  lines.push(`${msg("rel-arquivos-salvos")}: ${saved.copied + saved.skipped} (${formatSize(saved.copied_bytes + (saved.skipped_bytes ?? 0))})`);
   if (summary !== null && summary.deep !== null) {
     lines.push(
       `${msg("rel-profunda")}: ${msg("rel-profunda-valor", {

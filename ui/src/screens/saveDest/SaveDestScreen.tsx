@@ -10,7 +10,7 @@ import { DestRow, rowState } from "../../components/targets/DestRow";
 import { useTargets, volumeLabel } from "../../components/targets/useTargets";
 import { formatSize, msg } from "../../i18n";
 import "../notes.css";
-import { savePath } from "../report/recoveryReport";
+import { freeSavePath, savePath } from "../report/recoveryReport";
 import type { ScreenProps } from "../types";
 import "./saveDest.css";
 
@@ -66,7 +66,24 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
   const now = useMemo(() => new Date(), []);
   // A volume whose root the user may not write keeps its folders under the user's home.
   const base = choice === null ? null : choice.folder ? choice.key : (choice.target.folder ?? choice.key);
-  const path = savePath(base, choice?.folder ?? false, state, now);
+  const planned = savePath(base, choice?.folder ?? false, state, now);
+  // The folder the files really go into, once the backend has said what the planned one holds.
+  const [resolved, setResolved] = useState<{ planned: string; path: string } | null>(null);
+  useEffect(() => {
+    if (planned === null) return;
+    let live = true;
+    const holds = (p: string) =>
+      backendApi.freeSpace(p, source).then(
+        (t) => t.holds ?? "nothing",
+        // Unanswered, the planned folder stands: the backend still never writes over a file.
+        () => "nothing" as const,
+      );
+    void freeSavePath(planned, choice?.folder ?? false, state, holds, now).then((p) => live && setResolved({ planned, path: p }));
+    return () => {
+      live = false;
+    };
+  }, [planned]);
+  const path = resolved !== null && resolved.planned === planned ? resolved.path : null;
 
   const start = () => {
     if (path === null) return;
