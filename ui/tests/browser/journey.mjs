@@ -167,7 +167,7 @@ const runs = [
 ];
 for (const r of runs) if (!only || only === r.name) await journey(r);
 
-// A folder of 100,000 photos: the list is windowed and scrolling has no long task.
+// A folder of 100,000 photos: Show more reaches its end, the list is windowed and scrolling has no long task.
 if (!only || only === "big") {
   const { context, page } = await openPage({ pick: "/media/ana/Backup/camera-100000-fotos.img" });
   await page.click(".disk-help .link >> nth=1");
@@ -178,12 +178,17 @@ if (!only || only === "big") {
   await page.waitForSelector('.tree-row[aria-level="3"]:has-text("Camera")');
   await page.click('.tree-row[aria-level="3"]:has-text("Camera")');
   await page.waitForSelector(".more-row .btn");
-  for (let i = 0; i < 15; i++) {
-    const before = await page.$$eval(".file-tile", (t) => t.length);
+  // "Show more" to the folder's end: each press asks for the next 600 photos only.
+  let presses = 0;
+  while ((await page.$(".more-row .btn")) !== null && presses < 200) {
+    const before = await page.evaluate(() => document.querySelector(".grid-space").style.height);
     await page.click(".more-row .btn");
-    await becomes(page, (n) => document.querySelector(".trail-end")?.textContent && document.querySelectorAll(".file-tile").length >= 0 && n >= 0, before);
-    await page.waitForTimeout(60);
+    await page.waitForFunction((h) => document.querySelector(".grid-space").style.height !== h, before, { timeout: 10_000 });
+    presses++;
   }
+  await page.evaluate(() => (document.querySelector(".fs-scroll").scrollTop = 1e9));
+  const lastName = await becomes(page, () => [...document.querySelectorAll(".file-tile .tile-name")].pop()?.textContent === "IMG_100000.JPG");
+  check(presses === 166 && lastName, `big folder: 166 presses of Show more reach the last photo (${presses} presses)`);
   const total = await page.evaluate(() => document.querySelector(".grid-space")?.style.height);
   const tiles = await page.$$eval(".file-tile", (t) => t.length);
   check(tiles < 200, `big folder: only the tiles near the view exist (${tiles}, space ${total})`);
