@@ -26,6 +26,7 @@ about 100 photos a second here: 5,000 take under a minute, 100,000 some 15-20 mi
         (DM_PROGRAM: the program, build-release/dunmarrow by default, else build/dunmarrow)
 """
 import argparse
+import bisect
 import io
 import os
 import random
@@ -91,38 +92,76 @@ def descendants(pid):
     return out
 
 
-def web_process_rss(app):
-    """Resident bytes of the program's web processes."""
-    total = 0
+def web_processes(app):
+    """The program's web processes' ids."""
+    out = []
     for pid in descendants(app.window.driver.pid):
         try:
             with open(f'/proc/{pid}/comm') as f:
-                if not f.read().startswith('WebKitWebProces'):
-                    continue
-            with open(f'/proc/{pid}/status') as f:
-                total += next(int(l.split()[1]) * 1024 for l in f if l.startswith('VmRSS:'))
-        except (OSError, StopIteration):
+                if f.read().startswith('WebKitWebProces'):
+                    out.append(pid)
+        except OSError:
             pass
-    return total
+    return out
+
+
+def rss_of(pid):
+    try:
+        with open(f'/proc/{pid}/status') as f:
+            return next(int(l.split()[1]) * 1024 for l in f if l.startswith('VmRSS:'))
+    except (OSError, StopIteration):
+        return 0
+
+
+def web_process_rss(app):
+    """Resident bytes of the program's web processes."""
+    return sum(rss_of(pid) for pid in web_processes(app))
+
+
+def main_thread_cpu_ms(pid):
+    """The CPU time the process's main thread (the page's) has had, in ms."""
+    try:
+        with open(f'/proc/{pid}/task/{pid}/schedstat') as f:
+            return int(f.read().split()[0]) / 1e6
+    except (OSError, ValueError, IndexError):
+        return None
 
 
 class Sampler(threading.Thread):
-    """Reads the web process's resident memory every half second until stopped."""
+    """Reads the web process's resident memory every half second, and its main thread's CPU time
+    every 20 ms, until stopped."""
 
     def __init__(self, app):
         super().__init__(daemon=True)
         self.app = app
         self.samples = []  # (seconds since start, bytes)
+        self.cpu = []  # (wall-clock ms, the page thread's CPU ms)
         self.t0 = time.monotonic()
         self.halt = threading.Event()
 
     def run(self):
+        page = None
+        n = 0
         while not self.halt.is_set():
-            self.samples.append((time.monotonic() - self.t0, web_process_rss(self.app)))
-            self.halt.wait(0.5)
+            if n % 25 == 0:
+                sizes = {p: rss_of(p) for p in web_processes(self.app)}
+                self.samples.append((time.monotonic() - self.t0, sum(sizes.values())))
+                page = max(sizes, key=sizes.get) if sizes else None  # the largest is the page's
+            c = main_thread_cpu_ms(page) if page is not None else None
+            if c is not None:
+                self.cpu.append((time.time() * 1000, c))
+            n += 1
+            self.halt.wait(0.02)
 
     def peak(self):
         return max((b for _, b in self.samples), default=0)
+
+    def cpu_between(self, start, end):
+        """The page thread's CPU ms from wall-clock ms start to end (the readings around them)."""
+        times = [t for t, _ in self.cpu]
+        i = max(0, bisect.bisect_right(times, start) - 1)
+        j = min(len(times) - 1, bisect.bisect_left(times, end))
+        return self.cpu[j][1] - self.cpu[i][1] if self.cpu and j >= i else 0
 
     def stop(self):
         self.halt.set()
@@ -130,17 +169,25 @@ class Sampler(threading.Thread):
 
 
 # Installed once: a timer every 50 ms notes how late it fired; a tick later than 200 ms means
-# a task held the page's thread that long.
+# a task held the page's thread that long, or that the machine gave the web process no time.
+# Where the engine has a long-task observer its entries are kept too.
 WATCH = '''
 if (!window.__late) {
-  window.__late = { longest: 0, over: [] };
+  window.__late = { longest: 0, over: [], observed: null };
+  if ((PerformanceObserver.supportedEntryTypes || []).includes("longtask")) {
+    window.__late.observed = [];
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.__late.observed.push(Math.round(e.duration));
+    }).observe({ type: "longtask" });
+  }
   let last = performance.now();
   setInterval(() => {
     const now = performance.now();
     const late = now - last - 50;
+    const before = last;
     last = now;
     if (late > window.__late.longest) window.__late.longest = late;
-    if (late > 200) window.__late.over.push(Math.round(late));
+    if (late > 200) window.__late.over.push([performance.timeOrigin + before + 50, performance.timeOrigin + now]);
   }, 50);
 }
 '''
@@ -270,7 +317,9 @@ def browse(card, mode, minutes, step):
         app.shot(f'end-{mode}')
         return {'mode': mode, 'end': end, 'took': took, 'screens': screens, 'more': more, 'last': last_name,
                 'opened': opened, 'peak': sampler.peak(), 'at_last': at_last, 'final': sampler.samples[-1][1],
-                'samples': len(sampler.samples), 'longest': late['longest'], 'over': late['over'], 'back': back}
+                'samples': len(sampler.samples), 'longest': late['longest'],
+                'over': [(end - start, sampler.cpu_between(start, end)) for start, end in late['over']],
+                'observed': late['observed'], 'back': back}
 
 
 def report(r):
@@ -283,8 +332,19 @@ def report(r):
     print(f'  web process: {r["opened"] / MB:.0f} MB when the folder opens, highest {r["peak"] / MB:.0f} MB'
           f'{over(r["peak"] <= 700 * MB)}, {r["at_last"] / MB:.0f} MB at the last photo, {r["final"] / MB:.0f} MB '
           f'at the end{over(r["final"] <= 600 * MB)} ({r["samples"]} readings, one every 0.5 s)')
-    print(f'  longest task: {r["longest"]:.0f} ms; {len(r["over"])} over 200 ms'
-          f'{" " + str(sorted(r["over"])[-10:]) if r["over"] else ""}{over(not r["over"])}')
+    # A late tick is a long task only if the page's thread was busy meanwhile, not waiting for a
+    # processor on a loaded machine.
+    busy = sorted(round(cpu) for _, cpu in r['over'] if cpu > 200)
+    print(f'  the page\'s thread held longest: {r["longest"]:.0f} ms by a timer\'s lateness; '
+          f'{len(r["over"])} ticks over 200 ms late, {len(busy)} of them with over 200 ms of its own CPU time'
+          f'{" " + str(busy[-10:]) if busy else ""}{over(not busy)}')
+    if r['over']:
+        print(f'    the latest ticks (ms late, ms of CPU meanwhile): '
+              f'{sorted((round(w), round(c)) for w, c in r["over"])[-6:]}')
+    if r['observed'] is not None:
+        long = [d for d in r['observed'] if d > 200]
+        print(f'  long-task observer: {len(r["observed"])} tasks over 50 ms, {len(long)} over 200 ms'
+              f'{", the longest " + str(sorted(long)[-10:]) if long else ""}')
     for where, ms in r['back'].items():
         print(f'  back to {where}: thumbnails shown after {ms} ms{over(0 <= ms <= 1000)}' if ms >= 0 else
               f'  back to {where}: thumbnails NOT shown within 20 s  (OVER TARGET)')
