@@ -5,7 +5,9 @@ grid to its last photo as a user would, in two ways:
 - drag: the scroll bar dragged to the bottom and "Show more" pressed, again and again;
 - scroll: a screenful down at a time, each screen staying until its thumbnails show, "Show
   more" pressed whenever the end is reached.
-A thread reads the web process's resident memory every half second all the while. A timer in
+With --from N the scroll starts where N photos are listed, reached by dragging (the end of a
+large folder is where each "Show more" used to cost most). A thread reads the web process's
+resident memory every half second all the while. A timer in
 the page measures how late it fires: a task that holds the page's thread longer than 200 ms
 shows as a late tick (WebKitGTK has no long-task observer). Prints, per way, how long it took
 to reach the last photo, the web process's memory when the folder opens, its highest, at the
@@ -22,7 +24,7 @@ thumbnail's size, so that the time goes to the page rather than to decoding), so
 small while every tile still asks for, scales and keeps a thumbnail of its own. Scrolling shows
 about 100 photos a second here: 5,000 take under a minute, 100,000 some 15-20 minutes.
 
-    bench/thumbnail_memory.py [--photos N] [--mode drag|scroll|both] [--minutes M]
+    bench/thumbnail_memory.py [--photos N] [--mode drag|scroll|both] [--minutes M] [--from N]
         (DM_PROGRAM: the program, build-release/dunmarrow by default, else build/dunmarrow)
 """
 import argparse
@@ -197,7 +199,10 @@ if (!window.__late) {
 # two frames drawn there. Either way "Show more" at the end of what is listed.
 BROWSE = '''
 const done = arguments[arguments.length - 1];
-const drag = arguments[1] === "drag";
+// Dragging, or dragging until the photos listed reach arguments[2] and scrolling from there.
+const [mode, skip] = [arguments[1], arguments[2]];
+const lastTile = () => Math.max(0, ...[...document.querySelectorAll(".file-tile")].map((t) => Number(t.dataset.index)));
+const dragging = () => mode === "drag" || lastTile() + 1 < skip;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
 const until = Date.now() + arguments[0];
@@ -222,7 +227,7 @@ const shown = async (limit) => {
   let screens = 0;
   let more = 0;
   while (Date.now() < until) {
-    if (drag) {
+    if (dragging()) {
       sc.scrollTop = sc.scrollHeight;
       await frame();
       await frame();
@@ -270,7 +275,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 '''
 
 
-def browse(card, mode, minutes, step):
+def browse(card, mode, minutes, step, skip):
     """One start of the program, the folder browsed one way; a dict of the figures."""
     with driver.App(f'bench-thumbnails-{mode}') as app:
         app.pick(card)
@@ -292,13 +297,13 @@ def browse(card, mode, minutes, step):
         end = False
         while time.monotonic() - t0 < minutes * 60:
             try:
-                r = app.window.run_async(BROWSE, int(step * 1000), mode)
+                r = app.window.run_async(BROWSE, int(step * 1000), mode, skip)
             except RuntimeError as e:  # the driver now and then fails to read a script's answer
                 print(f'  ({e}; again)', file=sys.stderr)
                 r = {'end': False, 'screens': 0, 'more': 0}
             screens += r['screens']
             more += r['more']
-            last = app.js('return document.querySelector(".file-tile:last-child")?.dataset.index ?? 0;')
+            last = app.js('return Math.max(0, ...[...document.querySelectorAll(".file-tile")].map((t) => Number(t.dataset.index)));')
             print(f'  [{mode}] {time.monotonic() - t0:6.0f} s  {screens} screens, {more} "Show more", tile {last}: '
                   f'{sampler.samples[-1][1] / MB:.0f} MB, highest {sampler.peak() / MB:.0f} MB', file=sys.stderr)
             if r['end']:
@@ -356,6 +361,8 @@ def main():
     ap.add_argument('--picture', default='320x240', help='width x height of the photos (a camera makes 4000x3000)')
     ap.add_argument('--mode', choices=('drag', 'scroll', 'both'), default='both')
     ap.add_argument('--minutes', type=float, default=60, help='give up browsing one way after this long')
+    ap.add_argument('--from', type=int, default=0, dest='skip',
+                    help='scroll: drag to the bottom with "Show more" until this many photos are listed, then scroll')
     ap.add_argument('--step', type=float, default=20,
                     help='seconds of browsing per script (under 30: the driver waits 60 s for one)')
     args = ap.parse_args()
@@ -369,7 +376,7 @@ def main():
         os.rename(card + '.partial', card)
     print(f'program: {driver.wt.PROGRAM}; {args.photos} photos')
     for mode in (('drag', 'scroll') if args.mode == 'both' else (args.mode,)):
-        report(browse(card, mode, args.minutes, args.step))
+        report(browse(card, mode, args.minutes, args.step, args.skip if mode == 'scroll' else 0))
         sys.stdout.flush()
 
 
