@@ -1,6 +1,7 @@
 // FAT12/16/32 and exFAT: the boot sector parser, both directory-entry parsers (the exFAT one also
 // piece by piece), the chain walker, and the whole open-and-walk of a volume made of the input,
-// once on one thread and once with worker threads, which must agree.
+// once on one thread and once with worker threads, which must agree; again as the start of a
+// partition longer than the image.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -80,5 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FunctionSink sink([](Bytes) -> IoStatus { return {}; });
   for (const auto& e : listing->entries)
     if (e.size <= (1u << 20)) (void)v->volume.read_entry_data(e.data(), sink);
+
+  // The input as the start of a partition recorded longer than the image holds: the folders
+  // are read only to the image's end, and agree read ahead or not.
+  if (data[0] & 1) {
+    auto cut = open_fat_volume(WindowSource(src, 0, uint64_t{size} * 2 + 4096));
+    if (!cut) return 0;
+    auto one = build_fat_listing(cut->volume, options, 0);
+    auto two = build_fat_listing(cut->volume, options, 2);
+    if (one.has_value() != two.has_value()) __builtin_trap();
+    if (one && (one->entries.size() != two->entries.size() || one->incomplete != two->incomplete)) __builtin_trap();
+  }
   return 0;
 }

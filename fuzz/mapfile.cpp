@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "engine/imaging/mapfile.hpp"
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pos += b.size;
   });
   if (pos != len || map->current_pos > len) std::abort();
-  auto again = dm::imaging::parse_mapfile(dm::imaging::mapfile_text(*map), len);
+  // The room held for a save is never less than the text it must take.
+  const std::string text_out = dm::imaging::mapfile_text(*map);
+  if (text_out.size() > dm::imaging::mapfile_text_bound(map->block_count(), 0)) std::abort();
+  auto again = dm::imaging::parse_mapfile(text_out, len);
   if (!again || again->blocks() != map->blocks() || again->current_pos != map->current_pos ||
       again->current_phase != map->current_phase || again->totals() != map->totals())
     std::abort();

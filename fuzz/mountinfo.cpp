@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string_view> roots = {m.mount_point, m.root};
     (void)dm::root_for_path(roots, m.source);
     (void)dm::lexically_normal(m.mount_point);
+    // An overlay's layers are paths the destination check looks up by their text.
+    (void)dm::root_for_path(roots, m.upper_dir);
+    (void)dm::root_for_path(roots, m.work_dir);
   }
   (void)dm::decode_udev_name(text);
   return 0;

@@ -4,7 +4,8 @@
 // records, and closes the socket when it ends; the helper then ends too.
 //
 // It reads no argument and no environment variable, runs no other program and keeps nothing
-// between requests; it never opens anything for writing.
+// between requests; it never opens anything for writing. Before it reads its first request it
+// gives up every right it does not need (engine/os/helper_confinement).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "engine/helper/helper_server.hpp"
 #include "engine/os/disk_node.hpp"
+#include "engine/os/helper_confinement.hpp"
 
 int main() {
   // Whatever the caller left set must not change what is opened: nothing below reads the
@@ -29,12 +31,19 @@ int main() {
     std::fputs("dunmarrow-disk-helper: standard input must be the program's socket\n", stderr);
     return 2;
   }
+  const bool root = ::geteuid() == 0;
+  // Still one thread: the capability sets are each thread's own.
+  if (auto confined = dm::os::confine_disk_helper(); !confined) {
+    std::fprintf(stderr, "dunmarrow-disk-helper: could not give up the rights it does not need: %s\n",
+                 confined.error().text().c_str());
+    return 3;
+  }
   dm::os::MessageSocket socket{dm::os::File(0)};
   static const dm::os::DiskHost host;
   dm::helper::ServerEnv env;
   env.host = []() -> const dm::os::DiskHost& { return host; };
   env.open_node = dm::os::open_disk_node;
-  env.can_open_disks = ::geteuid() == 0;
+  env.can_open_disks = root;
   const int code = dm::helper::serve(socket, env);
   // Request threads may still be inside a disk's driver; the process ends without them.
   std::fflush(nullptr);

@@ -14,16 +14,19 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // Byte length of a character at s[i] that must not reach the reader as it is: a control
-// character (C0 but line feed and tab, DEL, C1) or a bidirectional embedding, override or
-// isolate (U+202A to U+202E, U+2066 to U+2069), which would let a file name from a damaged
-// disk reorder the text around it. 0 for any other character.
+// character (C0 but line feed and tab, DEL, C1), a bidirectional embedding, override or isolate
+// (U+202A to U+202E, U+2066 to U+2069) or a direction mark (U+200E, U+200F, U+061C), which
+// would let a file name from a damaged disk reorder the text around it. 0 for any other
+// character.
 size_t hidden_control_at(std::string_view s, size_t i) {
   auto u = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = u(i);
   if (c < 0x20) return c == '\n' || c == '\t' ? 0 : 1;
   if (c == 0x7F) return 1;
   if (c == 0xC2 && i + 1 < s.size() && u(i + 1) >= 0x80 && u(i + 1) <= 0x9F) return 2;
+  if (c == 0xD8 && i + 1 < s.size() && u(i + 1) == 0x9C) return 2;
   if (c == 0xE2 && i + 2 < s.size()) {
+    if (u(i + 1) == 0x80 && (u(i + 2) == 0x8E || u(i + 2) == 0x8F)) return 3;
     if (u(i + 1) == 0x80 && u(i + 2) >= 0xAA && u(i + 2) <= 0xAE) return 3;
     if (u(i + 1) == 0x81 && u(i + 2) >= 0xA6 && u(i + 2) <= 0xA9) return 3;
   }

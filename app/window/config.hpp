@@ -25,6 +25,11 @@ inline constexpr int kHeight = 800;
 inline constexpr int kMinWidth = 1024;
 inline constexpr int kMinHeight = 560;
 
+// The one switch of the command line: the window may open as root when no desktop user is
+// known (a root login). Without it the program refuses: the web view would decode a damaged
+// disk's pictures with every right on the machine.
+inline constexpr std::string_view kAllowRootWindowSwitch = "--allow-root-window";
+
 // Set only by tests that drive the window through WebKitWebDriver.
 inline constexpr const char* kAutomationVariable = "DUNMARROW_ALLOW_AUTOMATION";
 

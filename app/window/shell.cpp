@@ -9,6 +9,7 @@
 
 #include "app/command/dispatcher.hpp"
 #include "app/window/bridge.hpp"
+#include "app/window/cache_folder.hpp"
 #include "app/window/config.hpp"
 #include "app/window/main_window.hpp"
 #include "app/window/page_channel.hpp"
@@ -27,27 +28,39 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer channel) {
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageChannel*>(channel)->new_document();
 }
 
-// Tells the user, on standard error and in a dialog of plain GTK (no web content), why the
-// window will not open. A dialog nobody can answer would hang a test: automation gets the
-// line alone.
-void refuse_unsandboxed(const std::string& why, bool automation) {
-  std::fprintf(stderr, "could not open the %s window: the sandbox of the web process cannot start: %s\n",
-               std::string(kProductName).c_str(), why.c_str());
-  if (automation) return;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                             "%s cannot show the disk's files safely", std::string(kProductName).c_str());
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dialog),
-      "The pictures and files read from the disk are shown only inside a sandbox, and the sandbox "
-      "cannot start on this computer: %s.\n\nInstall the bubblewrap and xdg-dbus-proxy packages and "
-      "allow user namespaces, then open %s again.",
-      why.c_str(), std::string(kProductName).c_str());
+// Why the window will not open, in a dialog of plain GTK (no web content). A dialog nobody can
+// answer would hang a test: under automation the callers write the line on standard error alone.
+void show_refusal(const std::string& headline, const std::string& details) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             headline.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", details.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(kProductName).c_str());
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
 
+void refuse_unsandboxed(const std::string& why, bool automation) {
+  std::fprintf(stderr, "could not open the %s window: the sandbox of the web process cannot start: %s\n",
+               std::string(kProductName).c_str(), why.c_str());
+  if (automation) return;
+  const std::string product(kProductName);
+  show_refusal(product + " cannot show the disk's files safely",
+               "The pictures and files read from the disk are shown only inside a sandbox, and the sandbox "
+               "cannot start on this computer: " + why + ".\n\nInstall the bubblewrap and xdg-dbus-proxy packages "
+               "and allow user namespaces, then open " + product + " again.");
+}
+
 }  // namespace
+
+int refuse_window(const std::string& line, const std::string& headline, const std::string& details) {
+  std::fprintf(stderr, "could not open the %s window: %s\n", std::string(kProductName).c_str(), line.c_str());
+  std::fflush(stderr);
+  if (automation_asked()) return 101;
+  // Only GTK's own widgets: nothing of the page is loaded, no web process starts.
+  g_set_prgname("dunmarrow");
+  if (gtk_init_check(nullptr, nullptr)) show_refusal(headline, details);
+  return 101;
+}
 
 int run_window() {
   const bool automation = automation_asked();
@@ -65,6 +78,11 @@ int run_window() {
   // environment. Turning acceleration off altogether (the NEVER policy) saved more but left
   // WebDriver's screenshots hanging after a click.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  if (!use_own_cache_folder())
+    return refuse_window("no cache folder of its own could be made for the web process",
+                         std::string(kProductName) + " cannot open its window",
+                         "No cache folder of its own could be made, neither in your home folder nor in the "
+                         "temporary folder. Free some space or fix those folders' rights, then open it again.");
   g_set_prgname("dunmarrow");
   g_set_application_name(std::string(kProductName).c_str());
 

@@ -60,7 +60,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      // The program has one window; links to the outside go through the open_path command.
+      // The program has one window, and the page opens nothing outside it: open_path reaches
+      // only folders and reports that the program wrote.
       webkit_policy_decision_ignore(decision);
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
@@ -78,7 +79,9 @@ WebKitWebView* create_web_view(bool automation) {
   // The page's local storage (its language and theme) lives under the user's data folder and
   // outlasts the program.
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), "dunmarrow", nullptr);
-  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "dunmarrow", nullptr);
+  // The cache folder is the program's own already (use_own_cache_folder): ~/.cache/dunmarrow,
+  // where WebKit's caches always were.
+  gchar* cache_dir = g_strdup(g_get_user_cache_dir());
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                    "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);

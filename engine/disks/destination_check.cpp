@@ -15,21 +15,58 @@ void add_device(const os::DiskHost& host, os::DevNum dev, Numbers& out) {
   for (const auto& d : volume_disk_numbers(host, dev)) out.push_back(d);
 }
 
+// Overlays over overlays are followed this deep; a deeper stack (or a loop of them, which the
+// kernel would not mount) is judged by what was found on the way.
+constexpr int kMaxLayers = 8;
+
+void add_devices_under(const os::DiskHost& host, const os::PathPlace& place, const std::vector<MountEntry>& mounts,
+                       int depth, Numbers& out);
+
+void add_mount(const os::DiskHost& host, const MountEntry& m, const std::vector<MountEntry>& mounts, int depth,
+               Numbers& out);
+
+// An overlay writes into its upper and work folders, which lie on other file systems: every
+// copy-up and every new file lands there. Each is judged as a destination is: by the mount
+// that holds its path's text (which needs no right to look inside), and by its real place
+// where this user may walk to it. A folder named in another mount namespace adds what its
+// text finds.
+void add_overlay_layers(const os::DiskHost& host, const MountEntry& m, const std::vector<MountEntry>& mounts,
+                        int depth, Numbers& out) {
+  if (depth >= kMaxLayers) return;
+  std::vector<std::string_view> roots;
+  for (const auto& e : mounts) roots.push_back(e.mount_point);
+  for (const std::string* dir : {&m.upper_dir, &m.work_dir}) {
+    if (dir->empty() || dir->front() != '/') continue;
+    if (auto i = root_for_path(roots, *dir)) add_mount(host, mounts[*i], mounts, depth + 1, out);
+    if (auto place = host.locate(*dir)) add_devices_under(host, *place, mounts, depth + 1, out);
+  }
+}
+
+void add_mount(const os::DiskHost& host, const MountEntry& m, const std::vector<MountEntry>& mounts, int depth,
+               Numbers& out) {
+  if (auto dev = mount_device(host, m)) add_device(host, *dev, out);
+  add_overlay_layers(host, m, mounts, depth, out);
+}
+
 // Every block device the file system `fs` (an st_dev) and the path's real place may be on.
-// For most file systems st_dev is the block device itself; btrfs and FUSE file systems have
-// a number of their own, so the mounts are asked too.
-Numbers devices_under(const os::DiskHost& host, const os::PathPlace& place, const std::vector<MountEntry>& mounts) {
-  Numbers out;
+// For most file systems st_dev is the block device itself; btrfs, FUSE and overlay file
+// systems have a number of their own, so the mounts are asked too, and an overlay's layers
+// that take its writes are followed down.
+void add_devices_under(const os::DiskHost& host, const os::PathPlace& place, const std::vector<MountEntry>& mounts,
+                       int depth, Numbers& out) {
   if (place.block) add_device(host, *place.block, out);
   add_device(host, place.fs, out);
   for (const auto& m : mounts) {
-    if (m.dev != place.fs) continue;
-    if (auto dev = mount_device(host, m)) add_device(host, *dev, out);
+    if (m.dev == place.fs) add_mount(host, m, mounts, depth, out);
   }
   std::vector<std::string_view> roots;
   for (const auto& m : mounts) roots.push_back(m.mount_point);
-  if (auto i = root_for_path(roots, place.existing))
-    if (auto dev = mount_device(host, mounts[*i])) add_device(host, *dev, out);
+  if (auto i = root_for_path(roots, place.existing)) add_mount(host, mounts[*i], mounts, depth, out);
+}
+
+Numbers devices_under(const os::DiskHost& host, const os::PathPlace& place, const std::vector<MountEntry>& mounts) {
+  Numbers out;
+  add_devices_under(host, place, mounts, 0, out);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../bytes.hpp"
+#include "destination_check.hpp"
 #include "device_text.hpp"
 #include "disk_list.hpp"
 #include "volume_list.hpp"
@@ -96,6 +97,12 @@ std::expected<TargetEntry, CommandError> run_free_space(const os::DiskHost& host
   t.folder = write_place(host, volumes, *v).folder;
   // The folder itself, or where it would be made, decides: the user picked it, not the root.
   t.writable = host.writable(where);
+  // What lies between the folder and its disks (a link, a bind mount, an overlay whose upper
+  // layer is on the source) is judged as the copy and the save will judge it.
+  if (source && !t.on_source) {
+    auto c = check_destination(host, path, source);
+    t.on_source = !c && c.error().code == codes::destination_on_source;
+  }
   return t;
 }
 

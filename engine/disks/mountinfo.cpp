@@ -20,6 +20,21 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   return out;
 }
 
+// The value of `key=` among the comma-separated super options. The kernel writes a comma,
+// "=", white space and "\\" inside a value as an octal escape, so a raw comma always ends one.
+std::string option_value(std::string_view options, std::string_view key) {
+  size_t i = 0;
+  while (i <= options.size()) {
+    size_t end = options.find(',', i);
+    if (end == std::string_view::npos) end = options.size();
+    std::string_view opt = options.substr(i, end - i);
+    if (opt.size() > key.size() && opt.starts_with(key) && opt[key.size()] == '=')
+      return decode_mount_escapes(opt.substr(key.size() + 1));
+    i = end + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string decode_mount_escapes(std::string_view field) {
@@ -67,6 +82,10 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
     m.mount_point = decode_mount_escapes(f[4]);
     m.fs_type = decode_mount_escapes(f[dash + 1]);
     m.source = decode_mount_escapes(f[dash + 2]);
+    if (m.fs_type == "overlay" && dash + 3 < f.size()) {
+      m.upper_dir = option_value(f[dash + 3], "upperdir");
+      m.work_dir = option_value(f[dash + 3], "workdir");
+    }
     out.push_back(std::move(m));
   }
   return out;

@@ -18,6 +18,10 @@ struct MountEntry {
   std::string mount_point;
   std::string fs_type;      // "ext4", "vfat", "fuseblk", ...
   std::string source;       // "/dev/sdb1", "tmpfs", "server:/share", ...
+  // An overlay's folders that its writes go to (its "upperdir=" and "workdir=" options), as
+  // the kernel names them; empty for any other file system. Its lower layers are only read.
+  std::string upper_dir;
+  std::string work_dir;
   bool operator==(const MountEntry&) const = default;
 };
 

@@ -18,7 +18,8 @@ namespace dm::fat {
 namespace {
 
 // The largest folder each format allows: FAT ends a folder at 65,536 entries of 32 bytes,
-// exFAT at 256 MiB. What lies beyond is not read, and the folder counts as incomplete.
+// exFAT at 256 MiB. What lies beyond is not read, and the folder counts as incomplete, as does
+// a folder cut short: its chain broken, or its clusters past the end of a cut image.
 constexpr uint64_t kMaxFatDirBytes = 2ull << 20;
 constexpr uint64_t kMaxExFatDirBytes = 256ull << 20;
 // Folders are read and decoded this much at a time, so that a folder of a hundred thousand
@@ -79,6 +80,7 @@ struct DirStream {
   std::vector<Extent> extents;  // the folder's bytes in order, at most its format's largest folder
   uint64_t len = 0;             // their total
   bool beyond_limit = false;    // the folder goes on past that
+  bool cut = false;             // the folder goes on, but its chain or the image ends first
   uint64_t pos = 0;             // bytes read so far
   size_t next_extent = 0;
   uint64_t in_extent = 0;       // bytes of extents[next_extent] read so far
@@ -157,7 +159,8 @@ struct Walk {
   Walk(const FatVolume& v, const CatalogueOptions& options, unsigned workers)
       : volume(v),
         filter(build_path_filter(options.filter)),
-        decoder{v.geometry(), v.fat(), options, v.geometry().kind == FatKind::ExFat, v.window().length()} {
+        decoder{v.geometry(), v.fat(), options, v.geometry().kind == FatKind::ExFat, v.window().length()},
+        readable(readable_length(v.window())) {
     if (workers > 0) {
       pool.emplace(workers, WorkPool::Order::Newest);
       read_ahead = 2 * size_t{workers};
@@ -167,6 +170,7 @@ struct Walk {
   const FatVolume& volume;
   std::optional<std::string> filter;
   FolderDecoder decoder;
+  uint64_t readable;  // bytes of the volume that its image holds
   UniqueNames names;
   std::unordered_set<uint32_t> visited;
   uint64_t next_id = 1;
@@ -185,6 +189,25 @@ struct Walk {
   std::vector<uint8_t> dir_buf;
   std::vector<std::vector<uint8_t>> spare_bufs;
 
+  // Bytes of a window that its source holds: a partition may be recorded as longer than what
+  // was copied of it. Past that, reads give zeros, which would end a folder as if it were whole.
+  static uint64_t readable_length(const WindowSource& w) {
+    const uint64_t held = w.file()->length();
+    return held > w.offset() ? std::min(w.length(), held - w.offset()) : 0;
+  }
+
+  // Whether a chain that gave less than the folder's size ended where the folder does not.
+  // exFAT records a folder's length, and its chain must reach it. A FAT folder (and the exFAT
+  // root) is as long as its chain, which must end on an end-of-chain mark: a bad cluster, a
+  // free one, one outside the volume or one met before (a loop) cut the folder short.
+  bool chain_cut_short(const DirItem& item, const std::vector<Extent>& extents) const {
+    if (item.size != kSizeOfChain || extents.empty()) return true;
+    const FatGeometry& g = decoder.g;
+    const Extent& end = extents.back();
+    const uint64_t last = (end.offset + end.len - 1 - g.data_offset) / g.cluster_size + 2;
+    return last >= decoder.fat.size() || decoder.fat[last] <= end_of_chain_limit(g.kind);
+  }
+
   // Where the folder lies. Its chain is followed one byte further than the format allows,
   // which tells whether it goes on past that.
   DirStream open_dir(const DirItem& item) const {
@@ -196,17 +219,33 @@ struct Walk {
       return s;
     }
     const uint64_t limit = decoder.exfat ? kMaxExFatDirBytes : kMaxFatDirBytes;
-    s.extents = fat_chain_extents(g, volume.fat(), item.first_cluster, std::min(item.size, limit + 1), item.mode).extents;
+    ChainExtents chain = fat_chain_extents(g, volume.fat(), item.first_cluster, std::min(item.size, limit + 1), item.mode);
+    s.extents = std::move(chain.extents);
+    // A deleted FAT folder's size is our guess: where it ends says nothing.
+    const bool size_guessed = item.deleted && !decoder.exfat;
+    s.cut = !size_guessed && !chain.complete && chain_cut_short(item, s.extents);
     for (size_t i = 0; i < s.extents.size(); ++i) {
+      Extent& e = s.extents[i];
+      // Past the image's end the folder cannot be read. An entry the end splits is read as
+      // before, its missing bytes as zeros.
+      if (e.offset + e.len > readable) {
+        const uint64_t held = e.offset < readable ? (readable - e.offset + 31) / 32 * 32 : 0;
+        if (held < e.len) {
+          s.cut = s.cut || !size_guessed;
+          e.len = held;
+          s.extents.resize(held > 0 ? i + 1 : i);
+          if (held == 0) break;
+        }
+      }
       const uint64_t room = limit - s.len;
-      if (s.extents[i].len > room) {
+      if (e.len > room) {
         s.beyond_limit = true;
-        s.extents[i].len = room;
+        e.len = room;
         s.extents.resize(room > 0 ? i + 1 : i);
         s.len = limit;
         break;
       }
-      s.len += s.extents[i].len;
+      s.len += e.len;
     }
     return s;
   }
@@ -281,6 +320,8 @@ struct Walk {
         child.deleted = deleted;
         child.depth = item.depth + 1;
         (deleted ? deleted_dirs : live_dirs).push_back(std::move(child));
+      } else if (decoder.exfat && e.size > 0 && item.depth <= kMaxWalkDepth) {
+        ++listing.incomplete;  // a folder of recorded length whose chain cannot even start
       }
       Path path(*place.path, name);
       if (path_filter_matches(filter, path)) listing.folders.push_back(std::move(path));
@@ -331,7 +372,8 @@ struct Walk {
       if (status = read_piece(stream, buf); !status) break;
       piece = decoder.decode(item, buf, stream.pos >= stream.len);
     }
-    if (status && !stream.ended && stream.beyond_limit) ++listing.incomplete;
+    // One count for the folder, however it was cut; a folder whose end entry was met lost nothing.
+    if (status && !stream.ended && (stream.beyond_limit || stream.cut)) ++listing.incomplete;
     if (item.job)
       spare_bufs.push_back(std::move(buf));
     else

@@ -1,11 +1,14 @@
 #include "imaging_job.hpp"
 
+#include <array>
 #include <utility>
 
+#include "../bytes.hpp"
 #include "../disks/destination_check.hpp"
 #include "../ntfs/priority_areas.hpp"
 #include "../os/job_files.hpp"
 #include "../os/output_file.hpp"
+#include "../sha256.hpp"
 #include "mapfile.hpp"
 #include "source_identity.hpp"
 
@@ -57,7 +60,7 @@ bool valid_utf8(std::string_view s) {
 // at its name is refused, never followed.
 std::expected<std::optional<std::string>, CommandError> read_mapfile_text(const os::FolderHandle& folder,
                                                                           const std::string& name) {
-  auto text = os::read_whole_file(folder, name, kMaxMapfileBytes);
+  auto text = os::read_own_file(folder, name, kMaxMapfileBytes);
   if (!text) {
     if (text.error().kind == IoKind::NotFound) return std::nullopt;
     return io_error(text.error());
@@ -148,6 +151,52 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// Blocks a map may gain between two asks for room: a read and what follows it before the next
+// read (a chunk's status, the rest of a trimmed block) each split at most one block in three.
+constexpr uint64_t kBlocksBetweenAsks = 16;
+// Room taken beyond that at each growth, so that a map that keeps growing (a disk failing in
+// many places) asks the file system now and then rather than at every read.
+constexpr uint64_t kSpareBlocks = 1024;
+
+// The mapfile's saves for one run, each of which leaves room for the next: the temporary file
+// of the next save is allocated right after this one is renamed, sized for the map as it is
+// plus spare, and grown while the map grows and the destination has room.
+// When the destination fills up, the save that records the last copied bytes writes into
+// that room. A save of a text the last save already wrote is not repeated: after a stop for
+// want of room the map on disk is already the run's.
+class MapfileSaves {
+ public:
+  MapfileSaves(const os::FolderHandle& folder, const std::string& map_name, std::string comments)
+      : out_(folder, map_name, map_name + ".tmp", os::kPrivateFileMode), comments_(std::move(comments)) {}
+
+  IoStatus store(const ImagingMap& m) {
+    const std::string text = mapfile_text(m, comments_);
+    Sha256 h;
+    h.update(bytes_of(text));
+    auto digest = h.finish();
+    if (saved_ && *saved_ == digest) return {};
+    if (auto s = out_.replace(bytes_of(text)); !s) return s;
+    saved_ = digest;
+    // Room for the next save is taken while the destination surely has it; where it has
+    // not, the run learns so at its next ask, before it reads.
+    (void)make_room(m);
+    return {};
+  }
+
+  IoStatus make_room(const ImagingMap& m) {
+    const uint64_t blocks = m.block_count();
+    const uint64_t need = mapfile_text_bound(saturating_add(blocks, kBlocksBetweenAsks), comments_.size());
+    if (out_.reserved() >= need) return {};
+    const uint64_t grow = mapfile_text_bound(saturating_add(blocks + blocks / 2, kSpareBlocks), comments_.size());
+    return out_.reserve(need, grow);
+  }
+
+ private:
+  os::ReservedFile out_;
+  std::string comments_;
+  std::optional<std::array<uint8_t, 32>> saved_;
+};
+
 }  // namespace
 
 std::optional<CopyOutcome> copy_outcome(const RunOutcome& r) {
@@ -216,7 +265,6 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
 
   const std::string mapfile = mapfile_path(image);
   const std::string map_name = name + ".map";
-  const std::string tmp_name = map_name + ".tmp";
   auto text = read_mapfile_text(*folder, map_name);
   if (!text) return std::unexpected(text.error());
   if (*text) {
@@ -245,10 +293,8 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
   const bool fresh_map = !*again;
   text->reset();
   again->reset();
-  const std::string comments = identity_comment_lines(loaded->identity);
-  auto store = [&folder, &map_name, &tmp_name, &comments](const ImagingMap& m) {
-    return folder->replace_file(map_name, tmp_name, bytes_of(mapfile_text(m, comments)), os::kPrivateFileMode);
-  };
+  MapfileSaves saves(*folder, map_name, identity_comment_lines(loaded->identity));
+  auto store = [&saves](const ImagingMap& m) { return saves.store(m); };
   // A new image gets its mapfile before it grows: an image never stands long without the
   // mapfile that says whose copy it is.
   if (fresh_map)
@@ -263,6 +309,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
     FileImage target(std::move(*file));
     ImagingRun run(std::move(loaded->map), mapfile, *src, device_liveness(*src), *job, target, env.clock, env.sleep);
     run.store = store;
+    run.make_room = [&saves](const ImagingMap& m) { return saves.make_room(m); };
     RunOutcome end = run_phases(run, ctx);
     outcome = copy_outcome(end);
     if (!outcome) {
@@ -289,7 +336,9 @@ std::optional<ExistingCopy> existing_copy(const std::string& image, const std::o
   auto [dir, name] = os::split_path(image);
   auto folder = os::FolderHandle::open(dir.empty() ? "." : dir);
   if (!folder || name.empty()) return std::nullopt;
-  auto text = os::read_whole_file(*folder, name + ".map", kMaxMapfileBytes);
+  // Another user's image or mapfile is no copy of the user's, to resume or to call complete.
+  if (!folder->check_own_file(name)) return std::nullopt;
+  auto text = os::read_own_file(*folder, name + ".map", kMaxMapfileBytes);
   if (!text || !valid_utf8(*text)) return std::nullopt;
   // Another disk's copy is no copy of this one: never offered for resuming, never complete.
   if (const SourceIdentity recorded = parse_identity_comments(*text); source && recorded.recorded()) {

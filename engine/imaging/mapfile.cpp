@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "../bytes.hpp"
 #include "../os/output_file.hpp"
 
 namespace dm::imaging {
@@ -128,6 +129,18 @@ std::optional<BlockLine> block_line(std::string_view line) {
 
 std::string mapfile_path(const std::string& image_path) { return image_path + ".map"; }
 
+namespace {
+
+// The fixed pieces of the text, shared with its bound so that the two never drift apart.
+constexpr std::string_view kStatusHeader = "# current_pos  current_status  current_pass\n";
+constexpr std::string_view kAfterPos = "     ";
+constexpr std::string_view kAfterPhase = "               1\n#      pos        size  status\n";
+constexpr std::string_view kBetween = "  ";
+// "0x" and 16 hexadecimal digits: the widest number append_number writes.
+constexpr uint64_t kWidestNumber = 18;
+
+}  // namespace
+
 std::string mapfile_text(const ImagingMap& map, std::string_view comments) {
   std::string out;
   out.reserve(160 + comments.size() + map.block_count() * 32);
@@ -135,20 +148,27 @@ std::string mapfile_text(const ImagingMap& map, std::string_view comments) {
   out += kMapfileCreator;
   out += '\n';
   out += comments;
-  out += "# current_pos  current_status  current_pass\n";
+  out += kStatusHeader;
   append_number(out, map.current_pos);
-  out += "     ";
+  out += kAfterPos;
   out += phase_letter(map.current_phase);
-  out += "               1\n#      pos        size  status\n";
+  out += kAfterPhase;
   map.for_each_block([&](const MapBlock& b) {
     append_number(out, b.pos);
-    out += "  ";
+    out += kBetween;
     append_number(out, b.size);
-    out += "  ";
+    out += kBetween;
     out += status_letter(b.status);
     out += '\n';
   });
   return out;
+}
+
+uint64_t mapfile_text_bound(uint64_t blocks, uint64_t comments_size) {
+  const uint64_t head = 2 + kMapfileCreator.size() + 1 + comments_size + kStatusHeader.size() + kWidestNumber +
+                        kAfterPos.size() + 1 + kAfterPhase.size();
+  const uint64_t line = kWidestNumber + kBetween.size() + kWidestNumber + kBetween.size() + 1 + 1;
+  return saturating_add(head, blocks > UINT64_MAX / line ? UINT64_MAX : blocks * line);
 }
 
 std::vector<std::string_view> mapfile_lines(std::string_view text) {

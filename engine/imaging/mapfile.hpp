@@ -27,6 +27,10 @@ std::string mapfile_path(const std::string& image_path);
 // each ended by a line feed: the source's identity) follow the header line.
 std::string mapfile_text(const ImagingMap& map, std::string_view comments = {});
 
+// The most bytes mapfile_text gives for a map of `blocks` blocks with `comments_size` bytes
+// of comments, every number at its widest: the room a save of such a map needs.
+uint64_t mapfile_text_bound(uint64_t blocks, uint64_t comments_size);
+
 // The data lines: comments and blank lines dropped (anywhere), lines trimmed of white space,
 // a carriage return before each line feed ignored.
 std::vector<std::string_view> mapfile_lines(std::string_view text);

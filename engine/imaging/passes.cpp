@@ -134,6 +134,8 @@ IoStatus save_mapfile(ImagingRun& run) {
 
 RunOutcome read_chunk(ImagingRun& run, uint64_t pos, uint64_t len, uint64_t& errors) {
   if (run.job.cancel.is_cancelled()) return RunOutcome::halt(StopKind::Cancelled);
+  if (run.make_room)
+    if (auto r = run.make_room(run.map); !r) return stop_for_save_error(r.error());
   // The buffer is missing only when it could not be allocated; a read into nothing must
   // never pass for a chunk that was copied.
   if (len > run.buffer().size())
@@ -297,6 +299,8 @@ RunOutcome sector_pass(ImagingRun& run, BlockStatus status, ProgressContext& ctx
 
 RunOutcome run_phases(ImagingRun& run, ProgressContext& ctx) {
   auto start = [&](ImagingPhase p) -> RunOutcome {
+    if (run.make_room)
+      if (auto r = run.make_room(run.map); !r) return stop_for_save_error(r.error());
     run.map.current_phase = p;
     if (auto s = save_mapfile(run); !s) return RunOutcome::halt(StopKind::IoError, s.error());
     return RunOutcome::go();

@@ -120,6 +120,11 @@ class ImagingRun {
   // How the mapfile is stored; unset, store_mapfile at `mapfile`. The imaging job stores it in
   // the folder it checked, with the source's identity.
   std::function<IoStatus(const ImagingMap&)> store;
+  // Makes sure that the next save of the map finds room on the destination, whatever the
+  // image takes meanwhile. Asked before every read and every change of phase, so that a
+  // destination that fills up stops the run while the map can still be saved; a failure
+  // stops the run (destination-full when the room is not there). Unset: nothing to make.
+  std::function<IoStatus(const ImagingMap&)> make_room;
 
   std::span<uint8_t> buffer() { return {buffer_.get(), buffer_len_}; }
 

@@ -12,6 +12,11 @@ namespace dm::imaging {
 
 namespace {
 
+// The model as the mapfile records it: vendor and product from the disk list.
+std::string disk_model(const DiskRecord& disk) {
+  return disk.vendor.empty() || disk.product.empty() ? disk.vendor + disk.product : disk.vendor + " " + disk.product;
+}
+
 constexpr std::string_view kPrefix = "source ";
 constexpr std::string_view kMediumHash = "sha256:";
 constexpr uint64_t kFingerprintBytes = 64 * 1024;
@@ -194,13 +199,19 @@ std::optional<std::string> medium_fingerprint(const Source& source) {
   return std::string(kMediumHash) + hash.finish_hex();
 }
 
+bool identity_names_disk(const SourceIdentity& recorded, const DiskRecord& disk) {
+  if (recorded.damaged || (recorded.model.empty() && recorded.serial.empty())) return false;
+  if (!recorded.model.empty() && recorded.model != disk_model(disk)) return false;
+  if (!recorded.serial.empty() && recorded.serial != disk.serial) return false;
+  return !recorded.size || disk.size == 0 || *recorded.size == disk.size;
+}
+
 SourceIdentity source_identity(const os::DiskHost& host, const std::string& path, const Source& source) {
   SourceIdentity id;
   id.size = source.length();
   if (path.starts_with("/dev/") && path.find('/', 5) == std::string::npos) {
     if (auto disk = query_disk(host, path.substr(5), std::nullopt)) {
-      id.model = disk->vendor.empty() || disk->product.empty() ? disk->vendor + disk->product
-                                                               : disk->vendor + " " + disk->product;
+      id.model = disk_model(*disk);
       id.serial = disk->serial;
     }
   }

@@ -51,6 +51,12 @@ SourceIdentity merged_identity(SourceIdentity recorded, const SourceIdentity& cu
 // given at formatting). None when any of them cannot be read.
 std::optional<std::string> medium_fingerprint(const Source& source);
 
+// Whether `disk`, as the disk list gives it now, may be the disk that `recorded` names: every
+// one of model, serial and size that both sides know is the same, and the record names the disk
+// by a model or a serial at all (a size alone, or a medium, which would mean reading every
+// disk, names none). A damaged record names none.
+bool identity_names_disk(const SourceIdentity& recorded, const DiskRecord& disk);
+
 // What the machine says of the disk at `path` (its model and serial, by exact path from the
 // disk list) and its length; the medium from its sectors.
 SourceIdentity source_identity(const os::DiskHost& host, const std::string& path, const Source& source);

@@ -33,7 +33,7 @@ DesktopPrograms::DesktopPrograms(DesktopUserLookup who, const EnvLookup& env, Pr
 
 IoStatus DesktopPrograms::refusal() const {
   // EPERM's code ("access-denied"), with the reason in words.
-  std::string why = who_.problem.empty() ? "neither PKEXEC_UID nor SUDO_UID names the user who started it"
+  std::string why = who_.problem.empty() ? "neither PKEXEC_UID nor SUDO_UID names a user other than root"
                                          : who_.problem;
   return io_fail(IoKind::PermissionDenied,
                  "Dunmarrow runs as root and starts no program as root, but cannot tell who sits at the desktop: " +

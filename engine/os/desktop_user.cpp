@@ -21,7 +21,9 @@ std::optional<uid_t> parse_uid(const std::string& text) {
   return static_cast<uid_t>(value);
 }
 
-std::optional<DesktopUser> account(uid_t uid) {
+}  // namespace
+
+std::optional<DesktopUser> system_account(uid_t uid) {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
@@ -43,12 +45,25 @@ std::optional<DesktopUser> account(uid_t uid) {
   return user;
 }
 
+namespace {
+
 bool exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
+
+std::expected<DesktopUser, std::string> desktop_account(uid_t uid) {
+  auto user = system_account(uid);
+  if (!user) return std::unexpected("no account has the uid " + std::to_string(uid));
+  struct stat st {};
+  if (!user->home.starts_with("/") || ::stat(user->home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != uid)
+    return std::unexpected("the account " + user->name + " (uid " + std::to_string(uid) +
+                           ") has no home folder of its own (" + user->home + ")");
+  return *user;
+}
 
 EnvLookup process_env() {
   return [](const std::string& name) -> std::optional<std::string> {
@@ -58,7 +73,7 @@ EnvLookup process_env() {
   };
 }
 
-DesktopUserLookup find_desktop_user(uid_t euid, const EnvLookup& env) {
+DesktopUserLookup find_desktop_user(uid_t euid, const EnvLookup& env, const AccountLookup& accounts) {
   DesktopUserLookup lookup;
   if (euid != 0) return lookup;
   lookup.running_as_root = true;
@@ -66,12 +81,17 @@ DesktopUserLookup find_desktop_user(uid_t euid, const EnvLookup& env) {
     const auto text = env(variable);
     if (!text) continue;
     const auto uid = parse_uid(*text);
-    if (!uid || *uid == 0) {
-      lookup.problem = std::string(variable) + " is not the uid of a user: " + *text;
+    if (!uid) {
+      lookup.problem = std::string(variable) + " is not the uid of a user: \"" + *text + "\"";
       return lookup;
     }
-    lookup.user = account(*uid);
-    if (!lookup.user) lookup.problem = "no account has the uid " + *text + " of " + variable;
+    // Root itself went through sudo or pkexec: nobody else is at the desktop.
+    if (*uid == 0) return lookup;
+    auto account = accounts(*uid);
+    if (account)
+      lookup.user = std::move(*account);
+    else
+      lookup.problem = std::string(variable) + " names no user the program can run as: " + account.error();
     return lookup;
   }
   return lookup;
@@ -83,8 +103,10 @@ std::vector<std::string> desktop_user_environment(const DesktopUser& user, const
       "HOME=" + user.home, "USER=" + user.name, "LOGNAME=" + user.name, "SHELL=" + user.shell,
       "PATH=/usr/local/bin:/usr/bin:/bin",
   };
-  for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE",
-                           "LC_MESSAGES", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION"}) {
+  for (const char* name :
+       {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE", "LC_ALL", "LC_ADDRESS", "LC_COLLATE",
+        "LC_CTYPE", "LC_IDENTIFICATION", "LC_MEASUREMENT", "LC_MESSAGES", "LC_MONETARY", "LC_NAME", "LC_NUMERIC",
+        "LC_PAPER", "LC_TELEPHONE", "LC_TIME", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION"}) {
     if (const auto value = env(name)) out.push_back(std::string(name) + "=" + *value);
   }
   // Under pkexec the runtime folder and the session bus are root's or gone; the user's own are

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,21 +26,36 @@ struct DesktopUser {
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 EnvLookup process_env();
 
-// The user to run desktop programs as: nothing when the program does not run as root (it
-// already is that user) or when root started it directly; otherwise the user named by
-// PKEXEC_UID (pkexec) or else SUDO_UID (sudo). A uid that is not a plain decimal number, is 0
-// or names no account gives nothing, and the caller then runs nothing as root in its place.
+// The account of a uid that a program may be handed to, or why it may not: none has the uid, or
+// it is a system account with no home folder of its own (nobody's /nonexistent, a daemon's /)
+// where the window's settings and files could go. The account's home must be an existing
+// folder that the account owns.
+using AccountLookup = std::function<std::expected<DesktopUser, std::string>(uid_t)>;
+std::expected<DesktopUser, std::string> desktop_account(uid_t uid);
+// The account as the system lists it, home or not.
+std::optional<DesktopUser> system_account(uid_t uid);
+
+// Who the program runs for when it runs as root, from PKEXEC_UID (pkexec) or else SUDO_UID
+// (sudo). Three outcomes as root:
+// - `user`: a usable account is named: the program runs as that person;
+// - neither `user` nor `problem`: nobody but root is named (no variable, as after a root login,
+//   or a uid of 0, root starting it through sudo or pkexec);
+// - `problem`: a variable is there but names no usable account (not a plain decimal number, no
+//   account, no home of its own). The program must not start: running as root in that
+//   person's place would be exactly what they did not ask for.
 struct DesktopUserLookup {
   bool running_as_root = false;
   std::optional<DesktopUser> user;
-  std::string problem;  // why no user was found although the program runs as root
+  std::string problem;
 };
-DesktopUserLookup find_desktop_user(uid_t euid, const EnvLookup& env);
+DesktopUserLookup find_desktop_user(uid_t euid, const EnvLookup& env, const AccountLookup& accounts = desktop_account);
 
-// The environment of a desktop program started as `user`: the user's own HOME, USER, LOGNAME,
-// SHELL and a plain PATH; the display (DISPLAY, XAUTHORITY, WAYLAND_DISPLAY), language and
-// session bus taken from `env`, or, for the session bus and runtime folder, from the user's
-// own /run/user/<uid> when the program's environment (pkexec's is wiped) has none.
+// The environment of the user's programs, and of the window itself once root is given up: an
+// allow-list, nothing else of root's. The user's own HOME, USER, LOGNAME, SHELL and a plain
+// PATH; the display (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY), the language (LANG, LANGUAGE,
+// LC_*) and what the desktop is (XDG_CURRENT_DESKTOP, XDG_SESSION_TYPE, DESKTOP_SESSION) taken
+// from `env`; the runtime folder and session bus when they are the user's own, or else from
+// the user's /run/user/<uid> (pkexec's environment has neither).
 std::vector<std::string> desktop_user_environment(const DesktopUser& user, const EnvLookup& env,
                                                   const std::string& runtime_root = "/run/user");
 

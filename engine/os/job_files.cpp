@@ -38,4 +38,12 @@ IoResult<std::string> read_whole_file(const FolderHandle& folder, std::string_vi
   return read_opened(*file, max);
 }
 
+IoResult<std::string> read_own_file(const FolderHandle& folder, std::string_view name, uint64_t max) {
+  auto file = folder.open_read(name);
+  if (!file) return std::unexpected(file.error());
+  // Its other names would keep their bytes: the file is only read, and replaced by a rename.
+  if (auto own = check_own(folder.path_of(name), file->fd(), false); !own) return std::unexpected(own.error());
+  return read_opened(*file, max);
+}
+
 }  // namespace dm::os

@@ -18,4 +18,8 @@ IoResult<std::string> read_whole_file(const std::string& path, uint64_t max);
 // The same for the file `name` in an output folder, a link at the name refused (never followed).
 IoResult<std::string> read_whole_file(const FolderHandle& folder, std::string_view name, uint64_t max);
 
+// The same for a file whose text decides what the program does (the mapfile): only when it is
+// the user's own (check_own, on the open file); another user's is an InvalidInput error.
+IoResult<std::string> read_own_file(const FolderHandle& folder, std::string_view name, uint64_t max);
+
 }  // namespace dm::os

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <random>
+#include <vector>
 
 namespace dm::os {
 
@@ -79,6 +81,31 @@ std::unexpected<IoError> refuse_entry(const std::string& path, EntryKind kind, s
                      : kind == EntryKind::Regular ? "a file"
                                                   : "a device, FIFO or socket";
   return io_fail(IoKind::InvalidInput, path + " is " + what + ", not " + std::string(wanted));
+}
+
+// File systems that keep no owner per file (FAT, exFAT, NTFS through the kernel): every file
+// shows the owner the mount was given, so the owner tells nothing of who made it.
+bool keeps_no_owners(int fd_on_it) {
+  struct statfs fs {};
+  if (::fstatfs(fd_on_it, &fs) != 0) return false;
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0x4d44:      // MSDOS_SUPER_MAGIC (vfat)
+    case 0x2011BAB0:  // EXFAT_SUPER_MAGIC
+    case 0x7366746e:  // NTFS3_SUPER_MAGIC
+    case 0x5346544e:  // NTFS_SB_MAGIC
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The rule of check_own for a file's stat; `fd_on_it` is any descriptor on its file system.
+IoStatus own_file(const std::string& path, const struct stat& st, bool one_link, int fd_on_it) {
+  std::string why;
+  if (st.st_uid != ::geteuid() && !keeps_no_owners(fd_on_it)) why = "it belongs to another user";
+  else if (one_link && st.st_nlink != 1) why = "it has other names (hard links) that would be written through";
+  if (why.empty()) return {};
+  return io_fail(IoKind::InvalidInput, path + " is not the user's own file: " + why);
 }
 
 }  // namespace
@@ -285,11 +312,45 @@ IoResult<OutputFile> FolderHandle::open_image(std::string_view name) const {
   auto e = entry(name);
   if (!e) return std::unexpected(e.error());
   if (e->kind != EntryKind::Missing && e->kind != EntryKind::Regular) return refuse_entry(path_of(name), e->kind, "a file");
-  auto fd = open_regular(name, O_RDWR | O_CREAT | O_NONBLOCK, kPrivateFileMode);
+  // Asked by name first only so that another user's file is refused as such rather than with
+  // whatever its mode makes the open answer; the open descriptor below decides.
+  if (auto own = check_own_file(name); !own) return std::unexpected(own.error());
+  // A file this open creates is ours by its making, whatever owner the file system shows (a
+  // FAT volume mounted for everyone gives every file the mount's owner).
+  const int made = openat_retrying(fd_, std::string(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                   kPrivateFileMode);
+  if (made >= 0) {
+    OutputFile f(made);
+    if (auto c = check_here(made); !c) return std::unexpected(c.error());
+    return f;
+  }
+  if (errno != EEXIST) return os_fail(errno);
+  auto fd = open_regular(name, O_RDWR | O_NONBLOCK, 0);
   if (!fd) return std::unexpected(fd.error());
   OutputFile f(*fd);
   if (auto c = check_here(*fd); !c) return std::unexpected(c.error());
+  if (auto own = check_own(path_of(name), *fd, true); !own) return std::unexpected(own.error());
+  // An image left with looser rights (by another tool, or made before this rule) is made the
+  // user's alone before a byte of the disk goes into it.
+  if (::fchmod(*fd, kPrivateFileMode) != 0) return os_fail(errno);
   return f;
+}
+
+IoStatus FolderHandle::check_own_file(std::string_view name) const {
+  if (!is_plain_name(name)) return not_a_name(name);
+  struct stat st {};
+  if (::fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    return os_fail(errno);
+  }
+  if (!S_ISREG(st.st_mode)) return {};
+  return own_file(path_of(name), st, true, fd_);
+}
+
+IoStatus check_own(const std::string& path, int fd, bool one_link) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os_fail(errno);
+  return own_file(path, st, one_link, fd);
 }
 
 IoResult<File> FolderHandle::open_read(std::string_view name) const {
@@ -382,6 +443,108 @@ IoStatus FolderHandle::sync_filesystem() const {
 }
 
 IoResult<OpenedPlace> FolderHandle::place() const { return opened_place(fd_); }
+
+ReservedFile::ReservedFile(const FolderHandle& folder, std::string name, std::string tmp_name, mode_t mode)
+    : folder_(folder), name_(std::move(name)), tmp_name_(std::move(tmp_name)), mode_(mode) {}
+
+ReservedFile::~ReservedFile() { drop(); }
+
+void ReservedFile::drop() {
+  if (!tmp_.is_open()) return;
+  (void)tmp_.close();
+  (void)folder_.remove(tmp_name_);
+  held_ = 0;
+}
+
+IoStatus ReservedFile::make_temporary() {
+  struct stat st {};
+  if (::fstatat(folder_.fd_, tmp_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // Only a regular file of the user's own is taken for one a crash left; another name of it
+    // elsewhere keeps its bytes, as only this name goes.
+    if (!S_ISREG(st.st_mode)) return refuse_entry(folder_.path_of(tmp_name_), entry_of(st).kind, "a file");
+    if (auto own = own_file(folder_.path_of(tmp_name_), st, false, folder_.fd_); !own) return own;
+    if (auto r = folder_.remove(tmp_name_); !r && r.error().os_code != ENOENT) return r;
+  } else if (errno != ENOENT) {
+    return os_fail(errno);
+  }
+  auto tmp = folder_.create_new(tmp_name_, mode_);
+  if (!tmp) return std::unexpected(tmp.error());
+  tmp_ = std::move(*tmp);
+  held_ = 0;
+  return {};
+}
+
+IoStatus ReservedFile::allocate(uint64_t len) {
+  if (len > static_cast<uint64_t>(INT64_MAX)) return os_fail(EFBIG);
+  int r = 0;
+  do {
+    r = ::fallocate(tmp_.fd_, 0, 0, static_cast<off_t>(len));
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return {};
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return os_fail(errno);
+  // No fallocate here (FAT, exFAT, some FUSE file systems): zeros written hold the room too.
+  static constexpr size_t kChunk = 64 << 10;
+  static const std::vector<uint8_t> zeros(kChunk, 0);
+  for (uint64_t at = held_; at < len;) {
+    auto n = tmp_.pwrite_some(at, std::span<const uint8_t>(zeros).first(static_cast<size_t>(std::min<uint64_t>(kChunk, len - at))));
+    if (!n && n.error().is_interrupted()) continue;
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) return os_fail(ENOSPC);
+    at += *n;
+  }
+  return {};
+}
+
+IoStatus ReservedFile::reserve(uint64_t need, uint64_t grow_to) {
+  if (held_ >= need) return {};
+  if (!tmp_.is_open())
+    if (auto m = make_temporary(); !m) return m;
+  const uint64_t target = std::max(need, grow_to);
+  if (auto a = allocate(target); !a) {
+    // What was held before stays held; whatever part of the growth was taken goes back.
+    (void)tmp_.set_length(held_);
+    if (held_ == 0) drop();
+    return a;
+  }
+  held_ = target;
+  return {};
+}
+
+IoStatus ReservedFile::replace(std::span<const uint8_t> bytes) {
+  if (!tmp_.is_open())
+    if (auto m = make_temporary(); !m) return m;
+  // A half-written file left beside the real one would only fill a disk that is already full
+  // and puzzle whoever looks into the folder; the file at the name is still the valid one.
+  auto abandon = [&](IoStatus why) {
+    (void)tmp_.close();
+    (void)folder_.remove(tmp_name_);
+    held_ = 0;
+    return why;
+  };
+  uint64_t done = 0;
+  while (done < bytes.size()) {
+    auto n = tmp_.pwrite_some(done, bytes.subspan(static_cast<size_t>(done)));
+    if (!n && n.error().is_interrupted()) continue;
+    if (!n) return abandon(std::unexpected(n.error()));
+    if (*n == 0) return abandon(io_fail(IoKind::Other, "nothing could be written to " + folder_.path_of(tmp_name_)));
+    done += *n;
+  }
+  // The room held past the text goes back; the file is exactly the text, as one never held.
+  if (held_ > bytes.size())
+    if (auto t = tmp_.set_length(bytes.size()); !t) return abandon(t);
+  auto synced = tmp_.sync();
+  // close can report a delayed write error on some file systems (NFS); count it too.
+  auto closed = tmp_.close();
+  held_ = 0;
+  if (!synced) return abandon(synced);
+  if (!closed) return abandon(closed);
+  if (auto r = folder_.rename(tmp_name_, name_); !r) return abandon(r);
+  // The rename is durable only once the folder is. Folders on file systems that cannot sync
+  // them answer EINVAL; the rename itself has then already done all that can be done.
+  auto s = fsync_fd(folder_.fd_);
+  if (!s && s.error().os_code != EINVAL && s.error().os_code != EROFS) return s;
+  return {};
+}
 
 IoStatus replace_file(const std::string& path, const std::string& tmp_path, std::span<const uint8_t> bytes,
                       mode_t mode) {

@@ -81,6 +81,7 @@ class OutputFile {
 
  private:
   friend class FolderHandle;
+  friend class ReservedFile;
   explicit OutputFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
@@ -119,10 +120,16 @@ class FolderHandle {
   // A new file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW: EEXIST when anything, a link too,
   // has the name, so no file of the user's is ever opened or truncated.
   IoResult<OutputFile> create_new(std::string_view name, mode_t mode) const;
-  // The image: O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, mode 0600, never truncated (an image
-  // being resumed keeps its bytes). Anything but a regular file at the name is refused before
-  // the open and again on the descriptor, so no device or FIFO is ever opened for writing.
+  // The image: O_RDWR | O_NOFOLLOW | O_NONBLOCK, made new (O_CREAT | O_EXCL, mode 0600) where
+  // nothing has the name, never truncated (an image being resumed keeps its bytes). Anything
+  // but a regular file at the name is refused before the open and again on the descriptor, so
+  // no device or FIFO is ever opened for writing; so is an existing file that is not the
+  // user's own (check_own on the descriptor), which is otherwise made 0600.
   IoResult<OutputFile> open_image(std::string_view name) const;
+  // Whether the regular file at the name, asked by name (links not followed), is the user's
+  // own with one link (check_own); nothing there, or no regular file, passes. For a clear
+  // answer before an open; what decides is the check on the open descriptor.
+  IoStatus check_own_file(std::string_view name) const;
   // A file of ours read back (the mapfile): O_RDONLY | O_NOFOLLOW | O_NONBLOCK, a regular file
   // only. NotFound when nothing has the name.
   IoResult<File> open_read(std::string_view name) const;
@@ -150,6 +157,7 @@ class FolderHandle {
   std::string path_of(std::string_view name) const;
 
  private:
+  friend class ReservedFile;
   FolderHandle(int fd, uint64_t dev, std::string path) : fd_(fd), dev_(dev), path_(std::move(path)) {}
   // A file made or opened here must lie on this folder's file system.
   IoStatus check_here(int fd) const;
@@ -160,6 +168,52 @@ class FolderHandle {
   uint64_t dev_ = 0;
   std::string path_;
 };
+
+// A file replaced whole (the mapfile) whose next version always finds room on its volume.
+// Its temporary file is made ahead of the save and kept allocated (fallocate; zeros written
+// where the file system has no fallocate) to a size the caller names, so that when the
+// destination fills up, the save writes into space already held rather than asking for
+// more. A replace writes the bytes into that file (or a new one when none is held), cuts it
+// to their length, fsyncs it, renames it over the name and fsyncs the folder; the
+// reservation is then the file and is no longer held. The temporary file is ours alone: a
+// stale one of the user's own (a crash) is removed, anything else at its name refused.
+class ReservedFile {
+ public:
+  // `folder` must outlive this.
+  ReservedFile(const FolderHandle& folder, std::string name, std::string tmp_name, mode_t mode);
+  ReservedFile(const ReservedFile&) = delete;
+  ReservedFile& operator=(const ReservedFile&) = delete;
+  // A reservation still held is removed: it would only take room and puzzle the user.
+  ~ReservedFile();
+
+  // At least `need` bytes held: when less is, the temporary file is made (if missing) and
+  // grown to `grow_to` (at least `need`). A failure (StorageFull where there is no room)
+  // keeps whatever was held before the call.
+  IoStatus reserve(uint64_t need, uint64_t grow_to);
+  uint64_t reserved() const { return held_; }
+  IoStatus replace(std::span<const uint8_t> bytes);
+
+ private:
+  // The temporary file made new, a stale one of the user's own removed first.
+  IoStatus make_temporary();
+  // Grows the open temporary file to `len` bytes of held room.
+  IoStatus allocate(uint64_t len);
+  void drop();
+
+  const FolderHandle& folder_;
+  std::string name_;
+  std::string tmp_name_;
+  mode_t mode_;
+  OutputFile tmp_;
+  uint64_t held_ = 0;
+};
+
+// A file found at a name of ours is used only when it is the user's own: owned by the user
+// this process runs as (else another local user made it, to read what goes into it or to
+// decide what it says; on FAT, exFAT and NTFS, which keep no owner per file, any owner), and,
+// with `one_link`, having no other name a write would go through. Judged on the open file `fd`.
+// InvalidInput "PATH is not the user's own file: WHY" otherwise.
+IoStatus check_own(const std::string& path, int fd, bool one_link);
 
 // Writes the file `path` with `bytes` in the user's folder that holds it: through a temporary
 // file and a rename (FolderHandle::replace_file), so a link at the name is replaced, never

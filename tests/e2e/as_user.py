@@ -3,7 +3,8 @@ as an unprivileged user (nobody, with a home of its own), and only the disk help
 started through a stand-in for pkexec that the test makes as root. A healthy loop device is
 checked, copied into the home, analysed and saved into the home; then every file made belongs
 to the user, the program and each web process run as the user with no capabilities, and each
-web process runs in namespaces of its own (WebKit's bubblewrap sandbox)."""
+web process runs in namespaces of its own (WebKit's bubblewrap sandbox); the program is not
+dumpable."""
 import atexit
 import os
 import pwd
@@ -137,6 +138,11 @@ def check_processes(app, user, program):
         equal(s.get('Uid'), want_ids, f'{what} runs as {user.name}')
         equal(s.get('Gid'), '\t'.join([str(user.gid)] * 4), f'{what} runs in {user.name}\'s group')
         equal(int(s.get('CapEff', '1'), 16), 0, f'{what} has no capabilities')
+    for pid in main:
+        # Not dumpable, though the user started it: no other program of theirs can attach to it
+        # or take the helper's socket from it; its /proc files stay root's.
+        owners = [os.stat(f'/proc/{pid}/{name}').st_uid for name in ('status', 'fd', 'environ')]
+        equal(owners, [0, 0, 0], f'the program ({pid}) is not dumpable')
     if main:
         outside = namespaces(main[0])
         for pid in web:

@@ -6,7 +6,7 @@ goes to build/e2e-screenshots/. The healthy one again as an unprivileged user, w
 helper as root (tests/e2e/as_user.py). Skipped (77) without root, loop devices, FUSE, Xvfb or
 WebKitWebDriver; under CI a missing one is a failure.
 
-    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged|full|user ...]"""
+    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged|full|unreadable|user ...]"""
 import hashlib
 import os
 import random
@@ -72,9 +72,13 @@ class mounted:
         return False
 
 
+BACK = '.screen-footer .footer-start .btn'
+
+
 def analysis(app):
     """The analysis after the copy, to its offer of a deep search."""
     app.wait('the analysis', '!!document.querySelector(".an-offer")', 120)
+    check(app.text(BACK) == 'Back', f'{app.journey}: the analysis after a copy has Back: {app.text(".screen-footer")!r}')
     app.shot('analysis')
     app.click('.footer-end .btn-primary')
     app.wait('the file browser', '!!document.querySelector(".tree-row")')
@@ -284,6 +288,7 @@ def failing():
         app.shot('alert')
         app.click('.choice-card.recommended .btn-primary')
         app.wait('the lab screen', '!!document.querySelector(".lab-steps")')
+        unwritable_report_folder(app, w)
         app.pick(labdir)
         app.click('.screen-footer .btn-primary')
         app.wait('the diagnosis report', '!!document.querySelector(".lab-saved")')
@@ -349,6 +354,10 @@ def failing():
               f'the card counts them: {app.text(".rp-metric:nth-child(2)")!r}')
         check('Dunmarrow report.txt' in app.text('.rp-metric:nth-child(2) .rp-metric-hint'),
               f'the card says where the list is: {app.text(".rp-metric:nth-child(2)")!r}')
+        # The end screen names them too, so the user knows which photos to look at.
+        named = app.js('return [...document.querySelectorAll(".rp-faulty li")].map(e => '
+                       'e.textContent.replace(/[\\u2066-\\u2069]/g, ""));')
+        equal(named, [f'{n} (Damaged)' for n in damaged][:5], 'the end screen names the damaged files')
 
         whole = os.path.join(w, 'whole.img')
         with common.DmCmd() as d:
@@ -366,6 +375,77 @@ def failing():
     with open(src, 'rb') as f:
         source = f.read()
     common.image_matches_outside(image, source, size, bad, 'the continued image')
+
+
+def unwritable_report_folder(app, w):
+    """The diagnosis report into a folder that cannot be written: the screen says the folder is
+    refused and offers another, and says nothing of the disk or of administrator rights. The
+    folder is made immutable, which refuses even root (EPERM); a file system that knows no such
+    flag skips this part."""
+    locked = os.path.join(w, 'locked')
+    os.mkdir(locked)
+    if common.run('chattr', '+i', locked, check=False).returncode != 0:
+        print(f'{app.journey}: no immutable folders here (chattr +i); the refused report folder is not tried')
+        return
+    try:
+        app.pick(locked)
+        app.click('.screen-footer .btn-primary')
+        app.wait('the refused folder', '!!document.querySelector(".screen-content .erro-box")')
+        said = app.text('.screen-content .erro-box')
+        check(said.startswith('The system does not allow Dunmarrow to write in this folder. Choose another folder'),
+              f'the lab screen names the folder: {said!r}')
+        check('administrator' not in said and 'disk' not in said, f'and not the disk: {said!r}')
+        check(not os.listdir(locked), f'nothing written into the locked folder: {os.listdir(locked)}')
+        check(not app.js('return document.querySelector(".screen-footer .btn-primary").disabled;'),
+              'another folder can be picked')
+        app.shot('lab-folder-refused')
+    finally:
+        common.run('chattr', '-i', locked, check=False)
+
+
+def unreadable():
+    """A disk whose volume we cannot read (an ext4 disk picked by mistake): after the copy, "We
+    found no files", a deep search that finds nothing either, then Back to the disk screen; the
+    image and its map stay, and the same disk's destination offers that copy again."""
+    w = common.workdir()
+    src = os.path.join(w, 'ext4.img')
+    common.run('truncate', '-s', '32M', src)
+    common.run('mkfs.ext4', '-q', '-F', '-L', 'LINUX', src)
+    with common.loop_device(src) as dev, App('6-unreadable') as app:
+        choose_disk(app, dev)
+        verdict(app, 'green')
+        app.click('.screen-footer .btn-primary')
+        image = destination(app, w)
+        app.click('.screen-footer .btn-primary')
+        copy_done(app)
+        app.wait('the empty analysis', 'document.querySelector("#screen-title")?.textContent === "We found no files" && '
+                 'document.querySelector(".footer-end .btn-primary")?.textContent === "Run a deep search"', 120)
+        check(app.text(BACK) == 'Back', f'the analysis after a copy has Back: {app.text(".screen-footer")!r}')
+        structure = app.text('.an-task:first-child .an-task-value')
+        equal(structure, 'no readable structure', 'the structure task says none was read')
+        app.shot('analysis-empty')
+        app.click('.footer-end .btn-primary')
+        app.wait('the deep search to find nothing', '(document.querySelector(".screen-content .erro-box")?.textContent ?? "")'
+                 '.startsWith("Not even the deep search found files")', 120)
+        equal(app.text('#screen-title'), 'We found no files', 'the title after the deep search')
+        check(app.js('return document.querySelector(".footer-end .btn-primary").disabled;'), 'no files to see')
+        check(app.text(BACK) == 'Back', f'Back after a deep search that found nothing: {app.text(".screen-footer")!r}')
+        app.shot('analysis-deep-empty')
+        app.click(BACK)
+        app.wait('the disk screen', '!!document.querySelector(".disk-screen")')
+        check(os.path.isfile(image) and os.path.isfile(image + '.map'), 'the image and its map stay')
+        app.shot('disk-again')
+        # The same disk again: its health stands without another probe, and the copy is offered.
+        app.add_disk(dev)
+        app.click(f'.disk-card[data-path="{dev}"]')
+        app.click('.screen-footer .btn-primary')
+        verdict(app, 'green')
+        app.click('.screen-footer .btn-primary')
+        again = destination(app, w)
+        equal(again, image, 'the same image path')
+        app.wait('the copy offered again', '(document.querySelector(".screen-content .note-box")?.textContent ?? "")'
+                 '.includes("A complete copy of this disk is already here")', 30)
+        app.shot('dest-copy-offered')
 
 
 class PluggedDisk:
@@ -556,7 +636,8 @@ def full_destination():
 
 
 JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged,
-            'full': full_destination, 'user': lambda: as_user.journey(sys.modules[__name__])}
+            'full': full_destination, 'unreadable': unreadable,
+            'user': lambda: as_user.journey(sys.modules[__name__])}
 
 
 def main():

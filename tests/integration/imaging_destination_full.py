@@ -1,15 +1,20 @@
-# timeout: 90
-"""A destination that fills up during the imaging job, in its two forms:
+# timeout: 120
+"""A destination that fills up during the imaging job:
 
 - room is left for the mapfile (an ext4 volume whose small files live inside their inodes, so
   the mapfile can still be saved when no data block is free): the reply is the outcome
   "destination-full", built from the mapfile saved at the end, and every byte that mapfile
-  calls finished is in the image;
-- no room even for the mapfile (a full tmpfs): the final save fails too, and the reply is the
-  error "destination-full"; the mapfile of the last good save stays valid.
+  calls finished is in the image; the copy resumes to a whole image once moved to a disk with
+  room;
+- a full tmpfs, where nothing at all is left once the image has taken the room (a table of
+  sizes and modes), through build/dm-cmd and the failing disk's read log: the mapfile's room
+  was held from the start, so the reply is the outcome "destination-full" and the mapfile
+  records every byte copied; GNU ddrescuelog reads it, and the ranges it lists as finished
+  equal the disk (cmp). With room made (the tmpfs grown), Continue on the same image completes
+  it equal to the disk, and reads again nothing the first run copied but the medium's
+  fingerprint.
 
-Neither leaves a temporary mapfile behind, the chunk in hand is never marked, and both copies
-resume to a whole image once moved to a disk with room."""
+Neither leaves a temporary mapfile behind, and the chunk in hand is never marked."""
 import json
 import os
 import random
@@ -75,41 +80,95 @@ def room_for_the_mapfile(w, src, data):
     return moved
 
 
-def no_room_at_all(w, src, data):
-    mnt = os.path.join(w, 'tmpfs')
-    os.mkdir(mnt)
-    r = run('mount', '-t', 'tmpfs', '-o', 'size=4m', 'tmpfs', mnt, check=False)
-    if r.returncode != 0:
-        common.skip('cannot mount a small tmpfs: ' + r.stderr.decode().strip())
-    try:
-        img = os.path.join(mnt, 'disk.img')
-        res = image_job(src, img)
-        equal(res.get('error', {}).get('code'), 'destination-full', f'no room: the error ({res})')
-        check('outcome' not in res, 'no room: no outcome')
-        # The mapfile of the copying phase's start is the last that could be saved.
-        m = common.inspect('mapfile', img + '.map', SIZE)[0]
-        equal((m['phase'], m['blocks']), ('copying', [[0, SIZE, '?']]), 'no room: the mapfile of the last good save')
-        equal(run('ddrescuelog', '-t', img + '.map', check=False).returncode, 0, 'no room: ddrescuelog -t')
-        equal(sorted(os.listdir(mnt)), ['disk.img', 'disk.img.map'], 'no room: no temporary mapfile left')
-        moved = copied_elsewhere(w, img)
-    finally:
-        run('umount', mnt, check=False)
-    return moved
+# The first 64 KiB of the disk are read again by every run: the medium's fingerprint that tells
+# two cards apart, and among them the partition tables the run plans by.
+FINGERPRINT = 64 << 10
+
+
+def finished_sectors(mapfile):
+    """[start, end) byte ranges of the sectors GNU ddrescuelog lists as finished."""
+    r = run('ddrescuelog', '-b', '512', '-l+', mapfile, check=False)
+    ranges = []
+    for n in (int(t) for t in r.stdout.decode().split()):
+        if ranges and ranges[-1][1] == n * 512:
+            ranges[-1][1] += 512
+        else:
+            ranges.append([n * 512, n * 512 + 512])
+    return [tuple(x) for x in ranges]
+
+
+def cmp_ranges(img, src, ranges):
+    """Whether every range is equal in both files, by cmp."""
+    return all(run('cmp', '-s', '-i', f'{s}:{s}', '-n', str(e - s), img, src, check=False).returncode == 0
+               for s, e in ranges)
+
+
+def copy_call(src, img, fragile):
+    out = common.dm_cmd({'cmd': 'start_copy', 'args': {'source': src, 'image': img, 'fragile': fragile}, 'id': 1})
+    got = next((l for l in out if l.get('id') == 1), {})
+    return got.get('reply', got.get('error'))
+
+
+def tmpfs_fills(w, src, data):
+    from failing_disk import FailingDisk, need_rig
+    need_rig()
+    for name, size, fragile in (('4 MiB tmpfs', '4m', False), ('2 MiB tmpfs, fragile', '2m', True)):
+        mnt = os.path.join(w, 'tmpfs ' + size)
+        os.mkdir(mnt)
+        r = run('mount', '-t', 'tmpfs', '-o', 'size=' + size, 'tmpfs', mnt, check=False)
+        if r.returncode != 0:
+            common.skip('cannot mount a small tmpfs: ' + r.stderr.decode().strip())
+        try:
+            with FailingDisk(src, []) as disk:
+                img = os.path.join(mnt, 'copies', 'disk.img')
+                res = copy_call(disk.path, img, fragile)
+                equal(res.get('outcome'), 'destination-full', f'{name}: the outcome ({res})')
+                mapfile = img + '.map'
+                equal(run('ddrescuelog', '-t', mapfile, check=False).returncode, 0, f'{name}: ddrescuelog -t reads the map')
+                check(run('ddrescuelog', '-D', mapfile, check=False).returncode != 0, f'{name}: not finished yet')
+                done = finished_sectors(mapfile)
+                copied = sum(e - s for s, e in done)
+                room = int(size[:-1]) << 20
+                check(room // 2 < copied < room, f'{name}: the map records what was copied ({copied} bytes)')
+                equal(copied, res.get('last', {}).get('finished'), f'{name}: the reply is the map as saved')
+                check(cmp_ranges(img, src, done), f'{name}: the ranges the map calls finished equal the disk')
+                equal(sorted(os.listdir(os.path.dirname(img))), ['disk.img', 'disk.img.map'],
+                      f'{name}: no temporary mapfile left')
+                first_reads = len(disk.reads())
+
+                # Room is made where the image is, and the copy continues there.
+                run('mount', '-o', 'remount,size=64m', mnt)
+                res = copy_call(disk.path, img, fragile)
+                equal(res.get('outcome'), 'completed', f'{name}: continued with room made ({res})')
+                # A run reads the medium's fingerprint and the sectors of the partition tables it
+                # plans by; apart from those it reads nothing the first run copied.
+                later = disk.reads()[first_reads:]
+                copying = [r for r in later if r[0] + r[1] > FINGERPRINT and r[1] > 512]
+                equal(common.reads_inside(copying, done), [], f'{name}: nothing copied before is read again')
+                check(sum(n for _, n, _ in copying) == SIZE - copied,
+                      f'{name}: the rest is read once ({sum(n for _, n, _ in copying)} of {SIZE - copied} bytes)')
+                check(run('cmp', '-s', img, src, check=False).returncode == 0, f'{name}: the image equals the disk')
+                equal(run('ddrescuelog', '-D', mapfile, check=False).returncode, 0,
+                      f'{name}: ddrescuelog -D finds the rescue finished')
+                equal(sorted(os.listdir(os.path.dirname(img))), ['disk.img', 'disk.img.map'], f'{name}: files')
+        finally:
+            run('umount', mnt, check=False)
 
 
 def main():
     common.need_root()
-    common.need_tools('mount', 'umount', 'mkfs.ext4', 'ddrescuelog')
+    common.need_tools('mount', 'umount', 'mkfs.ext4', 'ddrescuelog', 'cmp')
     w = common.workdir()
     src = os.path.join(w, 'src.img')
     data = random.Random(9).randbytes(SIZE)
     with open(src, 'wb') as f:
         f.write(data)
-    for moved, what in ((room_for_the_mapfile(w, src, data), 'room left'), (no_room_at_all(w, src, data), 'no room')):
-        res = image_job(src, moved)
-        equal(res.get('outcome'), 'completed', f'{what}: resumed after moving the image')
-        with open(moved, 'rb') as f:
-            check(f.read() == data, f'{what}: image equals the source')
+    moved = room_for_the_mapfile(w, src, data)
+    res = image_job(src, moved)
+    equal(res.get('outcome'), 'completed', 'room left: resumed after moving the image')
+    with open(moved, 'rb') as f:
+        check(f.read() == data, 'room left: image equals the source')
+    tmpfs_fills(w, src, data)
     common.finish()
 
 

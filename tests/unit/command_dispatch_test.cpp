@@ -225,7 +225,9 @@ TEST(CommandAbout, AdminIsWhetherTheDiskHelperRunsAndWaitsForItsPrompt) {
   EXPECT_EQ(answer.get(), R"(reply:{"version":"0.1.1","admin":true})");
 }
 
-TEST(CommandPaths, OpenAndShowStartOneArgumentWithoutAShell) {
+// The page reaches only what the program wrote in this run, by the path the program gave it; the
+// opener gets the kernel's name of it as one argument, never through a shell.
+TEST(CommandPaths, OnlyWhatTheProgramWroteIsOpenedOrShown) {
   test::RecordingOutlet outlet;
   auto env = test::quiet_env();
   std::vector<std::vector<std::string>> started;
@@ -245,25 +247,75 @@ TEST(CommandPaths, OpenAndShowStartOneArgumentWithoutAShell) {
     return {};
   };
   Dispatcher d(outlet, env);
-  std::string odd = "/home/u/My Photos/a \"b\" $(rm -rf x);'c'.jpg";
-  EXPECT_EQ(call(d, "open_path", {{"path", odd}}), "reply:null");
-  EXPECT_EQ(call(d, "open_path", {{"path", ""}}), "reply:null");
-  EXPECT_EQ(call(d, "show_path", {{"path", odd}}), "reply:null");  // no bus: the folder opens
-  EXPECT_EQ(call(d, "show_path", {{"path", "photo.jpg"}}), "reply:null");
-  bus = true;
-  EXPECT_EQ(call(d, "show_path", {{"path", odd}}), "reply:null");
+  dm::test::TempDir dir;
+  const std::string odd = dir / "My Photos $(rm -rf x);'c'";
+  std::filesystem::create_directory(odd);
+  const std::string report = parse(call(d, "write_report", {{"dest", odd}, {"name", "-n --help"}, {"text", "x"}}));
+  ASSERT_EQ(report, odd + "/-n --help.txt");
+  const std::string real_report = std::filesystem::canonical(report);
+  { std::ofstream(dir / "evil.desktop") << "[Desktop Entry]\nExec=sh -c 'touch pwned'\n"; }
+  std::filesystem::create_symlink(report, dir / "link.txt");
+
+  struct Case {
+    const char* command;
+    std::string path;
+    const char* why;  // the refusal's reason; nullptr: accepted
+  } cases[] = {
+      {"open_path", "https://example.com/x", "is an address"},
+      {"open_path", "smb://server/share", "is an address"},
+      {"open_path", "file://" + report, "is an address"},
+      {"show_path", "HTTP://example.com", "is an address"},
+      {"open_path", dir / "evil.desktop", "is a desktop entry"},
+      {"show_path", dir / "Evil.DESKTOP", "is a desktop entry"},
+      {"open_path", "", "is no folder or report that the program wrote in this run"},
+      {"open_path", "-n --help", "is no folder or report that the program wrote in this run"},
+      {"open_path", odd, "is no folder or report that the program wrote in this run"},  // only its report
+      {"open_path", dir / "link.txt", "is no folder or report that the program wrote in this run"},
+      {"show_path", "/etc/passwd", "is no folder or file that the program wrote in this run"},
+      {"open_path", report, nullptr},
+      {"show_path", report, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.path);
+    std::string answer = call(d, c.command, {{"path", c.path}});
+    if (c.why == nullptr) {
+      EXPECT_EQ(answer, "reply:null");
+      continue;
+    }
+    Json e = parse(answer);
+    EXPECT_EQ(e["code"], "invalid");
+    EXPECT_EQ(e["detail"].get<std::string>().rfind(c.path + " " + c.why, 0), 0u) << e;
+  }
+  // show_path without a bus opens the folder that holds the report.
   using V = std::vector<std::string>;
-  EXPECT_EQ(started, (std::vector<V>{V{"xdg-open", odd}, V{"xdg-open", ""}, V{"xdg-open", "/home/u/My Photos"},
-                                     V{"xdg-open", "."}}));
-  EXPECT_EQ(shown, V{odd});
-  bus = false;
+  const std::string real_folder = std::filesystem::path(real_report).parent_path();
+  EXPECT_EQ(started, (std::vector<V>{V{"xdg-open", real_report}, V{"xdg-open", real_folder}}));
+  bus = true;
+  EXPECT_EQ(call(d, "show_path", {{"path", report}}), "reply:null");
+  EXPECT_EQ(shown, V{real_report});
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+
+  // Another file in the report's place is not what the program wrote: one made anew there (its
+  // inode number may well be the report's, freed a moment before), and a link to another file.
+  std::filesystem::remove(report);
+  { std::ofstream(report) << "not ours"; }
+  EXPECT_EQ(parse(call(d, "open_path", {{"path", report}}))["detail"],
+            report + " is no longer the folder or file that the program wrote there");
+  std::filesystem::remove(report);
+  std::filesystem::create_symlink(dir / "evil.desktop", report);
+  EXPECT_EQ(parse(call(d, "open_path", {{"path", report}}))["detail"],
+            report + " is no longer the folder or file that the program wrote there");
+  // Written again, it opens again; a failing opener is reported by its errno.
+  std::filesystem::remove(report);
+  ASSERT_EQ(parse(call(d, "write_report", {{"dest", odd}, {"name", "-n --help"}, {"text", "y"}})), report);
   fail = ENOENT;
-  EXPECT_EQ(call(d, "open_path", {{"path", "/x"}}),
+  EXPECT_EQ(call(d, "open_path", {{"path", report}}),
             R"x(error:{"code":"device-lost","detail":"No such file or directory (os error 2)"})x");
-  EXPECT_EQ(call(d, "show_path", {{"path", "/x"}}),
+  bus = false;
+  EXPECT_EQ(call(d, "show_path", {{"path", report}}),
             R"x(error:{"code":"device-lost","detail":"No such file or directory (os error 2)"})x");
   fail = EACCES;
-  EXPECT_EQ(parse(call(d, "open_path", {{"path", "/x"}}))["code"], "access-denied");
+  EXPECT_EQ(parse(call(d, "open_path", {{"path", report}}))["code"], "access-denied");
 }
 
 TEST(CommandPaths, TheRealStarterReportsAMissingProgram) {

@@ -60,6 +60,14 @@ struct FakeStarter {
   }
 };
 
+// Every account the system has, home or not: nobody (65534), whose home does not exist, stands
+// in for a desktop user here.
+std::expected<DesktopUser, std::string> any_account(uid_t uid) {
+  auto account = system_account(uid);
+  if (!account) return std::unexpected("no account has the uid " + std::to_string(uid));
+  return *account;
+}
+
 bool has(const std::vector<std::string>& env, const std::string& entry) {
   return std::find(env.begin(), env.end(), entry) != env.end();
 }
@@ -82,6 +90,7 @@ TEST(DesktopPrograms, WhoTheProgramsRunAs) {
       {"root through sudo", 0, {{"SUDO_UID", "65534"}}, 65534, false},
       {"root with neither", 0, {}, std::nullopt, true},
       {"root with a uid of 0", 0, {{"PKEXEC_UID", "0"}}, std::nullopt, true},
+      {"root with a uid of no account", 0, {{"SUDO_UID", "99999"}}, std::nullopt, true},
   };
   const std::string odd = "/home/u/My Photos/it's \"x\" $(y).jpg";
   for (const auto& c : cases) {
@@ -89,7 +98,7 @@ TEST(DesktopPrograms, WhoTheProgramsRunAs) {
     auto env = session;
     env.insert(c.extra.begin(), c.extra.end());
     FakeStarter fake;
-    DesktopPrograms programs(find_desktop_user(c.euid, env_of(env)), env_of(env), fake.starter());
+    DesktopPrograms programs(find_desktop_user(c.euid, env_of(env), any_account), env_of(env), fake.starter());
     const IoStatus started = programs.start("xdg-open", {odd});
     const IoStatus shown = programs.show_item(odd, 1500ms);
     if (c.refused) {
@@ -153,7 +162,7 @@ TEST(DesktopPrograms, TheFileManagerCallCannotBeMisread) {
   // Root with a desktop user but no session bus of theirs: gdbus would launch one; nothing runs.
   FakeStarter fake;
   const auto env = env_of({{"PKEXEC_UID", "65534"}});
-  DesktopPrograms programs(find_desktop_user(0, env), env, fake.starter());
+  DesktopPrograms programs(find_desktop_user(0, env, any_account), env, fake.starter());
   EXPECT_FALSE(programs.show_item("/tmp/x", 1500ms));
   EXPECT_TRUE(fake.noted.empty());
 }
@@ -161,8 +170,8 @@ TEST(DesktopPrograms, TheFileManagerCallCannotBeMisread) {
 TEST(DesktopPrograms, ARealChildRunsAsTheUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   const auto env = env_of({{"SUDO_UID", "65534"}, {"DISPLAY", ":9"}});
-  const auto who = find_desktop_user(0, env);
-  ASSERT_TRUE(who.user);
+  const auto who = find_desktop_user(0, env, any_account);
+  ASSERT_TRUE(who.user) << who.problem;
   std::vector<std::string> user_env = desktop_user_environment(*who.user, env);
   const ProgramStart as_user{&user_env, &*who.user};
 

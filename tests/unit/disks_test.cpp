@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "app/command/scan_source.hpp"
 #include "engine/disks/block_topology.hpp"
 #include "engine/disks/destination_check.hpp"
 #include "engine/disks/device_text.hpp"
@@ -16,6 +17,7 @@
 #include "engine/disks/volume_list.hpp"
 #include "engine/disks/write_place.hpp"
 #include "engine/os/liveness.hpp"
+#include "test_support.hpp"
 
 namespace dm {
 namespace {
@@ -71,6 +73,8 @@ class FakeMachine : public os::DiskHost {
   std::map<std::string, os::FsSpace> spaces;
   std::map<std::string, std::string> env;
   std::optional<os::PathPlace> place;  // what locate answers; the path's text otherwise
+  std::map<std::string, os::PathPlace> places;  // locate's answers for these paths, before `place`
+  std::set<std::string> hidden;                 // paths locate cannot walk to (EACCES)
   std::optional<std::set<std::string>> can_write;  // the folders the user may write; all when unset
   std::map<std::string, std::string> reals;        // real_path's answers outside /dev; none otherwise
 
@@ -103,6 +107,8 @@ class FakeMachine : public os::DiskHost {
   bool writable(const std::string& path) const override { return !can_write || can_write->contains(path); }
   IoResult<std::string> current_dir() const override { return std::string("/home/u"); }
   IoResult<os::PathPlace> locate(const std::string& p) const override {
+    if (hidden.contains(p)) return os_fail(EACCES);
+    if (auto it = places.find(p); it != places.end()) return it->second;
     if (place) return *place;
     return os::PathPlace{p, os::DevNum{0, 1}, std::nullopt};
   }
@@ -426,12 +432,30 @@ TEST(MountInfo, FieldsAndEscapes) {
       "\n"
       "43 36 4294967295:1 / /last rw - ext4 /dev/x rw");
   ASSERT_EQ(m.size(), 5u);
-  EXPECT_EQ(m[0], (MountEntry{36, 35, {98, 0}, "/mnt1", "/mnt/parent", "ext3", "/dev/root"}));
+  EXPECT_EQ(m[0], (MountEntry{36, 35, {98, 0}, "/mnt1", "/mnt/parent", "ext3", "/dev/root", "", ""}));
   EXPECT_EQ(m[1].mount_point, "/a b\tc\nd\\e\\\\x");
   EXPECT_EQ(m[1].source, "/dev/sd b1");
   EXPECT_EQ(m[2].source, "/dev/sda2");
   EXPECT_EQ(m[3].mount_point, "/bad\\9\\400\\04") << "not an escape: kept as written";
   EXPECT_EQ(m[4].dev, (os::DevNum{4294967295u, 1}));
+}
+
+// An overlay's writes go to its upper and work folders: their paths come from the super
+// options, escapes decoded, a comma inside a path written by the kernel as \054.
+TEST(MountInfo, OverlayLayers) {
+  auto m = parse_mountinfo(
+      "50 27 0:70 / /mnt/ov rw - overlay overlay rw,lowerdir=/l1:/l2,upperdir=/media/u/STICK/u\\054p,"
+      "workdir=/media/u/STICK/w\\040k,uuid=on\n"
+      "51 27 0:71 / /mnt/ro rw - overlay overlay ro,lowerdir=/a:/b\n"
+      "52 27 0:72 / /mnt/x rw - ext4 /dev/sda3 rw,upperdir=/nothing\n"
+      "53 27 0:73 / /mnt/y rw - overlay overlay\n");
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].upper_dir, "/media/u/STICK/u,p");
+  EXPECT_EQ(m[0].work_dir, "/media/u/STICK/w k");
+  EXPECT_EQ(m[0].source, "overlay");
+  EXPECT_EQ((m[1].upper_dir + m[1].work_dir), "") << "a read-only overlay writes nowhere";
+  EXPECT_EQ(m[2].upper_dir, "") << "only an overlay's options are layers";
+  EXPECT_EQ(m[3].upper_dir, "") << "no super options at all";
 }
 
 TEST(DeviceText, CleanedAndDecoded) {
@@ -570,6 +594,56 @@ TEST(Commands, TargetsForTheUser) {
   EXPECT_FALSE(run_free_space(m, "/media/u/MY STICK/other", std::nullopt)->writable);
 }
 
+// The disks a save keeps off, from the program's own state: the disk analysed, the disk copied
+// into the analysed image in this run, the listed disks its mapfile names; the page's avoidDisk
+// only adds one. The program's own come first; each once.
+TEST(DisksToAvoid, FromWhatTheProgramKnows) {
+  Machine m;
+  test::TempDir dir;
+  auto image_with = [&](const std::string& name, const std::string& map) {
+    const std::string image = dir / name;
+    std::ofstream(image) << "bytes";
+    std::ofstream(image + ".map") << map;
+    return command::scan_origin_of(image);
+  };
+  const std::string header = "# Mapfile. Created by Dunmarrow 0.1.1\n";
+  const std::string blocks = "0x0 ? 1\n0x0 0x200 +\n";
+  const ScanOrigin wd = image_with("wd.img", header + "# source model: WD Blue SN570 1TB\n# source serial: 21345X801234\n" + blocks);
+  const ScanOrigin sandisk = image_with("stick.img", header + "# source serial: 4C530001230512118293\n" + blocks);
+  const ScanOrigin loop = image_with("loop.img", header + "# source size: 8192\n" + blocks);
+  const ScanOrigin none = image_with("ddrescue.img", "# Mapfile. Created by GNU ddrescue version 1.27\n" + blocks);
+  // "# source" lines past the mapfile's first 64 KiB are not looked for; one cut there is no line.
+  const ScanOrigin late = image_with("late.img", header + std::string(65536 - header.size() - 10, '#') + "\n" +
+                                                     "# source serial: 21345X801234\n" + blocks);
+  ASSERT_TRUE(wd.image);
+  EXPECT_EQ(wd.recorded.serial, "21345X801234");
+  Shared shared;
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    ScanOrigin origin;
+    std::optional<std::string> page;
+    V want;
+  } cases[] = {
+      {"the disk analysed", ScanOrigin{"/dev/sda1", std::nullopt, {}}, std::nullopt, V{"/dev/sda1"}},
+      {"the page's disk after it", ScanOrigin{"/dev/sda", std::nullopt, {}}, "/dev/sdb", V{"/dev/sda", "/dev/sdb"}},
+      {"the page's disk the same", ScanOrigin{"/dev/sda", std::nullopt, {}}, "/dev/sda", V{"/dev/sda"}},
+      {"model and serial", wd, std::nullopt, V{"/dev/nvme0n1"}},
+      {"a USB serial", sandisk, std::nullopt, V{"/dev/sdb"}},
+      {"a size names no disk", loop, std::nullopt, V{}},
+      {"a size names no disk, the page's still counts", loop, "/dev/loop2", V{"/dev/loop2"}},
+      {"no record", none, std::nullopt, V{}},
+      {"past the first 64 KiB", late, std::nullopt, V{}},
+      {"nothing known", ScanOrigin{}, std::nullopt, V{}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(command::disks_to_avoid(shared, c.origin, c.page, m), c.want) << c.name;
+  // The image copied from a disk in this run: that disk first, then what its mapfile names.
+  shared.note_copy(*wd.image, "/dev/loop10");
+  shared.note_copy(*none.image, "/dev/sda");
+  EXPECT_EQ(command::disks_to_avoid(shared, wd, "/dev/loop10", m), (V{"/dev/loop10", "/dev/nvme0n1"}));
+  EXPECT_EQ(command::disks_to_avoid(shared, none, std::nullopt, m), V{"/dev/sda"});
+}
+
 TEST(DestinationCheck, Rules) {
   Machine m;
   m.mounts("27 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
@@ -602,6 +676,56 @@ TEST(DestinationCheck, Rules) {
   EXPECT_EQ(check_destination(m, "/home/u/x", std::string("/dev/sdb1")), refused)
       << "a source that is itself a partition";
   EXPECT_TRUE(check_destination(m, "/home/u/x", std::string("/dev/sda1")));
+}
+
+// A destination on an overlay is judged by where the overlay writes: its upper and work
+// folders, followed through an overlay stacked on another, found by their real place or,
+// where this user may not walk to them, by the mount their path's text names.
+TEST(DestinationCheck, OverlayIsJudgedByItsLayers) {
+  auto refused = std::unexpected(CommandError{codes::destination_on_source, ""});
+  const std::string sdb = "/dev/sdb", nvme = "/dev/nvme0n1";
+  struct Case {
+    std::string name;
+    std::string upper, work;      // the overlay at /mnt/ov (0:70)
+    std::set<std::string> hidden;  // layers locate cannot reach
+    bool on_sdb;
+  } cases[] = {
+      {"upper on the stick", "/media/u/STICK/up", "/srv/work", {}, true},
+      {"work alone on the stick", "/srv/up", "/media/u/STICK/work", {}, true},
+      {"both elsewhere", "/srv/up", "/srv/work", {}, false},
+      {"upper reached only by its text", "/media/u/STICK/up", "/srv/work", {"/media/u/STICK/up"}, true},
+      {"upper on an overlay over the stick", "/mnt/inner/up", "/srv/work", {}, true},
+      {"no upper: a read-only overlay", "", "", {}, false},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    std::string opts = "rw,lowerdir=/media/u/STICK/lower";
+    if (!c.upper.empty()) opts += ",upperdir=" + c.upper + ",workdir=" + c.work;
+    m.mounts("27 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+             "40 27 8:17 / /media/u/STICK rw - exfat /dev/sdb1 rw\n"
+             "41 27 259:0 / /srv rw - ext4 /dev/nvme0n1 rw\n"
+             "60 27 0:80 / /mnt/inner rw - overlay overlay rw,lowerdir=/a,upperdir=/media/u/STICK/i,workdir=/media/u/STICK/iw\n"
+             "70 27 0:70 / /mnt/ov rw - overlay overlay " + opts + "\n");
+    m.place = os::PathPlace{"/mnt/ov", {0, 70}, std::nullopt};
+    m.places["/media/u/STICK/up"] = os::PathPlace{"/media/u/STICK/up", {8, 17}, std::nullopt};
+    m.places["/media/u/STICK/work"] = os::PathPlace{"/media/u/STICK/work", {8, 17}, std::nullopt};
+    m.places["/media/u/STICK/i"] = os::PathPlace{"/media/u/STICK/i", {8, 17}, std::nullopt};
+    m.places["/media/u/STICK/iw"] = os::PathPlace{"/media/u/STICK/iw", {8, 17}, std::nullopt};
+    m.places["/srv/up"] = os::PathPlace{"/srv/up", {259, 0}, std::nullopt};
+    m.places["/srv/work"] = os::PathPlace{"/srv/work", {259, 0}, std::nullopt};
+    m.places["/mnt/inner/up"] = os::PathPlace{"/mnt/inner/up", {0, 80}, std::nullopt};
+    m.hidden = c.hidden;
+    auto got = check_destination(m, "/mnt/ov/x.img", sdb);
+    if (c.on_sdb) EXPECT_EQ(got, refused) << c.name;
+    else EXPECT_TRUE(got) << c.name;
+    // The same rule for the folder once it is open, judged by its handle.
+    auto opened = check_opened_destination(m, os::PathPlace{"/mnt/ov", {0, 70}, std::nullopt}, sdb);
+    EXPECT_EQ(opened.has_value(), !c.on_sdb) << c.name;
+    // The root volume holds /mnt by its text: a source it is not on never refuses.
+    EXPECT_EQ(check_destination(m, "/mnt/ov/x.img", nvme).has_value(), c.upper.find("/srv") == std::string::npos &&
+                                                                           c.work.find("/srv") == std::string::npos)
+        << c.name;
+  }
 }
 
 }  // namespace

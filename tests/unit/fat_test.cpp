@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -769,6 +770,71 @@ TEST(FatWalk, FoldersAreReadToTheirFormatsLimit) {
   }
 }
 
+// A FAT folder records no length: its chain says where it ends, and only an end-of-chain mark
+// ends it soundly. BIG holds 126 files in eight clusters of 16 entries; its chain is broken at
+// its fifth cluster (cluster 7), which leaves the 78 files of the first five.
+TEST(FatWalk, AFatFolderWhoseChainEndsOnAnythingButAnEndMarkIsIncomplete) {
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> fifth_next = std::nullopt;  // what the fifth cluster's FAT entry says, if broken
+    size_t listed = 78;
+    uint64_t incomplete = 1;
+    size_t files = 126;                    // written into the folder
+    std::optional<size_t> image_ends = std::nullopt;  // bytes past the fifth cluster that the image holds
+    bool deleted = false;
+  };
+  const Case cases[] = {
+      {.name = "unbroken", .listed = 126, .incomplete = 0},
+      {.name = "an end mark", .fifth_next = 0x0FFFFFFF, .incomplete = 0},
+      {.name = "the lowest end mark", .fifth_next = 0x0FFFFFF8, .incomplete = 0},
+      {.name = "a bad cluster mark", .fifth_next = 0x0FFFFFF7},
+      {.name = "a free cluster", .fifth_next = 0},
+      {.name = "the reserved value 1", .fifth_next = 1},
+      {.name = "the first cluster past the volume", .fifth_next = 66},
+      {.name = "far out of range", .fifth_next = 0x0FFFFFF0},
+      {.name = "a loop back to the folder's start", .fifth_next = 3},
+      {.name = "a cluster pointing to itself", .fifth_next = 7},
+      {.name = "the folder ended before the break", .fifth_next = 0x0FFFFFF7, .listed = 40, .incomplete = 0,
+       .files = 40},
+      {.name = "the image cut after the fifth cluster", .image_ends = 0},
+      // The entry the image's end splits is read as before, its missing bytes as zeros.
+      {.name = "the image cut inside an entry", .listed = 79, .image_ends = 20},
+      // Read over free clusters until one in use (cluster 5): a guess that ends where it ends.
+      {.name = "a deleted folder", .listed = 30, .incomplete = 0, .deleted = true},
+  };
+  for (const Case& c : cases) {
+    TestFat t(64, 1);
+    auto big = short_entry("BIG        ", 0x10, 3, 0);
+    if (c.deleted) {
+      big[0] = 0xE5;
+      t.set_fat(5, 0x0FFFFFFF);
+    } else {
+      t.chain({3, 4, 5, 6, 7, 8, 9, 10});
+    }
+    t.entry(2, 0, big);
+    if (c.fifth_next) t.set_fat(7, *c.fifth_next);
+    t.entry(3, 0, short_entry(".          ", 0x10, 3, 0));
+    t.entry(3, 1, short_entry("..         ", 0x10, 0, 0));
+    for (size_t i = 2; i < 2 + c.files; ++i) {
+      std::string digits = std::to_string(i);
+      auto f = short_entry("F" + std::string(7 - digits.size(), '0') + digits + "TXT", 0x20, 0, 0);
+      if (c.deleted) f[0] = 0xE5;
+      std::memcpy(&t.img[t.cluster_at(3) + i * 32], f.data(), 32);
+    }
+    // The partition says the volume is whole; the image may hold less of it.
+    const size_t whole = t.img.size();
+    if (c.image_ends) t.img.resize(t.cluster_at(8) + *c.image_ends);
+    auto v = open_fat_volume(WindowSource(t.source(), 0, whole));
+    ASSERT_TRUE(v) << c.name;
+    for (unsigned workers : {0u, 2u}) {
+      auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true}, workers);
+      ASSERT_TRUE(l) << c.name;
+      EXPECT_EQ(l->entries.size(), c.listed) << c.name;
+      EXPECT_EQ(l->incomplete, c.incomplete) << c.name;
+    }
+  }
+}
+
 // exFAT 4 KiB clusters; the folder BIG (cluster 3 on, no FAT chain) is made up as it is read,
 // so that a folder of 256 MiB needs no memory: a file set at its start, another at `late`,
 // and stray entries in between.
@@ -845,6 +911,80 @@ TEST(FatWalk, ExFatFoldersAreReadToTheirFormatsLimit) {
       auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true}, workers);
       ASSERT_TRUE(l) << c.name;
       EXPECT_EQ(paths(*l), c.listed) << c.name;
+      EXPECT_EQ(l->incomplete, c.incomplete) << c.name;
+    }
+  }
+}
+
+// exFAT records a folder's length: a chain that ends before it cut the folder short, however it
+// ends. BIG holds 32 files in eight clusters of four entry sets; its chain is broken at its fifth
+// cluster (cluster 7), which leaves the 20 files of the first five. The root, one cluster, is
+// full: BIG and three files.
+TEST(FatWalk, AnExFatFolderWhoseChainEndsBeforeItsLengthIsIncomplete) {
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> fifth_next = std::nullopt;  // what the fifth cluster's FAT entry says, if broken
+    size_t listed = 3 + 20;
+    uint64_t incomplete = 1;
+    size_t files = 32;                   // written into the folder
+    uint32_t first = 3;                  // its first cluster
+    uint8_t flags = 0x01;                // 0x03: no FAT chain
+    uint8_t set_type = 0x85;             // 0x05: deleted
+    std::optional<size_t> image_ends = std::nullopt;  // bytes past the fifth cluster that the image holds
+    uint32_t root_next = 0xFFFFFFFF;
+  };
+  const Case cases[] = {
+      {.name = "unbroken", .listed = 3 + 32, .incomplete = 0},
+      {.name = "an end mark", .fifth_next = 0xFFFFFFFF},
+      {.name = "a bad cluster mark", .fifth_next = 0xFFFFFFF7},
+      {.name = "a free cluster", .fifth_next = 0},
+      {.name = "a loop back to the folder's start", .fifth_next = 3},
+      {.name = "a cluster pointing to itself", .fifth_next = 7},
+      {.name = "out of range", .fifth_next = 66},
+      {.name = "the image cut after the fifth cluster", .image_ends = 0},
+      {.name = "the folder ended before the break", .fifth_next = 0xFFFFFFF7, .listed = 3 + 12, .incomplete = 0,
+       .files = 12},
+      {.name = "no FAT chain, unbroken", .listed = 3 + 32, .incomplete = 0, .flags = 0x03},
+      {.name = "no FAT chain, its length past the volume's last cluster", .listed = 3 + 16, .first = 62,
+       .flags = 0x03},
+      {.name = "no FAT chain, the image cut after the fifth cluster", .flags = 0x03, .image_ends = 0},
+      // Read over free clusters, as a deleted file is, until cluster 7, in use again.
+      {.name = "deleted, its clusters taken again", .fifth_next = 0xFFFFFFFF, .listed = 3 + 16, .set_type = 0x05},
+      {.name = "a first cluster out of range", .listed = 3, .first = 70},
+      {.name = "the root's chain ends on a bad mark", .listed = 3 + 32, .root_next = 0xFFFFFFF7},
+      {.name = "the root's chain ends on a free cluster", .listed = 3 + 32, .root_next = 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> img = small_exfat();
+    auto fat = [&](uint32_t n, uint32_t next) { put32(img, 8 * 512 + 4 * n, next); };
+    auto at = [](uint32_t cluster) { return size_t{16 * 512} + (cluster - 2) * 512; };
+    size_t root = at(2);
+    auto put = [&](size_t& where, const std::vector<uint8_t>& set) {
+      std::memcpy(&img[where], set.data(), set.size());
+      where += set.size();
+    };
+    put(root, exfat_set(c.set_type, u"BIG folder of photos", 0x10, c.first, 8 * 512, 8 * 512, c.flags));
+    for (const char16_t* name : {u"root file one.jpg", u"root file two.jpg", u"root file six.jpg"})
+      put(root, exfat_set(0x85, name, 0x20, 0, 0, 0, 0x01));
+    fat(2, c.root_next);
+    if (c.flags == 0x01 && c.set_type == 0x85)
+      for (uint32_t k = 3; k <= 10; ++k) fat(k, k < 10 ? k + 1 : 0xFFFFFFFF);
+    if (c.fifth_next) fat(7, *c.fifth_next);
+    size_t folder = c.first < 66 ? at(c.first) : 0;
+    for (size_t i = 0; folder && i < c.files && folder < img.size(); ++i) {
+      std::string digits = std::to_string(1000 + i);
+      put(folder, exfat_set(c.set_type, u"file number " + std::u16string(digits.begin(), digits.end()) + u".jpg", 0x20,
+                            0, 0, 0, 0x01));
+    }
+    // The partition says the volume is whole; the image may hold less of it.
+    const size_t whole = img.size();
+    if (c.image_ends) img.resize(at(8) + *c.image_ends);
+    auto v = open_fat_volume(WindowSource(std::make_shared<MemorySource>(img), 0, whole));
+    ASSERT_TRUE(v) << c.name;
+    for (unsigned workers : {0u, 2u}) {
+      auto l = build_fat_listing(v->volume, {"O", "D", std::nullopt, true}, workers);
+      ASSERT_TRUE(l) << c.name;
+      EXPECT_EQ(l->entries.size(), c.listed) << c.name;
       EXPECT_EQ(l->incomplete, c.incomplete) << c.name;
     }
   }

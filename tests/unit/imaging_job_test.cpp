@@ -208,7 +208,9 @@ TEST_F(JobFixture, ImageThatIsTheSourceFileIsRefused) {
   spill(hard + ".map", mapfile_text(new_map(data.size())));
   r = run(hard);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().code, codes::destination_on_source);
+  // A second name of any file, the source's too, is never written through.
+  EXPECT_EQ(r.error(), (CommandError{codes::invalid, hard + " is not the user's own file: it has other names (hard "
+                                                            "links) that would be written through"}));
   EXPECT_EQ(test::slurp(source), text_of(data));
   EXPECT_FALSE(fs::exists(link + ".map"));
 }

@@ -226,6 +226,25 @@ TEST(Mapfile, WrittenThenParsedGivesTheSameMap) {
   }
 }
 
+// The room a save is given must hold the text of any map of that many blocks: the widest
+// numbers, every status, and the identity comments.
+TEST(Mapfile, TextBoundHoldsEveryText) {
+  const std::string comments = "# source size: 18446744073709551615\n# source model: X%25Y\n";
+  for (uint64_t size : {uint64_t{1}, uint64_t{4096}, UINT64_MAX}) {
+    ImagingMap m = new_map(size);
+    m.current_pos = size - 1;
+    m.current_phase = ImagingPhase::Retrying;
+    for (uint64_t k = 0; k < 200 && k * 7 + 3 < size; ++k) m.set_range(size - 1 - k * 7, 3, static_cast<S>(k % 5));
+    for (std::string_view c : {std::string_view{}, std::string_view{comments}}) {
+      const std::string text = mapfile_text(m, c);
+      const uint64_t bound = mapfile_text_bound(m.block_count(), c.size());
+      EXPECT_LE(text.size(), bound) << size << " " << m.block_count();
+      EXPECT_GT(text.size() + 64 * m.block_count() + 64, bound) << "a bound, not a guess far above";
+    }
+  }
+  EXPECT_EQ(mapfile_text_bound(UINT64_MAX, 10), UINT64_MAX);
+}
+
 TEST(Mapfile, NumberTokens) {
   struct Case {
     const char* token;
@@ -363,6 +382,32 @@ TEST(Mapfile, IdentityCommentLines) {
       {"unknown field", "# source colour: red\n", {std::nullopt, "", "", "", true}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_identity_comments(c.text), c.want) << c.name;
+}
+
+// Which listed disk an image's mapfile names, so that a save from the image keeps off it.
+TEST(Mapfile, IdentityNamesDisk) {
+  DiskRecord stick{"/dev/sdb", "Kingston", "DataTraveler", "AA01", 32'000'000'000, true, false, BusKind::Usb};
+  DiskRecord bare{"/dev/loop0", "", "", "", 8 << 20, false, false, BusKind::Virtual};
+  struct Case {
+    const char* name;
+    SourceIdentity recorded;
+    const DiskRecord& disk;
+    bool names;
+  } cases[] = {
+      {"model, serial and size", {32'000'000'000, "Kingston DataTraveler", "AA01", "", false}, stick, true},
+      {"serial alone", {std::nullopt, "", "AA01", "", false}, stick, true},
+      {"model alone", {std::nullopt, "Kingston DataTraveler", "", "", false}, stick, true},
+      {"another serial", {std::nullopt, "Kingston DataTraveler", "AA02", "", false}, stick, false},
+      {"another model", {std::nullopt, "Kingston DataTraveler G4", "AA01", "", false}, stick, false},
+      {"another size", {16'000'000'000, "Kingston DataTraveler", "AA01", "", false}, stick, false},
+      {"a size alone names no disk", {uint64_t{8} << 20, "", "", "", false}, bare, false},
+      {"a medium alone names no disk", {uint64_t{8} << 20, "", "", "sha256:" + std::string(64, 'a'), false}, bare,
+       false},
+      {"no record", {}, stick, false},
+      {"a damaged record", {std::nullopt, "Kingston DataTraveler", "AA01", "", true}, stick, false},
+      {"a disk that lists no model", {std::nullopt, "Kingston DataTraveler", "", "", false}, bare, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(identity_names_disk(c.recorded, c.disk), c.names) << c.name;
 }
 
 TEST(Mapfile, Sha256KnownDigests) {

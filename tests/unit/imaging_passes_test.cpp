@@ -650,6 +650,47 @@ TEST(ImagingPasses, WritesAreRepeatedUntilWholeAndAFullDestinationStops) {
   }
 }
 
+// Room for the next save is asked before every read and every change of phase, with the map
+// as it then is; when it cannot be had the run stops before that read, a full destination
+// as such and any other failure as its error, and the map keeps what was read.
+TEST(ImagingPasses, RoomForTheMapIsAskedBeforeEveryReadAndPhase) {
+  struct Case {
+    std::string name;
+    int fail_at;  // the ask that fails (0: none)
+    int err;
+    std::optional<StopKind> stop;
+    size_t reads;
+    std::string map;
+  } cases[] = {
+      {"room all along", 0, 0, std::nullopt, 4, "0:262144+"},
+      {"no room before the copy starts", 1, ENOSPC, StopKind::DestinationFull, 0, "0:262144?"},
+      {"no room before the third read", 4, EDQUOT, StopKind::DestinationFull, 2, "0:131072+ 131072:131072?"},
+      {"the reserve fails otherwise", 3, EIO, StopKind::IoError, 1, "0:65536+ 65536:196608?"},
+  };
+  for (const Case& c : cases) {
+    Rig rig(256 << 10);
+    int asks = 0;
+    std::vector<size_t> blocks;
+    rig.run.make_room = [&](const ImagingMap& m) -> IoStatus {
+      ++asks;
+      blocks.push_back(m.block_count());
+      if (asks == c.fail_at) return os_fail(c.err);
+      return {};
+    };
+    auto r = rig.phases();
+    EXPECT_EQ(r.stopped(), c.stop.has_value()) << c.name;
+    if (c.stop && r.stopped()) {
+      EXPECT_EQ(r.stop->kind, *c.stop) << c.name;
+    }
+    EXPECT_EQ(rig.disk.log.size(), c.reads) << c.name;
+    EXPECT_EQ(render(rig.run.map), c.map) << c.name;
+    if (c.fail_at == 0) {
+      EXPECT_EQ(asks, 5) << "the copying phase's start and each of its four reads";
+      EXPECT_EQ(blocks, (std::vector<size_t>{1, 1, 2, 2, 2}));
+    }
+  }
+}
+
 TEST(ImagingPasses, ProgressTicksEmitEveryQuarterSecondAndSaveOnTheTimer) {
   Rig rig(8 << 20);
   rig.disk.on_read = [&](uint64_t, uint64_t) { rig.time.now += 100ms; };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -145,6 +146,105 @@ TEST(OutputFile, FoldersAreWalkedAndMadeOneNameAtATime) {
   EXPECT_EQ(std::filesystem::status(dir / "a/new/deeper/photo.jpg").permissions() & std::filesystem::perms::all,
             std::filesystem::perms(0644));
   EXPECT_FALSE(FolderHandle::open(""));
+}
+
+// An image is the user's own file or nothing: another user's file at its name, or a file with
+// a second name, is refused before a byte goes into it, and an own file is made 0600.
+TEST(OutputFile, AnImageIsTheUsersOwnFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  test::TempDir dir;
+  auto folder = FolderHandle::open(dir.path());
+  ASSERT_TRUE(folder);
+  const std::string other = dir / "other.img";
+  { std::ofstream(other) << ""; }
+  ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(other.c_str(), 0666), 0);
+  const std::string shared = dir / "shared.img", twin = dir / "twin";
+  { std::ofstream(shared) << "shared bytes"; }
+  std::filesystem::create_hard_link(shared, twin);
+  struct Case {
+    std::string name, why;
+  } cases[] = {
+      {"other.img", other + " is not the user's own file: it belongs to another user"},
+      {"shared.img", shared + " is not the user's own file: it has other names (hard links) that would be written through"},
+  };
+  for (const auto& c : cases) {
+    auto f = folder->open_image(c.name);
+    ASSERT_FALSE(f) << c.name;
+    EXPECT_EQ(f.error().kind, IoKind::InvalidInput);
+    EXPECT_EQ(f.error().text(), c.why);
+  }
+  EXPECT_EQ(std::filesystem::file_size(other), 0u);
+  EXPECT_EQ(test::slurp(twin), "shared bytes");
+  EXPECT_EQ(std::filesystem::status(other).permissions() & std::filesystem::perms::all, std::filesystem::perms(0666));
+
+  const std::string mine = dir / "mine.img";
+  { std::ofstream(mine) << ""; }
+  ASSERT_EQ(::chmod(mine.c_str(), 0644), 0);
+  ASSERT_TRUE(folder->open_image("mine.img"));
+  EXPECT_EQ(std::filesystem::status(mine).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
+  // The mapfile is only read and replaced by a rename, so a second name of it is no harm; another
+  // user's mapfile would decide what the copy counts as done.
+  { std::ofstream(dir / "mine.img.map") << "map"; }
+  std::filesystem::create_hard_link(dir / "mine.img.map", dir / "backup.map");
+  EXPECT_EQ(read_own_file(*folder, "mine.img.map", 100).value(), "map");
+  ASSERT_EQ(::chown((dir / "mine.img.map").c_str(), 65534, 65534), 0);
+  auto foreign = read_own_file(*folder, "mine.img.map", 100);
+  ASSERT_FALSE(foreign);
+  EXPECT_EQ(foreign.error().text(), dir / "mine.img.map" + " is not the user's own file: it belongs to another user");
+}
+
+// The mapfile's next save always has room: its temporary file is held allocated ahead, the
+// save writes into it and cuts it to the text, and what is still held at the end goes.
+TEST(OutputFile, ReservedFileHoldsRoomForTheNextVersion) {
+  test::TempDir dir;
+  auto folder = FolderHandle::open(dir.path());
+  ASSERT_TRUE(folder);
+  const std::string tmp = dir / "x.map.tmp";
+  { std::ofstream(tmp) << "left by a crash"; }
+  {
+    ReservedFile out(*folder, "x.map", "x.map.tmp", kPrivateFileMode);
+    EXPECT_EQ(out.reserved(), 0u);
+    ASSERT_TRUE(out.reserve(100, 50000));
+    EXPECT_EQ(out.reserved(), 50000u);
+    EXPECT_EQ(std::filesystem::file_size(tmp), 50000u);
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.c_str(), &st), 0);
+    EXPECT_GE(uint64_t(st.st_blocks) * 512, 50000u) << "the room is allocated, not a hole";
+    ASSERT_TRUE(out.reserve(40000, 1)) << "enough is held already";
+    EXPECT_EQ(out.reserved(), 50000u);
+    const uint8_t text[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(out.replace(text));
+    EXPECT_EQ(test::slurp(dir / "x.map"), "new");
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+    EXPECT_EQ(out.reserved(), 0u);
+    EXPECT_EQ(std::filesystem::status(dir / "x.map").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
+    const uint8_t longer[] = {'l', 'o', 'n', 'g', 'e', 'r'};
+    ASSERT_TRUE(out.replace(longer)) << "without a reservation, as a plain replace";
+    EXPECT_EQ(test::slurp(dir / "x.map"), "longer");
+    ASSERT_TRUE(out.reserve(10, 10));
+    EXPECT_TRUE(std::filesystem::exists(tmp));
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp)) << "a reservation still held goes with the run";
+  EXPECT_EQ(test::slurp(dir / "x.map"), "longer");
+
+  // Anything but a regular file of the user's own at the temporary name is never removed.
+  std::filesystem::create_symlink(dir / "x.map", tmp);
+  ReservedFile linked(*folder, "x.map", "x.map.tmp", kPrivateFileMode);
+  EXPECT_FALSE(linked.reserve(10, 10));
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp));
+  std::filesystem::remove(tmp);
+  if (::geteuid() == 0) {
+    { std::ofstream(tmp) << "theirs"; }
+    ASSERT_EQ(::chown(tmp.c_str(), 65534, 65534), 0);
+    const uint8_t text[] = {'x'};
+    auto r = linked.replace(text);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), tmp + " is not the user's own file: it belongs to another user");
+    EXPECT_EQ(test::slurp(tmp), "theirs");
+    EXPECT_EQ(test::slurp(dir / "x.map"), "longer");
+  }
 }
 
 // The small files the jobs read whole (the mapfile): a file over the limit is refused rather

@@ -87,6 +87,9 @@ TEST(ReportFile, BytesAndNames) {
       // A file name from a damaged disk cannot reorder the line around it, nor hide in it.
       {"bidi", "photo\xE2\x80\xAEgpj.exe\n\xE2\x81\xA6x\xE2\x81\xA9\x1b[2J\x7f\xC2\x85\tend",
        "bidi.txt", "\xEF\xBB\xBF" "photo\xEF\xBF\xBDgpj.exe\r\n\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD[2J\xEF\xBF\xBD\xEF\xBF\xBD\tend"},
+      // The direction marks (U+200E, U+200F, U+061C) move neutral characters across the name.
+      {"marks", "a\xE2\x80\x8E.b\xE2\x80\x8F.c\xD8\x9C.d \xD8\x9B\xE2\x80\x8D\xE2\x80\x90", "marks.txt",
+       "\xEF\xBB\xBF" "a\xEF\xBF\xBD.b\xEF\xBF\xBD.c\xEF\xBF\xBD.d \xD8\x9B\xE2\x80\x8D\xE2\x80\x90"},
       {"kept", "caf\xC3\xA9 \xE2\x80\x8B \xE2\x80\xA9", "kept.txt", "\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x80\x8B \xE2\x80\xA9"},
   };
   for (const Case& c : cases) {
@@ -100,7 +103,7 @@ TEST(ReportFile, BytesAndNames) {
   auto again = write_report_file(dir.path() + "/", "Lab report", "new");
   EXPECT_EQ(*again, dir / "Lab report.txt");
   EXPECT_EQ(test::slurp(*again), "\xEF\xBB\xBFnew");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 8);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 9);
   // Written whole through a rename: the user's umask decides who may read it.
   EXPECT_EQ(std::filesystem::status(*again).permissions() & std::filesystem::perms::owner_all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -37,5 +37,42 @@ TEST(Shared, ScanSlotGivesNoScanUntilFilledAndOldReadersKeepTheirs) {
   EXPECT_EQ(held->unsupported.size(), 1u);
 }
 
+// A save reads the Scan and where it was read from together: never one analysis's Scan with
+// another's source, and never a source for a Scan that no analysis stored.
+TEST(Shared, AScanComesWithTheOriginOfItsOwnAnalysis) {
+  Shared s;
+  auto origin = [](const char* disk) { return ScanOrigin{std::string(disk), std::nullopt, {}}; };
+  auto disk_of = [&s]() { return s.current_scan_with_origin().value().origin.disk; };
+  const uint64_t first = s.begin_analysis();
+  s.set_analysis_origin(first, origin("/dev/sdb"));
+  EXPECT_FALSE(s.current_scan_with_origin());  // no Scan yet
+  s.store_analysis(first, std::make_shared<Scan>());
+  EXPECT_EQ(disk_of(), "/dev/sdb");
+
+  const uint64_t second = s.begin_analysis();
+  s.set_analysis_origin(first, origin("/dev/sdc"));  // the older analysis, late: ignored
+  EXPECT_FALSE(s.current_scan_with_origin());
+  s.store_analysis(second, std::make_shared<Scan>());
+  EXPECT_EQ(disk_of(), std::nullopt);  // the second analysis set none
+  s.set_scan(std::make_shared<Scan>());
+  EXPECT_EQ(disk_of(), std::nullopt);
+}
+
+// What the program wrote is found by the exact text it gave out; a copy's source by the image.
+TEST(Shared, WrittenPlacesAndCopies) {
+  Shared s;
+  s.note_written({"/out/report.txt", {1, 10}, Written::Report});
+  s.note_written({"/out/report.txt", {1, 10}, Written::Report});  // noted once
+  s.note_written({"/out/report.txt", {1, 11}, Written::Report});  // written again: another file
+  EXPECT_EQ(s.written_at("/out/report.txt").size(), 2u);
+  EXPECT_TRUE(s.written_at("/out/report.txt/").empty());
+  EXPECT_TRUE(s.written_at("/out").empty());
+  EXPECT_EQ(s.copy_source({1, 20}), std::nullopt);
+  s.note_copy({1, 20}, "/dev/sdb");
+  s.note_copy({1, 20}, "/dev/sdc");  // the same image copied again, from another disk
+  EXPECT_EQ(s.copy_source({1, 20}), "/dev/sdc");
+  EXPECT_EQ(s.copy_source({2, 20}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dm

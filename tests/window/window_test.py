@@ -94,6 +94,18 @@ class Screen:
             p.wait()
 
 
+def root_window_switch(user=None):
+    """The switch that lets the window open as root: the tests run as root with no desktop user
+    (CI), and the program refuses that start without it. A test that runs it as a user needs none."""
+    return ['--allow-root-window'] if user is None and os.geteuid() == 0 else []
+
+
+def after_root_warning(text):
+    """Standard error less the warning line the switch writes first."""
+    warning = 'warning: --allow-root-window: '
+    return text.split('\n', 1)[1] if text.startswith(warning) and '\n' in text else text
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(('127.0.0.1', 0))
@@ -109,8 +121,9 @@ class Window:
         if os.path.exists(self.exit_file):
             os.remove(self.exit_file)
         wrapper = os.path.join(work, 'dunmarrow-wrapper')
+        switch = ' '.join(root_window_switch(user))
         with open(wrapper, 'w') as f:
-            f.write(f'#!/bin/sh\n"{os.path.abspath(PROGRAM)}"\necho $? > "{self.exit_file}"\n')
+            f.write(f'#!/bin/sh\n"{os.path.abspath(PROGRAM)}" {switch}\necho $? > "{self.exit_file}"\n')
         os.chmod(wrapper, 0o755)
         self.port = free_port()
         env = dict(screen.env, DUNMARROW_ALLOW_AUTOMATION='1', XDG_DATA_HOME=data_home,
@@ -337,21 +350,24 @@ def sandbox_refusal(screen, work):
         print('SKIP part: replacing bubblewrap for one program needs root and unshare')
         return
     env = dict(screen.env, DUNMARROW_ALLOW_AUTOMATION='1')  # no dialog to answer
-    run = ['unshare', '-m', 'sh', '-c', 'mount --bind "$0" /usr/bin/bwrap && exec "$1"']
+    run = ['unshare', '-m', 'sh', '-c', 'mount --bind "$0" /usr/bin/bwrap && exec "$@"']
     for stand_in, says in (('/bin/false', 'bubblewrap cannot make the namespaces of the sandbox'),
                            ('/dev/null', '/usr/bin/bwrap is missing')):
         try:
-            r = subprocess.run(run + [stand_in, PROGRAM], env=env, capture_output=True, text=True, timeout=60)
+            r = subprocess.run(run + [stand_in, PROGRAM] + root_window_switch(), env=env, capture_output=True, text=True,
+                               timeout=60)
         except subprocess.TimeoutExpired:
             check(False, f'bubblewrap as {stand_in}: the window opened')
             continue
         check(r.returncode == 101, f'bubblewrap as {stand_in}: exit code {r.returncode}')
-        check(r.stderr.startswith('could not open the Dunmarrow window: the sandbox of the web process cannot start: ')
-              and says in r.stderr, f'bubblewrap as {stand_in}: {r.stderr!r}')
+        text = after_root_warning(r.stderr)
+        check(text.startswith('could not open the Dunmarrow window: the sandbox of the web process cannot start: ')
+              and says in text, f'bubblewrap as {stand_in}: {r.stderr!r}')
     # WebKit's own switch, set on purpose, still opens the window, and the program says so.
     log = os.path.join(work, 'unsandboxed.log')
     with open(log, 'w') as out:
-        p = subprocess.Popen(run + ['/bin/false', PROGRAM], env=dict(env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS='1'),
+        p = subprocess.Popen(run + ['/bin/false', PROGRAM] + root_window_switch(),
+                             env=dict(env, WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS='1'),
                              stdout=out, stderr=subprocess.STDOUT)
     try:
         check(wait_for('the window without its sandbox', screen.window, 60), 'the window opens with the switch set')
@@ -374,9 +390,10 @@ def main():
     try:
         # Without a display the program says so and ends with 101.
         env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
-        r = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=60)
+        r = subprocess.run([PROGRAM] + root_window_switch(), env=env, capture_output=True, text=True, timeout=60)
         check(r.returncode == 101, f'exit code without a display: {r.returncode}')
-        check(r.stderr.startswith('could not open the Dunmarrow window: '), f'message: {r.stderr!r}')
+        text = after_root_warning(r.stderr)
+        check(text.startswith('could not open the Dunmarrow window: ') and 'as root' not in text, f'message: {r.stderr!r}')
 
         screen = Screen(1920, 1080)
         try:

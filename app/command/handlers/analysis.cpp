@@ -2,6 +2,8 @@
 // that read it), select and selection (short commands on its selection) and write_report.
 #include "../arg_reader.hpp"
 #include "../run_job.hpp"
+#include "../scan_source.hpp"
+#include "../written_places.hpp"
 #include "app/scan/analysis_run.hpp"
 #include "app/scan/catalogue_queries.hpp"
 #include "app/scan/preview.hpp"
@@ -29,6 +31,8 @@ void handle_analyze(const CommandContext& ctx, Call& call) {
           [shared = ctx.shared, outlet = ctx.outlet, ticket, image = std::move(image), deleted = std::move(deleted),
            orphans = std::move(orphans), deep = std::move(deep), previous = std::move(previous)]() mutable -> JobResult {
             previous.reset();  // the old catalogue is freed here, on the job's thread
+            // Before the Scan is stored, so that no save ever sees it without its source.
+            shared->set_analysis_origin(ticket, scan_origin_of(image));
             EventFn emit = [outlet](std::string_view name, const Json& payload) { emit_event(*outlet, name, payload); };
             auto summary = run_analysis(*shared, ticket, image, deleted, orphans, std::move(deep), std::move(emit));
             if (!summary) return std::unexpected(summary.error());
@@ -89,9 +93,10 @@ void handle_write_report(const CommandContext& ctx, Call& call) {
   std::string text = args.text("text");
   if (!args.ok()) return call.answer(args.refusal());
   run_job(ctx, std::move(call.answer),
-          [dest = std::move(dest), name = std::move(name), text = std::move(text)]() -> JobResult {
+          [shared = ctx.shared, dest = std::move(dest), name = std::move(name), text = std::move(text)]() -> JobResult {
             auto path = write_report_file(dest, name, text);
             if (!path) return std::unexpected(path.error());
+            note_written_path(*shared, *path, Written::Report);
             return Json(*path);
           });
 }

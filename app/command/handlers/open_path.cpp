@@ -1,9 +1,11 @@
-// open_path and show_path: the desktop opens a file or folder, or its file manager shows a file
-// in its folder. The path goes as the page sent it, as one argument, never through a shell.
+// open_path and show_path: the desktop opens a folder or report, or its file manager shows a
+// file in its folder. Only what the program wrote in this run is reached (written_places); the
+// opener gets the kernel's name for it, as one argument, never through a shell.
 #include <filesystem>
 
 #include "../arg_reader.hpp"
 #include "../run_job.hpp"
+#include "../written_places.hpp"
 #include "handlers.hpp"
 
 namespace dm::command {
@@ -16,27 +18,28 @@ void answer_status(Call& call, const IoStatus& status) {
   call.answer(Reply{"null"});
 }
 
-std::string containing_folder(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? std::string(".") : folder;
-}
-
 }  // namespace
 
 void handle_open_path(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
   std::string path = args.path("path");
   if (!args.ok()) return call.answer(args.refusal());
-  answer_status(call, ctx.env->start_program(kOpener, {path}));
+  auto place = written_place(*ctx.shared, path, Reach::Open);
+  if (!place) return call.answer(answer_of(std::unexpected(place.error())));
+  answer_status(call, ctx.env->start_program(kOpener, {*place}));
 }
 
 void handle_show_path(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
   std::string path = args.path("path");
   if (!args.ok()) return call.answer(args.refusal());
-  if (ctx.env->show_item(path)) return call.answer(Reply{"null"});
-  // No file manager on the bus: the folder opens, without the file selected.
-  answer_status(call, ctx.env->start_program(kOpener, {containing_folder(path)}));
+  auto place = written_place(*ctx.shared, path, Reach::Show);
+  if (!place) return call.answer(answer_of(std::unexpected(place.error())));
+  if (ctx.env->show_item(*place)) return call.answer(Reply{"null"});
+  // No file manager on the bus: the folder opens, without the file selected. The name is the
+  // kernel's, absolute, so its parent is a folder (the root's is the root).
+  std::string folder = std::filesystem::path(*place).parent_path().string();
+  answer_status(call, ctx.env->start_program(kOpener, {folder.empty() ? std::string("/") : folder}));
 }
 
 }  // namespace dm::command

@@ -42,6 +42,7 @@ eta-horas =
         [many] بين { $lo } و{ $hi } ساعة
        *[other] بين { $lo } و{ $hi } ساعة
     }
+abrir-falhou = تعذّر على سطح المكتب فتحه. ستجده هنا:
 
 ## شريط العنوان ومسار الخطوات
 
@@ -97,6 +98,8 @@ erro-invalid = لا يبدو أن هذا الملف صورة قرص صالحة.
 erro-unreadable = تعذّرت قراءة بنية هذا القسم.
 erro-no-scan = فُقدت نتائج التحليل. ارجع وحلّل الصورة من جديد.
 erro-io = حدث خلل أثناء القراءة أو الكتابة.
+erro-access-denied-pasta = لا يسمح النظام بالكتابة في هذا المجلد. اختر مجلدًا آخر، مثل مجلد داخل مجلدك الشخصي.
+erro-access-denied-imagem = لم يسمح النظام بقراءة صورة القرص هذه. اختر صورة يستطيع حساب المستخدم الخاص بك قراءتها، أو انسخها أولًا إلى مجلدك الشخصي.
 
 ## 1. القرص
 
@@ -173,10 +176,11 @@ saude-nota-copia = قبل البحث عن الملفات، سننشئ نسخة �
 saude-o-que-fazer = ماذا أفعل الآن
 saude-continuar = المتابعة إلى النسخ
 saude-texto-smart-bad = قُرئت نقاط الفحص، لكن القرص نفسه يسجّل أضرارًا. لا يزال من الممكن استرداد الكثير، لكن كل قراءة تزيد من تآكل القرص.
+saude-met-tempo-incerto = يتعذّر التقدير: تعذّرت قراءة بعض النقاط
 
-## 2أ. سجل الصحة الذي يحتفظ به القرص نفسه (S.M.A.R.T.)
+## 2أ. سجل الصحة الذي يحتفظ به القرص نفسه (SMART)
 
-smart-titulo = سجل صحة القرص (S.M.A.R.T)
+smart-titulo = سجل صحة القرص (SMART)
 smart-chip-good = لا تحذيرات
 smart-chip-attention = انتباه
 smart-chip-bad = أضرار مسجّلة
@@ -473,6 +477,7 @@ tipo-photo = الصور
 tipo-video = مقاطع الفيديو
 tipo-document = المستندات
 tipo-other = أخرى
+analise-particoes-nenhuma = لا توجد بنية مقروءة
 
 ## 5. الملفات
 
@@ -488,7 +493,7 @@ arquivos-titulo =
 arquivos-chip = للعرض فقط: لا يتغير شيء على القرص
 arquivos-pastas = المجلدات
 arquivos-buscar = البحث بالاسم
-arquivos-busca-nada = لا شيء في هذا المجلد يحمل اسمه «{ $busca }».
+arquivos-busca-nada = لا يوجد في هذا المجلد ما يتضمّن اسمه «{ $busca }».
 arquivos-buscar-tudo = البحث في القرص كله
 arquivos-grade = عرض شبكي
 arquivos-lista = عرض القائمة
@@ -599,7 +604,7 @@ rel-arquivo = تقرير Dunmarrow
 rel-data = التاريخ
 rel-disco = القرص
 rel-saude = الصحة
-rel-smart = سجل S.M.A.R.T
+rel-smart = سجل SMART
 rel-modo = وضع الوصول
 rel-consentimento = الموافقة على المخاطرة
 rel-copia = النسخة الآمنة
@@ -652,6 +657,15 @@ rel-e-mais =
        *[other] … و{ $n } ملف آخر
     }
 rel-com-falhas-onde = مُدرجة في «{ $nome }»
+rel-e-mais-relatorio =
+    { $n ->
+        [zero] … ولا ملفات أخرى في التقرير
+        [one] … وملف آخر في التقرير
+        [two] … وملفان آخران في التقرير
+        [few] … و{ $n } ملفات أخرى في التقرير
+        [many] … و{ $n } ملفًا آخر في التقرير
+       *[other] … و{ $n } ملف آخر في التقرير
+    }
 
 ## الإصدار
 

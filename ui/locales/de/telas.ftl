@@ -30,6 +30,7 @@ eta-calculando = wird berechnet…
 eta-menos-minuto = weniger als eine Minute
 eta-minutos = etwa { $m } min
 eta-horas = zwischen { $lo } und { $hi } Stunden
+abrir-falhou = Die Arbeitsumgebung konnte das Element nicht öffnen. Sie finden es hier:
 
 ## Titelleiste und Schrittleiste
 
@@ -81,6 +82,8 @@ erro-invalid = Diese Datei sieht nicht wie ein gültiges Abbild eines Datenträg
 erro-unreadable = Die Struktur dieser Partition konnte nicht gelesen werden.
 erro-no-scan = Die Analyse ist verloren gegangen. Gehen Sie zurück und analysieren Sie das Abbild erneut.
 erro-io = Beim Lesen oder Schreiben ist etwas schiefgegangen.
+erro-access-denied-pasta = Das System erlaubt Dunmarrow nicht, in diesen Ordner zu schreiben. Wählen Sie einen anderen Ordner, zum Beispiel einen in Ihrem persönlichen Ordner.
+erro-access-denied-imagem = Das System hat das Lesen dieses Abbilds nicht erlaubt. Wählen Sie ein Abbild, das Ihr Benutzerkonto lesen darf, oder kopieren Sie es zuerst in Ihren persönlichen Ordner.
 
 ## 1. Datenträger
 
@@ -153,6 +156,7 @@ saude-nota-copia = Bevor wir nach Dateien suchen, erstellen wir eine sichere Kop
 saude-o-que-fazer = Wie es jetzt weitergeht
 saude-continuar = Weiter zur Kopie
 saude-texto-smart-bad = Die Prüfstellen wurden gelesen, aber der Datenträger selbst verzeichnet Schäden. Vieles lässt sich noch retten, aber jeder Lesevorgang nutzt den Datenträger weiter ab.
+saude-met-tempo-incerto = nicht schätzbar: einige Punkte konnten nicht gelesen werden
 
 ## 2a. Die eigenen Zustandsdaten des Datenträgers (S.M.A.R.T.)
 
@@ -389,6 +393,7 @@ tipo-photo = Fotos
 tipo-video = Videos
 tipo-document = Dokumente
 tipo-other = Sonstige
+analise-particoes-nenhuma = keine lesbare Struktur
 
 ## 5. Dateien
 
@@ -524,6 +529,11 @@ rel-e-mais =
        *[other] … und { $n } weitere Dateien
     }
 rel-com-falhas-onde = aufgeführt in „{ $nome }“
+rel-e-mais-relatorio =
+    { $n ->
+        [one] … und { $n } weitere Datei im Bericht
+       *[other] … und { $n } weitere Dateien im Bericht
+    }
 
 ## Version
 

@@ -30,6 +30,7 @@ eta-calculando = calculating…
 eta-menos-minuto = less than a minute
 eta-minutos = about { $m } min
 eta-horas = between { $lo } and { $hi } hours
+abrir-falhou = Your desktop could not open it. You will find it here:
 
 ## Title bar and steps rail
 
@@ -81,6 +82,8 @@ erro-invalid = This file does not look like a valid disk image.
 erro-unreadable = We could not read the structure of this partition.
 erro-no-scan = The analysis was lost. Go back and analyze the image again.
 erro-io = Something went wrong while reading or writing.
+erro-access-denied-pasta = The system does not allow Dunmarrow to write in this folder. Choose another folder, for example one in your home folder.
+erro-access-denied-imagem = The system did not allow reading this disk image. Choose an image your user account can read, or copy it into your home folder first.
 
 ## 1. Disk
 
@@ -153,6 +156,7 @@ saude-nota-copia = Before looking for files, we will make a safe copy of the who
 saude-o-que-fazer = What to do now
 saude-continuar = Continue to the copy
 saude-texto-smart-bad = The test points were read, but the disk itself records damage. A lot can still be recovered, but every read wears the disk further.
+saude-met-tempo-incerto = cannot be estimated: some points could not be read
 
 ## 2a. The disk's own health record (S.M.A.R.T.)
 
@@ -385,6 +389,7 @@ tipo-photo = Photos
 tipo-video = Videos
 tipo-document = Documents
 tipo-other = Others
+analise-particoes-nenhuma = no readable structure
 
 ## 5. Files
 
@@ -516,6 +521,11 @@ rel-e-mais =
        *[other] … and { $n } more files
     }
 rel-com-falhas-onde = listed in “{ $nome }”
+rel-e-mais-relatorio =
+    { $n ->
+        [one] … and 1 more in the report
+       *[other] … and { $n } more in the report
+    }
 
 ## Version
 

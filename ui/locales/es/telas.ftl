@@ -30,6 +30,7 @@ eta-calculando = calculando…
 eta-menos-minuto = menos de un minuto
 eta-minutos = unos { $m } min
 eta-horas = entre { $lo } y { $hi } horas
+abrir-falhou = El escritorio no pudo abrir este elemento. Lo encontrarás en:
 
 ## Barra de título y pasos
 
@@ -81,6 +82,8 @@ erro-invalid = Este archivo no parece una imagen de disco válida.
 erro-unreadable = No pudimos leer la estructura de esta partición.
 erro-no-scan = El análisis se perdió. Vuelve atrás y analiza la imagen de nuevo.
 erro-io = Algo salió mal al leer o escribir.
+erro-access-denied-pasta = El sistema no permite que Dunmarrow escriba en esta carpeta. Elige otra carpeta, por ejemplo una dentro de tu carpeta personal.
+erro-access-denied-imagem = El sistema no permitió leer esta imagen de disco. Elige una imagen que tu cuenta de usuario pueda leer, o cópiala antes a tu carpeta personal.
 
 ## 1. Disco
 
@@ -153,6 +156,7 @@ saude-nota-copia = Antes de buscar los archivos, haremos una copia segura del di
 saude-o-que-fazer = Qué hacer ahora
 saude-continuar = Continuar con la copia
 saude-texto-smart-bad = Los puntos de prueba se leyeron, pero el propio disco registra daños. Todavía se puede recuperar mucho, pero cada lectura desgasta un poco más el disco.
+saude-met-tempo-incerto = no se puede estimar: algunos puntos no se pudieron leer
 
 ## 2a. Registro de salud del propio disco (S.M.A.R.T.)
 
@@ -363,7 +367,7 @@ analise-vazio = No se encontró la estructura del disco: puede que se haya forma
 analise-poucos-minutos = Esto suele tardar unos minutos.
 analise-original-livre = El disco original ya no hace falta: a partir de aquí todo se hace con la copia.
 analise-ver = Ver los archivos
-analise-vazio-volume = Encontramos la estructura del disco, pero no contiene ningún archivo, ni siquiera borrados: puede que el disco se haya formateado. La búsqueda profunda busca fotos, vídeos y documentos por su contenido, sin depender de la estructura.
+analise-vazio-volume = Encontramos la estructura del disco, pero no contiene ningún archivo, ni siquiera uno eliminado: puede que el disco se haya formateado. La búsqueda profunda busca fotos, vídeos y documentos por su contenido, sin depender de la estructura.
 analise-titulo-profunda = Búsqueda profunda en curso
 analise-lead-profunda = Estamos recorriendo la copia entera en busca de fotos, vídeos y documentos por su contenido. Los archivos encontrados así no conservan su nombre original.
 analise-etapa-4 = Buscando archivos por su contenido
@@ -389,6 +393,7 @@ tipo-photo = Fotos
 tipo-video = Vídeos
 tipo-document = Documentos
 tipo-other = Otros
+analise-particoes-nenhuma = ninguna estructura legible
 
 ## 5. Archivos
 
@@ -400,7 +405,7 @@ arquivos-titulo =
 arquivos-chip = Solo vista previa: nada cambia en el disco
 arquivos-pastas = Carpetas
 arquivos-buscar = Buscar por nombre
-arquivos-busca-nada = Nada en esta carpeta tiene “{ $busca }” en su nombre.
+arquivos-busca-nada = No hay nada en esta carpeta cuyo nombre contenga “{ $busca }”.
 arquivos-buscar-tudo = Buscar en todo el disco
 arquivos-grade = Ver en cuadrícula
 arquivos-lista = Ver en lista
@@ -524,6 +529,11 @@ rel-e-mais =
        *[other] … y { $n } archivos más
     }
 rel-com-falhas-onde = listados en “{ $nome }”
+rel-e-mais-relatorio =
+    { $n ->
+        [one] … y { $n } archivo más en el informe
+       *[other] … y { $n } archivos más en el informe
+    }
 
 ## Versión
 

@@ -30,6 +30,7 @@ eta-calculando = calcul en cours…
 eta-menos-minuto = moins d’une minute
 eta-minutos = environ { $m } min
 eta-horas = entre { $lo } et { $hi } heures
+abrir-falhou = L’environnement de bureau n’a pas pu l’ouvrir. Vous le trouverez ici :
 
 ## Barre de titre et étapes
 
@@ -81,6 +82,8 @@ erro-invalid = Ce fichier ne ressemble pas à une image disque valide.
 erro-unreadable = Nous n’avons pas pu lire la structure de cette partition.
 erro-no-scan = L’analyse a été perdue. Revenez en arrière et analysez de nouveau l’image.
 erro-io = Un problème est survenu pendant une lecture ou une écriture.
+erro-access-denied-pasta = Le système n’autorise pas Dunmarrow à écrire dans ce dossier. Choisissez un autre dossier, par exemple dans votre dossier personnel.
+erro-access-denied-imagem = Le système n’a pas autorisé la lecture de cette image disque. Choisissez une image que votre compte utilisateur peut lire, ou copiez-la d’abord dans votre dossier personnel.
 
 ## 1. Disque
 
@@ -153,6 +156,7 @@ saude-nota-copia = Avant de chercher les fichiers, nous allons faire une copie s
 saude-o-que-fazer = Que faire maintenant
 saude-continuar = Passer à la copie
 saude-texto-smart-bad = Les points de test ont été lus, mais le disque lui-même enregistre des dommages. Il est encore possible de récupérer beaucoup de choses, mais chaque lecture use un peu plus le disque.
+saude-met-tempo-incerto = impossible à estimer : certains points n’ont pas pu être lus
 
 ## 2a. Registre de santé du disque lui-même (S.M.A.R.T.)
 
@@ -389,6 +393,7 @@ tipo-photo = Photos
 tipo-video = Vidéos
 tipo-document = Documents
 tipo-other = Autres
+analise-particoes-nenhuma = aucune structure lisible
 
 ## 5. Fichiers
 
@@ -400,8 +405,8 @@ arquivos-titulo =
 arquivos-chip = Simple consultation : rien ne change sur le disque
 arquivos-pastas = Dossiers
 arquivos-buscar = Rechercher par nom
-arquivos-busca-nada = Rien dans ce dossier ne contient « { $busca } » dans son nom.
-arquivos-buscar-tudo = Chercher dans tout le disque
+arquivos-busca-nada = Aucun élément de ce dossier ne contient « { $busca } » dans son nom.
+arquivos-buscar-tudo = Rechercher dans tout le disque
 arquivos-grade = Affichage en grille
 arquivos-lista = Affichage en liste
 arquivos-na-pasta =
@@ -524,6 +529,11 @@ rel-e-mais =
        *[other] … et { $n } autres fichiers
     }
 rel-com-falhas-onde = listés dans « { $nome } »
+rel-e-mais-relatorio =
+    { $n ->
+        [one] … et { $n } autre fichier dans le rapport
+       *[other] … et { $n } autres fichiers dans le rapport
+    }
 
 ## Version
 

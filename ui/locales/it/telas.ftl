@@ -30,6 +30,7 @@ eta-calculando = calcolo in corso…
 eta-menos-minuto = meno di un minuto
 eta-minutos = circa { $m } min
 eta-horas = tra { $lo } e { $hi } ore
+abrir-falhou = L’ambiente desktop non è riuscito ad aprire l’elemento. Lo trovi qui:
 
 ## Barra del titolo e percorso dei passi
 
@@ -81,6 +82,8 @@ erro-invalid = Questo file non sembra un’immagine disco valida.
 erro-unreadable = Non siamo riusciti a leggere la struttura di questa partizione.
 erro-no-scan = L’analisi è andata persa. Torna indietro e analizza di nuovo l’immagine.
 erro-io = Qualcosa non ha funzionato durante una lettura o una scrittura.
+erro-access-denied-pasta = Il sistema non consente a Dunmarrow di scrivere in questa cartella. Scegli un’altra cartella, per esempio una nella tua cartella personale.
+erro-access-denied-imagem = Il sistema non ha consentito la lettura di questa immagine disco. Scegli un’immagine che il tuo account utente può leggere, oppure copiala prima nella tua cartella personale.
 
 ## 1. Disco
 
@@ -153,6 +156,7 @@ saude-nota-copia = Prima di cercare i file, faremo una copia sicura dell’inter
 saude-o-que-fazer = Cosa fare ora
 saude-continuar = Prosegui con la copia
 saude-texto-smart-bad = I punti di prova sono stati letti, ma il disco stesso registra dei danni. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
+saude-met-tempo-incerto = non stimabile: alcuni punti non sono stati letti
 
 ## 2a. Registro di salute del disco stesso (S.M.A.R.T.)
 
@@ -318,7 +322,7 @@ analise-pronto =
     }
 analise-vazio-titulo = Non abbiamo trovato file
 analise-erro-titulo = L’analisi non è riuscita a terminare
-analise-lead-copia = Parte del disco copiata: { $pct }. Ora cerchiamo i tuoi file nella copia, senza toccare il disco originale.
+analise-lead-copia = Abbiamo copiato il { $pct } del disco. Ora cerchiamo i tuoi file nella copia, senza toccare il disco originale.
 analise-lead-imagem = Stiamo leggendo l’immagine del disco per ricostruire cartelle e nomi. Non vi viene scritto nulla.
 analise-etapa-1 = Lettura della struttura del disco
 analise-etapa-2 = Ricostruzione di cartelle e nomi
@@ -389,6 +393,7 @@ tipo-photo = Foto
 tipo-video = Video
 tipo-document = Documenti
 tipo-other = Altri
+analise-particoes-nenhuma = nessuna struttura leggibile
 
 ## 5. File
 
@@ -400,8 +405,8 @@ arquivos-titulo =
 arquivos-chip = Solo consultazione: sul disco non cambia nulla
 arquivos-pastas = Cartelle
 arquivos-buscar = Cerca per nome
-arquivos-busca-nada = Nulla in questa cartella ha «{ $busca }» nel nome.
-arquivos-buscar-tudo = Ricerca in tutto il disco
+arquivos-busca-nada = Nessun elemento di questa cartella contiene «{ $busca }» nel nome.
+arquivos-buscar-tudo = Cerca in tutto il disco
 arquivos-grade = Vista a griglia
 arquivos-lista = Vista a elenco
 arquivos-na-pasta =
@@ -524,6 +529,11 @@ rel-e-mais =
        *[other] … e altri { $n } file
     }
 rel-com-falhas-onde = elencati in «{ $nome }»
+rel-e-mais-relatorio =
+    { $n ->
+        [one] … e { $n } altro file nel rapporto
+       *[other] … e altri { $n } file nel rapporto
+    }
 
 ## Versione
 

@@ -26,6 +26,7 @@ eta-calculando = 計算中…
 eta-menos-minuto = 1分未満
 eta-minutos = 約{ $m }分
 eta-horas = { $lo }〜{ $hi }時間
+abrir-falhou = デスクトップで開けませんでした。場所は次のとおりです：
 
 ## タイトルバーとステップ表示
 
@@ -73,6 +74,8 @@ erro-invalid = このファイルは有効なディスクイメージではな�
 erro-unreadable = このパーティションの構造を読み取れませんでした。
 erro-no-scan = 分析結果が失われました。前の画面に戻り、イメージをもう一度分析してください。
 erro-io = 読み取りまたは書き込みの途中で問題が発生しました。
+erro-access-denied-pasta = システムがこのフォルダーへの書き込みを許可していません。別のフォルダー（ホームフォルダー内のフォルダーなど）を選んでください。
+erro-access-denied-imagem = システムがこのディスクイメージの読み取りを許可しませんでした。お使いのユーザーアカウントで読み取れるイメージを選ぶか、先にホームフォルダーへコピーしてください。
 
 ## 1. ディスク
 
@@ -141,6 +144,7 @@ saude-nota-copia = ファイルを探す前に、ディスク全体の安全な�
 saude-o-que-fazer = 次にすること
 saude-continuar = コピーへ進む
 saude-texto-smart-bad = テストした箇所は読み取れましたが、ディスク自身が損傷を記録しています。まだ多くを復元できますが、読み取るたびにディスクの消耗が進みます。
+saude-met-tempo-incerto = 読み取れなかった箇所があるため見積もれません
 
 ## 2a. ディスク自身の健康記録（S.M.A.R.T.）
 
@@ -313,6 +317,7 @@ tipo-photo = 写真
 tipo-video = 動画
 tipo-document = 文書
 tipo-other = その他
+analise-particoes-nenhuma = 読み取れる構造なし
 
 ## 5. ファイル
 
@@ -405,6 +410,7 @@ rel-abrir-pasta = フォルダーを開く
 rel-salvos-com-falhas = { $n }個のファイルは、問題のある状態で保存しました。一部を読み取れなかったため、空白の部分があったり、途中で切れていたりする場合があります。
 rel-e-mais = …ほか{ $n }個のファイル
 rel-com-falhas-onde = 一覧は「{ $nome }」に記載
+rel-e-mais-relatorio = …ほか{ $n }個のファイルはレポートに記載
 
 ## バージョン
 

@@ -32,6 +32,7 @@ eta-calculando = calculando…
 eta-menos-minuto = menos de um minuto
 eta-minutos = cerca de { $m } min
 eta-horas = entre { $lo } e { $hi } horas
+abrir-falhou = O ambiente de trabalho não conseguiu abrir este item. Você o encontra em:
 
 ## Barra de título e trilho de etapas
 
@@ -84,6 +85,8 @@ erro-invalid = Este arquivo não parece ser uma imagem de disco válida.
 erro-unreadable = Não conseguimos ler a estrutura desta partição.
 erro-no-scan = A análise se perdeu. Volte e analise a imagem de novo.
 erro-io = Algo deu errado durante uma leitura ou gravação.
+erro-access-denied-pasta = O sistema não permite que o Dunmarrow grave nesta pasta. Escolha outra pasta, por exemplo uma dentro da sua pasta pessoal.
+erro-access-denied-imagem = O sistema não permitiu a leitura desta imagem de disco. Escolha uma imagem que a sua conta de usuário possa ler, ou copie-a antes para a sua pasta pessoal.
 
 ## 1. Disco
 
@@ -157,6 +160,7 @@ saude-nota-copia = Antes de procurar os arquivos, vamos fazer uma cópia segura 
 saude-o-que-fazer = O que fazer agora
 saude-continuar = Continuar para a cópia
 saude-texto-smart-bad = Os pontos de teste foram lidos, mas o próprio disco registra danos. Ainda dá para recuperar muita coisa, mas cada leitura desgasta o disco um pouco mais.
+saude-met-tempo-incerto = impossível estimar: alguns pontos não puderam ser lidos
 
 ## 2a. Registro de saúde do próprio disco (S.M.A.R.T.)
 
@@ -182,7 +186,7 @@ smart-f-pending =
     }
 smart-f-uncorrectable =
     { $n ->
-        [0] O disco não registrou nenhum erro de leitura que não conseguiu corrigir.
+        [0] O disco não registrou nenhum erro de leitura que não tenha conseguido corrigir.
         [one] O disco registrou { $n } erro de leitura que não conseguiu corrigir.
        *[other] O disco registrou { $n } erros de leitura que não conseguiu corrigir.
     }
@@ -409,6 +413,7 @@ tipo-photo = Fotos
 tipo-video = Vídeos
 tipo-document = Documentos
 tipo-other = Outros
+analise-particoes-nenhuma = nenhuma estrutura legível
 
 ## 5. Arquivos
 
@@ -555,6 +560,12 @@ rel-e-mais =
        *[other] … e mais { $n } arquivos
     }
 rel-com-falhas-onde = listados em “{ $nome }”
+rel-e-mais-relatorio =
+    { $n ->
+        [0] … e nenhum arquivo a mais no relatório
+        [one] … e mais { $n } arquivo, listado no relatório
+       *[other] … e mais { $n } arquivos, listados no relatório
+    }
 
 ## Versão
 

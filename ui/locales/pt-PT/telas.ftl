@@ -30,6 +30,7 @@ eta-calculando = a calcular…
 eta-menos-minuto = menos de um minuto
 eta-minutos = cerca de { $m } min
 eta-horas = entre { $lo } e { $hi } horas
+abrir-falhou = O ambiente de trabalho não conseguiu abrir este item. Pode encontrá-lo em:
 
 ## Barra de título e passos
 
@@ -81,6 +82,8 @@ erro-invalid = Este ficheiro não parece ser uma imagem de disco válida.
 erro-unreadable = Não conseguimos ler a estrutura desta partição.
 erro-no-scan = A análise perdeu-se. Volte atrás e analise a imagem novamente.
 erro-io = Ocorreu um problema durante uma leitura ou gravação.
+erro-access-denied-pasta = O sistema não permite que o Dunmarrow grave nesta pasta. Escolha outra pasta, por exemplo uma dentro da sua pasta pessoal.
+erro-access-denied-imagem = O sistema não permitiu a leitura desta imagem de disco. Escolha uma imagem que a sua conta de utilizador possa ler, ou copie-a primeiro para a sua pasta pessoal.
 
 ## 1. Disco
 
@@ -106,7 +109,7 @@ promessa-leitura = Só de leitura
 promessa-leitura-d = Nunca gravamos nada no disco que está a recuperar.
 promessa-ver = Veja antes de guardar
 promessa-ver-d = Vê os ficheiros encontrados e escolhe quais quer guardar.
-promessa-pausar = Faça pausa quando quiser
+promessa-pausar = Ponha em pausa quando quiser
 promessa-pausar-d = Pode parar e continuar mais tarde a partir do ponto onde parou.
 
 ## 2. Saúde do disco
@@ -153,6 +156,7 @@ saude-nota-copia = Antes de procurar os ficheiros, vamos fazer uma cópia segura
 saude-o-que-fazer = O que fazer agora
 saude-continuar = Continuar para a cópia
 saude-texto-smart-bad = Os pontos de teste foram lidos, mas o próprio disco regista danos. Ainda é possível recuperar muita coisa, mas cada leitura desgasta o disco um pouco mais.
+saude-met-tempo-incerto = impossível estimar: alguns pontos não puderam ser lidos
 
 ## 2a. Registo de saúde do próprio disco (S.M.A.R.T.)
 
@@ -363,7 +367,7 @@ analise-vazio = A estrutura do disco não foi encontrada: pode ter sido formatad
 analise-poucos-minutos = Costuma demorar poucos minutos.
 analise-original-livre = O disco original já não é necessário: daqui em diante, tudo é feito a partir da cópia.
 analise-ver = Ver os ficheiros
-analise-vazio-volume = Encontrámos a estrutura do disco, mas esta não lista nenhum ficheiro, nem sequer apagados: o disco pode ter sido formatado. A pesquisa profunda procura fotografias, vídeos e documentos pelo conteúdo, sem depender da estrutura.
+analise-vazio-volume = Encontrámos a estrutura do disco, mas esta não lista nenhum ficheiro, nem sequer eliminados: o disco pode ter sido formatado. A pesquisa profunda procura fotografias, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-titulo-profunda = Pesquisa profunda em curso
 analise-lead-profunda = Estamos a percorrer a cópia inteira à procura de fotografias, vídeos e documentos pelo conteúdo. Os ficheiros encontrados desta forma não mantêm os nomes originais.
 analise-etapa-4 = A procurar ficheiros pelo conteúdo
@@ -389,6 +393,7 @@ tipo-photo = Fotografias
 tipo-video = Vídeos
 tipo-document = Documentos
 tipo-other = Outros
+analise-particoes-nenhuma = nenhuma estrutura legível
 
 ## 5. Ficheiros
 
@@ -464,7 +469,7 @@ salvando-arquivos = Ficheiros
 salvando-dados = Dados
 salvando-de = { $feitos } de { $total }
 salvando-cheio = O destino ficou sem espaço. Os ficheiros já guardados continuam lá. Liberte espaço e clique em Continuar, ou volte atrás e escolha outro local.
-salvando-nota = Pode fazer pausa quando quiser: ao continuar, os ficheiros já guardados não são copiados novamente.
+salvando-nota = Pode pôr em pausa quando quiser: ao continuar, os ficheiros já guardados não são copiados novamente.
 
 ## 7. Relatório
 
@@ -524,6 +529,11 @@ rel-e-mais =
        *[other] … e mais { $n } ficheiros
     }
 rel-com-falhas-onde = listados em «{ $nome }»
+rel-e-mais-relatorio =
+    { $n ->
+        [one] … e mais { $n } ficheiro, indicado no relatório
+       *[other] … e mais { $n } ficheiros, indicados no relatório
+    }
 
 ## Versão
 

@@ -84,6 +84,12 @@ describe('register and typography', () => {
     ['pt-PT', /\ba velocidade normal/, '"à velocidade normal"'],
     ['ja', /か所/, 'one spelling of 箇所'],
     ['ja', /[？！][^\s　」』）]/, 'a full-width space after ？ or ！ inside a text'],
+    ['fr', /«(?![\u00a0\u202f])|(?<![\u00a0\u202f])»/, 'a no-break space inside « and »'],
+    ['fr', /(?<![\u00a0\u202f])[:;?!](?=\s|$)/, 'a no-break space before : ; ? !'],
+    ['pt-PT', /\b(faça|fazer|faz) pausa\b/i, '"pôr em pausa": "fazer pausa" is the person who takes a break'],
+    ['pt-PT', /\bapagad[oa]s?\b/i, 'deleted files are "eliminados", the catalogue\'s own term'],
+    ['es', /\bborrad[oa]s?\b/i, 'deleted files are "eliminados", the catalogue\'s own term'],
+    ['ar', /S\.M\.A\.R\.T/, '"SMART": its dots would move around in right-to-left text'],
   ];
   it.each(RULES.filter(([code]) => catalogues.has(code)))('%s: nothing matches %s (%s)', (code, bad) => {
     expect(offending(code, bad)).toEqual([]);
@@ -135,5 +141,17 @@ describe('Arabic hours agree with the last number', () => {
   it.each(CASES)('%i to %i', (lo, hi, text) => {
     setLanguage('ar', false);
     expect(msg('eta-horas', { lo, hi }).replace(/[\u2068\u2069]/g, '')).toBe(text);
+  });
+});
+
+describe('the two search actions', () => {
+  // "Search by name" and "Search the whole disk" are one action on two scopes: the same verb, at
+  // the start of the button, or at its end where the language puts the verb last.
+  const verb = (code: string, text: string) =>
+    code === 'ja' ? text.slice(-2) : code === 'de' ? text.split(' ').pop() : text.split(' ')[0];
+  it.each([...catalogues.keys()])('%s uses the same verb', (code) => {
+    const c = catalogues.get(code)!;
+    const [byName, everywhere] = ['arquivos-buscar', 'arquivos-buscar-tudo'].map((id) => textsOf(c.messages.get(id)!)[0]!);
+    expect(verb(code, everywhere)).toBe(verb(code, byName));
   });
 });

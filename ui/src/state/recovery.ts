@@ -18,7 +18,18 @@ export interface RecoveryState {
   saveDest: string | null;
   saved: SaveResult | null;
   reportPath: string | null;
+  /**
+   * The folder names the analysis of this record was given, in the language of that moment: the
+   * catalogue keeps them, so the deleted-files folder is told by this name, not by the current
+   * language's, and a deep search started later sends the same ones.
+   */
+  folderNames: FolderNames | null;
   startedAt: Date;
+}
+
+export interface FolderNames {
+  deleted: string;
+  orphans: string;
 }
 
 export type RecoveryPatch = Partial<RecoveryState>;
@@ -55,6 +66,7 @@ export function newRecoveryState(now: Date = new Date()): RecoveryState {
     saveDest: null,
     saved: null,
     reportPath: null,
+    folderNames: null,
     startedAt: now,
   };
 }

@@ -61,7 +61,6 @@ export interface Transition {
 }
 
 const failing = (s: RecoveryState) => s.health?.verdict === "failing";
-const fromImage = (s: RecoveryState) => s.disk === null && s.image !== null;
 
 export const TRANSITIONS: readonly Transition[] = [
   { from: "disk", to: "health", on: "primary", when: (s) => s.disk !== null },
@@ -85,7 +84,7 @@ export const TRANSITIONS: readonly Transition[] = [
   { from: "copy", to: "analysis", on: "copy-completed" },
   { from: "copy", to: "lab", on: "copy-stopped-for-lab" },
   { from: "copy", to: "dest", on: "back" },
-  { from: "analysis", to: "disk", on: "back", when: fromImage },
+  { from: "analysis", to: "disk", on: "back" },
   { from: "analysis", to: "files", on: "view-files" },
   { from: "files", to: "analysis", on: "back" },
   { from: "files", to: "saveDest", on: "save" },

@@ -69,6 +69,23 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   check(roots.length === 2, `${L}: two roots after a deep search that found files (${roots.join(" | ")})`);
   await shot(page, `${L}-files`);
   await fits(page, `${L} files`, width, height);
+  if (name === "light") {
+    // The deleted-files folder goes by its role: after a switch of language it shows that
+    // language's name with the bin, and the analysis's name again after the switch back.
+    const binRows = (want) =>
+      becomes(page, (w) => {
+        const rows = [...document.querySelectorAll('.tree-row[aria-level="2"]')].filter((r) => r.querySelector(".lucide-trash-2, .lucide-trash2"));
+        return rows.length === 1 && rows[0].querySelector(".tree-name").textContent === w;
+      }, want);
+    check(await binRows("Deleted"), `${L}: the deleted-files folder with its bin`);
+    await page.selectOption(".tb-lang select", "ja");
+    check(await binRows("削除されたファイル"), `${L}: the deleted-files folder by its role in Japanese`);
+    const rootNames = await page.$$eval('.tree-row[aria-level="1"] .tree-name', (e) => e.map((x) => x.textContent.replace(/[\u2066-\u2069\u200f]/g, "")));
+    check(rootNames.join(" | ") === "ディスクイメージ · FAT32 | 中身から見つかったファイル", `${L}: the roots' names follow the language (${rootNames.join(" | ")})`);
+    await shot(page, `${L}-files-ja`);
+    await page.selectOption(".tb-lang select", "en");
+    check(await binRows("Deleted"), `${L}: and again in English`);
+  }
   await page.click('.tree-row[aria-level="2"]:has-text("DCIM")');
   await page.waitForSelector('.tree-row[aria-level="3"]');
   await page.click('.tree-row[aria-level="3"]');

@@ -4,6 +4,7 @@ import { backendApi } from "../../src/backend/api";
 import type { AnalysisSummary, FileEntry, FolderEntry, FolderListing, SelectionSummary } from "../../src/backend/types";
 import { msg, setLanguage } from "../../src/i18n";
 import { FilesScreen } from "../../src/screens/files/FilesScreen";
+import { isDeletedFolder } from "../../src/screens/files/logic";
 import { StatusBadge } from "../../src/screens/files/parts";
 import { newRecoveryState } from "../../src/state/recovery";
 
@@ -357,7 +358,7 @@ describe("folder tree", () => {
     const onToggle = vi.fn();
     const kids = new Map([["r", [{ key: "r/a", name: "Deleted", count: 2, bytes: 1, selected: 0, has_folders: true }]]]);
     const { rerender } = render(
-      <FolderTree roots={[{ key: "r", name: "Disk image · NTFS", count: 1234, }]} current="r/a" expanded={new Set(["r"])} children={kids} onOpen={onOpen} onToggle={onToggle} />,
+      <FolderTree roots={[{ key: "r", name: "Disk image · NTFS", count: 1234, }]} current="r/a" expanded={new Set(["r"])} children={kids} onOpen={onOpen} onToggle={onToggle} deletedName="Deleted" />,
     );
     const rows = screen.getAllByRole("treeitem");
     expect(rows.map((r) => [r.getAttribute("aria-level"), r.textContent, r.tabIndex])).toEqual([
@@ -372,5 +373,77 @@ describe("folder tree", () => {
     expect(onOpen).toHaveBeenCalledWith("r");
     rerender(<FolderTree roots={[{ key: "r", name: "Disk image · NTFS", count: 1234 }]} current="r/a" expanded={new Set()} children={kids} onOpen={onOpen} onToggle={onToggle} />);
     expect(screen.getAllByRole("treeitem").map((r) => r.tabIndex)).toEqual([0]);
+  });
+});
+
+describe("the deleted-files folder goes by its role", () => {
+  // The analysis ran in Japanese; the page is now in English. The folder keeps its Japanese name
+  // in the catalogue and on disk, and shows as English's "Deleted" with the bin; a folder of the
+  // user's own that happens to be called "Deleted", or one deeper down, stays what it is.
+  const JA = "削除されたファイル";
+  const folder = (key: string, name: string): FolderEntry => ({ key, name, count: 1, bytes: 1, selected: 0, has_folders: true });
+  const trash = (e: Element) => e.querySelector(".lucide-trash-2, .lucide-trash2") !== null;
+
+  it.each([
+    [1, JA, JA, true],
+    [1, "Deleted", JA, false],
+    [2, JA, JA, false],
+    [1, JA, null, false],
+    [1, "", "", false],
+  ] as const)("at depth %i, %s with the analysis's name %s: %s", (depth, name, given, deleted) => {
+    expect(isDeletedFolder(depth, name, given)).toBe(deleted);
+  });
+
+  it("in the tree", async () => {
+    const { FolderTree } = await import("../../src/screens/files/FolderTree");
+    const kids = new Map([
+      ["r", [folder("r/" + JA, JA), folder("r/Deleted", "Deleted")]],
+      ["r/" + JA, [folder("r/" + JA + "/" + JA, JA)]],
+    ]);
+    render(<FolderTree roots={[{ key: "r", name: "FAT32", count: 3 }]} current="r" expanded={new Set(["r", "r/" + JA])} children={kids} onOpen={vi.fn()} onToggle={vi.fn()} deletedName={JA} />);
+    const rows = screen.getAllByRole("treeitem");
+    expect(rows.map((r) => [r.querySelector(".tree-name")!.textContent, trash(r)])).toEqual([
+      ["FAT32", false],
+      ["Deleted", true],
+      [JA, false],
+      ["Deleted", false],
+    ]);
+    setLanguage("ja", false);
+    await act(async () => undefined);
+    cleanup();
+    render(<FolderTree roots={[{ key: "r", name: "FAT32", count: 3 }]} current="r" expanded={new Set(["r"])} children={kids} onOpen={vi.fn()} onToggle={vi.fn()} deletedName={JA} />);
+    expect(screen.getAllByRole("treeitem")[1]!.querySelector(".tree-name")!.textContent).toBe(msg("pasta-apagados"));
+  });
+
+  it("in the listing and the path, in grid and list", async () => {
+    answer = (c) =>
+      c.key === "v1"
+        ? { folders: [folder("v1/" + JA, JA), folder("v1/DCIM", "DCIM")] }
+        : { trail: [{ key: "v1", name: "v1" }, { key: c.key, name: JA }] };
+    render(
+      <FilesScreen
+        state={{ ...newRecoveryState(), image: "/i.img", summary: SUMMARY, folderNames: { deleted: JA, orphans: "元のフォルダーなし" } }}
+        merge={vi.fn()}
+        go={vi.fn()}
+        tech={false}
+        about={null}
+        restart={vi.fn()}
+      />,
+    );
+    await act(async () => undefined);
+    const tiles = [...document.querySelectorAll(".folder-tile")];
+    expect(tiles.map((t) => [t.querySelector(".tile-name")!.textContent, trash(t)])).toEqual([
+      ["Deleted", true],
+      ["DCIM", false],
+    ]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("arquivos-lista") })));
+    const rows = [...document.querySelectorAll(".folder-row")];
+    expect(rows.map((r) => [r.querySelector(".c-name")!.textContent, trash(r)])).toEqual([
+      ["Deleted", true],
+      ["DCIM", false],
+    ]);
+    await act(async () => fireEvent.click(rows[0]!));
+    expect(listings().at(-1)!.key).toBe("v1/" + JA);
+    expect(document.querySelector(".trail-part b")!.textContent).toBe("Deleted");
   });
 });

@@ -240,9 +240,15 @@ describe("recovery report", () => {
     );
   });
 
-  it.each(LANGUAGES.map((l) => l.code))("in %s the report has no isolation marks", (code) => {
+  // The report file shows any of them as U+FFFD; Arabic dates and percentages hold U+200E,
+  // U+200F and U+061C from Intl.
+  it.each(LANGUAGES.map((l) => l.code))("in %s the report has no isolation or direction marks", (code) => {
     setLanguage(code, false);
-    const state: RecoveryState = { ...newRecoveryState(), disk, health, image: "/i.img", summary: { ...SUMMARY, deep: { scanned: 1, found: 2, cancelled: false }, carved: 2 } };
-    expect(recoveryReport(state, saved, now)).not.toMatch(/[\u2066-\u2069]/);
+    const state: RecoveryState = {
+      ...newRecoveryState(), disk, health, image: "/i.img", consentAt: now,
+      copy: { outcome: "completed", image: "/i.img", last: { finished: 999_999_000, size: 1_000_000_000 } } as RecoveryState["copy"],
+      summary: { ...SUMMARY, deep: { scanned: 1, found: 2, cancelled: false }, carved: 2 },
+    };
+    expect(recoveryReport(state, saved, now)).not.toMatch(/[\u061c\u200e\u200f\u2066-\u2069]/);
   });
 });

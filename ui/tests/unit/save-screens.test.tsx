@@ -288,7 +288,7 @@ describe("analysis", () => {
     expect(screen.getByText(msg("analise-profunda-oferta"))).toBeTruthy();
     fireEvent.click(screen.getAllByRole("button", { name: msg("analise-profunda-botao") })[0]!);
     expect(analyze).toHaveBeenCalledWith("/a.img", "Deleted", "No original folder", "Found by content");
-    expect(p.merge).toHaveBeenCalledWith({ summary: null });
+    expect(p.merge).toHaveBeenCalledWith({ summary: null, folderNames: { deleted: "Deleted", orphans: "No original folder" } });
     rerender(<AnalysisScreen {...p} state={{ ...p.state, summary: null }} />);
     expect(document.querySelector("#screen-title")!.textContent).toBe(msg("analise-titulo-profunda"));
     expect(screen.queryByRole("button", { name: msg("voltar") })).toBeNull();
@@ -366,6 +366,54 @@ describe("analysis", () => {
     expect((document.querySelector(".footer-end .btn-primary") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  // Each case: the record, and whether Back to the disk screen is there.
+  const BACK: [string, Partial<RecoveryState>, boolean][] = [
+    ["after a copy, with files", { disk, summary: SUMMARY }, true],
+    ["after a copy, nothing found even by the deep search", { disk, summary: { ...SUMMARY, files: 0, volumes: [], deep: { scanned: 100, found: 0, cancelled: false } } }, true],
+    ["after a copy, while the analysis runs", { disk, summary: null }, false],
+    ["from an image, while the analysis runs", { summary: null }, true],
+    ["from an image, with files", { summary: SUMMARY }, true],
+  ];
+  it.each(BACK)("Back to the disk screen whenever no job runs: %s", async (_name, state, back) => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise(() => undefined));
+    const p = props({ image: "/a.img", ...state });
+    render(<AnalysisScreen {...p} />);
+    await act(async () => undefined);
+    const button = screen.queryByRole("button", { name: msg("voltar") });
+    expect(button !== null).toBe(back);
+    if (button === null) return;
+    p.merge.mockClear();
+    fireEvent.click(button);
+    // The next copy is analysed anew; the image and its map stay where they are.
+    expect(p.merge).toHaveBeenCalledWith({ summary: null }, p.state.startedAt);
+    expect(p.go).toHaveBeenCalledWith("disk");
+  });
+
+  it("a disk without a readable structure says so, not \"0 partitions ()\"", () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    render(<AnalysisScreen {...props({ disk, image: "/a.img", summary: { ...SUMMARY, files: 0, volumes: [] } })} />);
+    expect(document.querySelector(".an-task .an-task-value")!.textContent).toBe(msg("analise-particoes-nenhuma"));
+  });
+
+  it("the deep search sends the folder names the first analysis was given, whatever the language now", () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    const analyze = vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise(() => undefined));
+    const names = { deleted: "削除されたファイル", orphans: "元のフォルダーなし" };
+    const p = props({ image: "/a.img", summary: SUMMARY, folderNames: names });
+    render(<AnalysisScreen {...p} />);
+    fireEvent.click(screen.getAllByRole("button", { name: msg("analise-profunda-botao") })[0]!);
+    expect(analyze).toHaveBeenCalledWith("/a.img", names.deleted, names.orphans, "Found by content");
+    expect(p.merge).toHaveBeenCalledWith({ summary: null, folderNames: names });
+  });
+
+  it("an image the system does not let us read is named as the fault", async () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    vi.spyOn(backendApi, "analyze").mockRejectedValue({ code: "access-denied", detail: "Permission denied (os error 13)" });
+    render(<AnalysisScreen {...props({ image: "/root/card.img" })} />);
+    expect((await screen.findByRole("alert")).textContent).toBe(msg("erro-access-denied-imagem"));
+  });
+
   it("the footer speaks of the original disk only when there is a copy of one", () => {
     vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
     render(<AnalysisScreen {...props({ image: "/a.img", summary: SUMMARY })} />);
@@ -423,6 +471,47 @@ describe("report", () => {
     expect(open).toHaveBeenCalledWith("/d/Dunmarrow report.txt");
     fireEvent.click(screen.getByRole("button", { name: msg("rel-abrir-pasta") }));
     expect(open).toHaveBeenLastCalledWith("/d");
+  });
+
+  it("names the first files saved with faults, and how many more the report lists", async () => {
+    const faulty_files: SaveResult["faulty_files"] = Array.from({ length: 7 }, (_, i) => ({ name: `DCIM\\IMG_${i}.JPG`, state: i === 1 ? "partial" : "damaged" }));
+    const saved: SaveResult = { copied: 1500, copied_bytes: 1, skipped: 0, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/media/ana/Rec", elapsed_secs: 3, faulty: 1007, faulty_files };
+    const shown = () => {
+      const list = document.querySelector(".rp-faulty")!.closest(".notice")!;
+      return [...list.querySelectorAll("p, li")].map((e) => plain(e.textContent));
+    };
+    const plain = (t: string | null) => (t ?? "").replace(/[\u2066-\u2069]/g, "");
+    for (const [reportPath, more] of [["/media/ana/Rec/Dunmarrow report.txt", "rel-e-mais-relatorio"], [null, "rel-e-mais"]] as const) {
+      render(<ReportScreen {...props({ disk, image: "/i.img", summary: SUMMARY, saved, reportPath })} />);
+      await act(async () => undefined);
+      expect(shown()).toEqual([
+        plain(msg("rel-salvos-com-falhas", { n: 1007 })),
+        "DCIM/IMG_0.JPG (Damaged)",
+        "DCIM/IMG_1.JPG (Partial)",
+        "DCIM/IMG_2.JPG (Damaged)",
+        "DCIM/IMG_3.JPG (Damaged)",
+        "DCIM/IMG_4.JPG (Damaged)",
+        plain(msg(more, { n: 1002 })),
+      ]);
+      cleanup();
+    }
+    // A few faults are all named, with nothing after them.
+    render(<ReportScreen {...props({ disk, image: "/i.img", summary: SUMMARY, saved: { ...saved, faulty: 2, faulty_files: faulty_files.slice(0, 2) }, reportPath: "/r.txt" })} />);
+    await act(async () => undefined);
+    expect(shown()).toEqual([plain(msg("rel-salvos-com-falhas", { n: 2 })), "DCIM/IMG_0.JPG (Damaged)", "DCIM/IMG_1.JPG (Partial)"]);
+  });
+
+  it("a folder or report the desktop cannot open is said so, with where it is", async () => {
+    const open = vi.spyOn(backendApi, "openPath").mockRejectedValue({ code: "device-lost", detail: "xdg-open: x-terminal-emulator not found" });
+    const saved: SaveResult = { copied: 6, copied_bytes: 1, skipped: 0, errors: 0, failed: [], disk_full: false, cancelled: false, dest: "/d/Rec", elapsed_secs: 3, faulty: 0, faulty_files: [] };
+    render(<ReportScreen {...props({ disk, image: "/i.img", summary: SUMMARY, saved, reportPath: "/d/Rec/r.txt" })} />);
+    await act(async () => undefined);
+    expect(screen.queryByRole("alert")).toBeNull();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("rel-abrir-pasta") })));
+    expect(open).toHaveBeenCalledWith("/d/Rec");
+    expect(screen.getByRole("alert").textContent!.replace(/[\u2066-\u2069]/g, "")).toBe(msg("abrir-falhou") + " /d/Rec");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("abrir") })));
+    expect(screen.getByRole("alert").textContent!.replace(/[\u2066-\u2069]/g, "")).toBe(msg("abrir-falhou") + " /d/Rec/r.txt");
   });
 
   it("without faults, or without a report file to point to, the card keeps its plain hint", async () => {

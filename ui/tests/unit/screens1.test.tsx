@@ -15,13 +15,14 @@ import type {
 } from "../../src/backend/types";
 import { blockText, DiskMap } from "../../src/components/diskmap/DiskMap";
 import { cellAt, cellOrigin, cellState, cursorCell, drawMap, mapColumns, mapRows, problemAreas } from "../../src/components/diskmap/geometry";
-import { msg, setLanguage } from "../../src/i18n";
+import { formatDuration, msg, setLanguage } from "../../src/i18n";
 import { alertSentences, AlertScreen } from "../../src/screens/alert/AlertScreen";
-import { CopyScreen } from "../../src/screens/copy/CopyScreen";
-import { DestScreen, imageFileName, numberedImagePath } from "../../src/screens/dest/DestScreen";
+import { CopyScreen, copyRefusal } from "../../src/screens/copy/CopyScreen";
+import { errorId } from "../../src/chrome/ErrorBox";
+import { DestScreen, imageFileName, imageNameTaken, numberedImagePath } from "../../src/screens/dest/DestScreen";
 import { DiskScreen } from "../../src/screens/disk/DiskScreen";
 import { HealthScreen } from "../../src/screens/health/HealthScreen";
-import { smartSummary } from "../../src/screens/health/texts";
+import { copySeconds, smartSummary } from "../../src/screens/health/texts";
 import { LabScreen } from "../../src/screens/lab/LabScreen";
 import { diagnosisReport } from "../../src/screens/lab/report";
 import type { ScreenProps } from "../../src/screens/types";
@@ -266,7 +267,27 @@ describe("health screen", () => {
     const metrics = [...document.querySelectorAll(".metric")];
     expect(metrics.map((m) => m.className)).toEqual(["metric bad", "metric good", "metric", "metric"]);
     expect(metrics[2].querySelector(".metric-value")!.textContent).toBe("—");
-    expect(metrics[3].querySelector(".metric-value")!.textContent).toBe("≈ —");
+    expect(metrics[3].querySelector(".metric-value")!.textContent).toBe("—");
+    expect(metrics[3].querySelector(".metric-hint")!.textContent).toBe(msg("saude-met-tempo-incerto"));
+  });
+
+  it("the copy time: estimated from the probe's speed, or not at all once points failed", () => {
+    // A failing disk read fast where it read at all: 64 MiB at 64 MiB/s would promise a second.
+    const fast = 64 * 1024 * 1024;
+    const cases: [Partial<HealthReport>, number | null][] = [
+      [{ errors: 0, lost: false, bytes_per_sec: 100e6, size: 32e9 }, 320],
+      [{ errors: 0, lost: false, bytes_per_sec: fast, size: fast }, 1],
+      [{ errors: 1, lost: false, bytes_per_sec: fast, size: fast }, null],
+      [{ errors: 0, lost: true, bytes_per_sec: fast, size: fast }, null],
+      [{ errors: 0, lost: false, bytes_per_sec: 0, size: fast }, null],
+      [{ errors: 0, lost: false, bytes_per_sec: null, size: fast }, null],
+      [{ errors: 0, lost: false, bytes_per_sec: fast, size: 0 }, null],
+    ];
+    for (const [h, want] of cases) expect([h, copySeconds(health(h))]).toEqual([h, want]);
+    mount(HealthScreen, { disk: DISK, health: health({ errors: 0, slow: 0, bytes_per_sec: 100e6, size: 32e9 }) });
+    const time = [...document.querySelectorAll(".metric")][3]!;
+    expect(time.querySelector(".metric-value")!.textContent).toBe("≈ " + formatDuration(320));
+    expect(time.querySelector(".metric-hint")!.textContent).toBe(msg("saude-met-tempo-h"));
   });
 
   it.each(["not-supported", "bridge", "disabled", "invalid", "access-denied", "io"])("S.M.A.R.T. unavailable (%s)", (reason) => {
@@ -440,6 +461,16 @@ describe("diagnosis report", () => {
     expect(lines.slice(12)).toEqual([]);
     expect(smartSummary({ ...smart, power_on_hours: null, temperature_c: null, findings: [] })).toBe("Damage recorded");
   });
+
+  it("in Arabic holds no direction mark, which the report file would show as U+FFFD", () => {
+    setLanguage("ar", false);
+    try {
+      const text = diagnosisReport(DISK, health({ bytes_per_sec: 912_000, smart }), now);
+      expect(text).not.toMatch(/[\u061c\u200e\u200f\u2066-\u2069]/);
+    } finally {
+      setLanguage("en", false);
+    }
+  });
 });
 
 describe("lab screen", () => {
@@ -501,6 +532,47 @@ describe("lab screen", () => {
     fireEvent.click(screen.getByRole("button", { name: msg("lab-salvar") }));
     expect(await screen.findByText(msg("erro-destination-full"))).toBeTruthy();
     expect(screen.getByRole("button", { name: msg("lab-salvar") })).toHaveProperty("disabled", false);
+  });
+
+  it("a folder the user may not write is named as the fault, never the disk", async () => {
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/root/reports");
+    vi.spyOn(backendApi, "freeSpace").mockResolvedValue(target(false));
+    vi.spyOn(backendApi, "writeReport").mockRejectedValue({ code: "access-denied", detail: "Permission denied (os error 13)" });
+    mount(LabScreen, { disk: DISK, health: failing });
+    fireEvent.click(screen.getByRole("button", { name: msg("lab-salvar") }));
+    expect(await screen.findByText(msg("erro-access-denied-pasta"))).toBeTruthy();
+    expect(screen.queryByText(msg("erro-access-denied"))).toBeNull();
+  });
+
+  it("a report the desktop cannot show is said so, with where it is", async () => {
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/home/ana");
+    vi.spyOn(backendApi, "freeSpace").mockResolvedValue(target(false));
+    vi.spyOn(backendApi, "writeReport").mockResolvedValue("/home/ana/report.txt");
+    vi.spyOn(backendApi, "showPath").mockRejectedValue({ code: "device-lost", detail: "xdg-open: no method available" });
+    Element.prototype.scrollIntoView = vi.fn();
+    mount(LabScreen, { disk: DISK, health: failing });
+    fireEvent.click(screen.getByRole("button", { name: msg("lab-salvar") }));
+    fireEvent.click(await screen.findByRole("button", { name: "/home/ana/report.txt" }));
+    const alert = await screen.findByRole("alert");
+    expect(plain(alert.textContent)).toBe(msg("abrir-falhou") + " /home/ana/report.txt");
+  });
+});
+
+describe("access-denied names what was refused", () => {
+  it.each([
+    ["disk", "erro-access-denied"],
+    ["folder", "erro-access-denied-pasta"],
+    ["image", "erro-access-denied-imagem"],
+  ] as const)("%s: %s", (refused, id) => {
+    expect(errorId({ code: "access-denied", detail: "" }, refused)).toBe(id);
+    // Every other code keeps its one message.
+    expect(errorId({ code: "destination-full", detail: "" }, refused)).toBe("erro-destination-full");
+  });
+
+  it("a copy refused with the disk helper running is the folder's fault, without it the disk's", () => {
+    expect(copyRefusal({ version: "1", admin: true })).toBe("folder");
+    expect(copyRefusal({ version: "1", admin: false })).toBe("disk");
+    expect(copyRefusal(null)).toBe("disk");
   });
 });
 
@@ -672,6 +744,35 @@ describe("destination screen", () => {
     expect(screen.getByText(msg("destino-fragil"))).toBeTruthy();
   });
 
+  it("the free space is asked again whenever the window comes back, for the volumes and the added folders", async () => {
+    const targets = vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/media/ana/Backup", 5e9, { label: "Backup" })]);
+    vi.spyOn(backendApi, "existingCopy").mockResolvedValue(null);
+    vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/mnt/small/copies");
+    const free = vi.spyOn(backendApi, "freeSpace").mockResolvedValue(vol("/mnt/small", 5e9));
+    mount(DestScreen, { disk: DISK, health: health() });
+    const rows = await screen.findAllByRole("radio");
+    expect(plain(rows[0].textContent)).toContain("5 GB free · not enough space");
+    fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") }));
+    const added = await screen.findByRole("radio", { name: /\/mnt\/small\/copies/ });
+    expect(added.getAttribute("aria-disabled")).toBe("true");
+    expect(targets).toHaveBeenCalledTimes(1);
+    // The user makes room elsewhere and comes back to the window.
+    targets.mockResolvedValue([vol("/media/ana/Backup", 5e11, { label: "Backup" })]);
+    free.mockResolvedValue(vol("/mnt/small", 4e11));
+    await act(async () => window.dispatchEvent(new Event("focus")));
+    await waitFor(() => expect(plain(screen.getAllByRole("radio")[0].textContent)).toContain("500 GB free"));
+    await waitFor(() => expect(screen.getByRole("radio", { name: /\/mnt\/small\/copies/ }).getAttribute("aria-disabled")).toBe("false"));
+    expect(targets).toHaveBeenCalledTimes(2);
+    expect(free).toHaveBeenLastCalledWith("/mnt/small/copies", "/dev/sdb");
+    // Hidden, nothing is asked; shown again, it is.
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+    expect(targets).toHaveBeenCalledTimes(2);
+    Object.defineProperty(document, "visibilityState", { value: "visible", configurable: true });
+    await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+    expect(targets).toHaveBeenCalledTimes(3);
+  });
+
   it("Back goes to the alert after a failing verdict, else to the health", async () => {
     vi.spyOn(backendApi, "targets").mockResolvedValue([]);
     for (const [verdict, to] of [["failing", "alert"], ["slow", "health"]] as const) {
@@ -771,6 +872,27 @@ describe("copy screen", () => {
     expect(screen.getByRole("button", { name: msg("continuar") })).toBeTruthy();
   });
 
+  it("a paused copy shows no block being read", async () => {
+    const c = copyMount();
+    c.push(snapshot({ finished: 250, pos: 250 }));
+    expect(screen.getByText(msg("mapa-lendo"))).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: msg("pausar") }));
+    await act(async () => c.calls[0].resolve({ outcome: "cancelled", image: "/media/b/x.img", last: snapshot({ finished: 260, pos: 260 }) }));
+    expect(screen.queryByText(msg("mapa-lendo"))).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: msg("continuar") }));
+    expect(screen.getByText(msg("mapa-lendo"))).toBeTruthy();
+  });
+
+  it("a destination folder refused by the system says so and leads back to the destinations", async () => {
+    let state: RecoveryState = { ...newRecoveryState(), disk: { ...DISK, size: 1000 }, image: "/root/x.img" };
+    vi.spyOn(backendApi, "startCopy").mockRejectedValue({ code: "access-denied", detail: "Permission denied (os error 13)" });
+    const went: string[] = [];
+    render(<CopyScreen state={state} merge={(p, g) => (state = mergeRecovery(state, p, g))} go={(to) => went.push(to)} tech={false} about={{ version: "1", admin: true }} restart={() => undefined} />);
+    expect(await screen.findByText(msg("erro-access-denied-pasta"))).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: msg("voltar") }));
+    expect(went).toEqual(["dest"]);
+  });
+
   it("a full destination answered as an error reads as the full destination", async () => {
     const c = copyMount();
     await act(async () => c.calls[0].reject({ code: "destination-full", detail: "No space left on device" }));
@@ -803,6 +925,27 @@ describe("copy screen", () => {
     await act(async () => c.calls[2].reject({ code: "invalid", detail: "/media/b/x (3).img.map is not a valid map file" }));
     expect(c.start).toHaveBeenCalledTimes(3);
     expect(screen.getByRole("alert")).toBeTruthy();
+  });
+
+  it.each([
+    ["another user's image", "/media/b/x.img is not the user's own file: it belongs to another user"],
+    ["a hard link at the image's name", "/media/b/x.img is not the user's own file: it has other names (hard links) that would be written through"],
+    ["another user's map file", "/media/b/x.img.map is not the user's own file: it belongs to another user"],
+    ["another user's temporary map file", "/media/b/x.img.map.tmp is not the user's own file: it belongs to another user"],
+  ])("%s makes the image take a free name", async (_, detail) => {
+    const c = copyMount();
+    await act(async () => c.calls[0].reject({ code: "invalid", detail }));
+    expect(c.start).toHaveBeenLastCalledWith("/dev/sdb", "/media/b/x (2).img", false);
+    expect(c.m.state.image).toBe("/media/b/x (2).img");
+    expect(document.querySelector("[role=alert]")).toBeNull();
+  });
+
+  it("only the image's own names count as taken", () => {
+    const image = "/media/b/x.img";
+    expect(imageNameTaken("/media/b/x.img2 is not the user's own file: it belongs to another user", image)).toBe(false);
+    expect(imageNameTaken("/media/b/other.img is taken: a file that no map file describes, never overwritten", image)).toBe(false);
+    expect(imageNameTaken("/media/b/x.img is a symbolic link, which is never followed, not a file", image)).toBe(false);
+    expect(imageNameTaken("/media/b/x.img.map is not the user's own file: it belongs to another user", image)).toBe(true);
   });
 
   it("stopped for any reason, Back leads to the destination; never while copying", async () => {

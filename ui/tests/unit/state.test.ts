@@ -22,6 +22,7 @@ describe("RecoveryState", () => {
       saveDest: null,
       saved: null,
       reportPath: null,
+      folderNames: null,
       startedAt: now,
     });
   });
@@ -70,7 +71,8 @@ describe("screens", () => {
     ["copy", "copy-stopped-for-lab", {}, "lab"],
     ["copy", "back", {}, "dest"],
     ["analysis", "back", { image: "/a.img" }, "disk"],
-    ["analysis", "back", { disk, image: "/a.img" }, null],
+    // After a copy too: its image and map stay, and the destination screen offers them again.
+    ["analysis", "back", { disk, image: "/a.img" }, "disk"],
     ["analysis", "view-files", {}, "files"],
     ["files", "save", {}, "saveDest"],
     ["files", "back", {}, "analysis"],

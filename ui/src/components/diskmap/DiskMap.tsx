@@ -50,7 +50,20 @@ export interface LegendEntry {
 }
 
 /** The map of the disk: one square per share of it, coloured by what the copy has read. */
-export function DiskMap({ cells, pos, size, legend }: { cells: string; pos: number; size: number; legend: LegendEntry[] }) {
+/** `reading` false (a copy paused or stopped) leaves out the marker of the block being read. */
+export function DiskMap({
+  cells,
+  pos,
+  size,
+  legend,
+  reading = true,
+}: {
+  cells: string;
+  pos: number;
+  size: number;
+  legend: LegendEntry[];
+  reading?: boolean;
+}) {
   useLanguage();
   const wrap = useRef<HTMLElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
@@ -70,7 +83,7 @@ export function DiskMap({ cells, pos, size, legend }: { cells: string; pos: numb
   const rows = mapRows(cells.length, columns);
   const width = columns * PITCH - 2;
   const height = Math.max(0, rows * PITCH - 2);
-  const cursor = cursorCell(pos, size, cells.length);
+  const cursor = reading ? cursorCell(pos, size, cells.length) : null;
 
   useEffect(() => {
     const el = canvas.current;
@@ -126,10 +139,12 @@ export function DiskMap({ cells, pos, size, legend }: { cells: string; pos: numb
             <b className="num">{formatSize(l.bytes)}</b>
           </li>
         ))}
-        <li>
-          <span className="swatch swatch-cursor" aria-hidden="true" />
-          <span>{msg("mapa-lendo")}</span>
-        </li>
+        {reading ? (
+          <li>
+            <span className="swatch swatch-cursor" aria-hidden="true" />
+            <span>{msg("mapa-lendo")}</span>
+          </li>
+        ) : null}
       </ul>
     </section>
   );

@@ -24,16 +24,38 @@ export function useTargets(source: string | null) {
   const [refused, setRefused] = useState<PageError | null>(null);
   const live = useRef(true);
 
+  // The added folders as they stand, for a refresh that must not bring back one meanwhile replaced.
+  const added = useRef<AddedFolder[]>([]);
+  added.current = extra;
+
   useEffect(() => {
     live.current = true;
-    backendApi.targets(source).then(
-      (t) => live.current && setList(Array.isArray(t) ? t : []),
-      () => live.current && setList([]),
-    );
+    // The free space is asked afresh whenever the screen is shown: when it opens, and when the
+    // window comes back to the front, as after the user made room in a file manager.
+    const load = (first: boolean) => {
+      backendApi.targets(source).then(
+        (t) => live.current && setList(Array.isArray(t) ? t : []),
+        () => live.current && first && setList([]),
+      );
+      if (first) return;
+      for (const f of added.current) {
+        backendApi.freeSpace(f.path, source).then(
+          (target) => live.current && setExtra((x) => x.map((e) => (e.path === f.path ? { path: f.path, target } : e))),
+          () => undefined,
+        );
+      }
+    };
+    load(true);
+    const again = () => {
+      if (document.visibilityState === "visible") load(false);
+    };
+    window.addEventListener("focus", again);
+    document.addEventListener("visibilitychange", again);
     return () => {
       live.current = false;
+      window.removeEventListener("focus", again);
+      document.removeEventListener("visibilitychange", again);
     };
-    // Loaded once per showing of the screen.
   }, []);
 
   const addFolder = async (title: string): Promise<string | null> => {

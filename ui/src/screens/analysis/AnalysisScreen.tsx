@@ -48,15 +48,18 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
     const id = ++latestRun;
     const sameImage = sameRecord(state);
     const when = (s: typeof state) => sameImage(s) && s.image === image;
+    // A deep search keeps the names the first analysis gave: the folders the user has seen
+    // keep theirs, whatever language the page is in now.
+    const names = state.folderNames ?? { deleted: msg("pasta-apagados"), orphans: msg("pasta-sem-pasta") };
     setError(null);
     setDeep(deepSearch);
     setProgress(FIRST_PROGRESS);
     peak.current = 0;
     peakTask.current = -1;
     resetThumbnails();
-    merge({ summary: null });
+    merge({ summary: null, folderNames: names });
     backendApi
-      .analyze(image, msg("pasta-apagados"), msg("pasta-sem-pasta"), deepSearch ? msg("pasta-conteudo") : null)
+      .analyze(image, names.deleted, names.orphans, deepSearch ? msg("pasta-conteudo") : null)
       .then(
         (reply) => {
           if (id === latestRun) merge({ summary: reply }, when);
@@ -78,7 +81,8 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
     // Subscribes and starts once per showing of the screen.
   }, []);
 
-  const deepRunning = summary === null && error === null && deep;
+  const analysing = summary === null && error === null;
+  const deepRunning = analysing && deep;
   const listed = listedTasks(deep, summary);
   // The backend checks the files once more after the deep search; the list does not step back for it.
   const current = Math.max(peakTask.current, currentTaskIndex(progress, summary, listed));
@@ -142,7 +146,19 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       step={3}
       title={title}
       lead={lead}
-      back={fromImage && !deepRunning ? <BackButton onClick={() => go("disk")} /> : null}
+      back={
+        // Whenever no job runs there is a way back, also after a copy: its image and map stay,
+        // and the destination screen offers that copy again. From an image, the first reading
+        // may be left as before. The next copy is analysed anew.
+        !analysing || (fromImage && !deep) ? (
+          <BackButton
+            onClick={() => {
+              merge({ summary: null }, state.startedAt);
+              go("disk");
+            }}
+          />
+        ) : null
+      }
       actions={
         <>
           {footNote !== null ? <p className="footer-note">{footNote}</p> : null}
@@ -230,7 +246,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
           </OutlineButton>
         </div>
       ) : null}
-      <ErrorBox error={error} tech={tech} />
+      <ErrorBox error={error} tech={tech} refused="image" />
       {tech && summary !== null ? <p className="tech-line mono ltr">{techLine(summary)}</p> : null}
     </Screen>
   );

@@ -37,6 +37,7 @@ export function taskValue(i: number, progress: AnalyzeProgress, summary: Analysi
     switch (i) {
       case 0: {
         const vols = summary.volumes.filter((v) => v.fs !== "carved");
+        if (vols.length === 0) return msg("analise-particoes-nenhuma");
         return msg("analise-particoes", { n: vols.length, fs: vols.map((v) => v.fs).join(", ") });
       }
       case 1:

@@ -1,10 +1,10 @@
 import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause, Play, Unplug, Usb } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
-import { numberedImagePath } from "../dest/DestScreen";
-import type { CopySnapshot, PageError } from "../../backend/types";
+import { imageNameTaken, numberedImagePath } from "../dest/DestScreen";
+import type { AboutInfo, CopySnapshot, PageError } from "../../backend/types";
 import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
-import { ErrorBox } from "../../chrome/ErrorBox";
+import { ErrorBox, type Refused } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
 import { DiskMap } from "../../components/diskmap/DiskMap";
 import { problemAreas } from "../../components/diskmap/geometry";
@@ -41,7 +41,16 @@ export function runStateOf(outcome: string): RunState | "done" {
 
 const EMPTY_CELLS = "?".repeat(640);
 
-export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
+/**
+ * What a refused copy was refused: the disk's open goes through the disk helper, which refuses
+ * only when it could not be started (no administrator rights); with it, the refusal is the
+ * destination folder's, where the program writes as the user.
+ */
+export function copyRefusal(about: AboutInfo | null): Refused {
+  return about !== null && about.admin ? "folder" : "disk";
+}
+
+export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
   const { disk, image, fragile, startedAt: record } = state;
   const [snap, setSnap] = useState<CopySnapshot | null>(state.copy?.last ?? null);
   // The highest share copied so far: a late or reordered snapshot never moves the bar back.
@@ -73,9 +82,9 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
       (e) => {
         if (!live.current) return;
         const err = toError(e);
-        // Another disk's copy, or a file that is no copy, has this name: the next free name
-        // (" (2)", " (3)", ...) is taken instead, never that file.
-        if (image !== null && err.code === "invalid" && err.detail.startsWith(target + " is taken: ") && tried < 99) {
+        // Another disk's copy, a file that is no copy, or a file that is not the user's own has
+        // this name: the next free name (" (2)", " (3)", ...) is taken instead, never that file.
+        if (image !== null && err.code === "invalid" && imageNameTaken(err.detail, target) && tried < 99) {
           const next = numberedImagePath(image, tried + 1);
           merge({ image: next }, record);
           start(next, tried + 1);
@@ -245,6 +254,7 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
       <DiskMap
         cells={snap?.cells ?? EMPTY_CELLS}
         pos={snap?.pos ?? 0}
+        reading={running}
         size={f.size}
         legend={[
           { state: "ok", bytes: copied },
@@ -264,7 +274,7 @@ export function CopyScreen({ state, merge, go, tech }: ScreenProps) {
           <p>{msg("copia-cheio")}</p>
         </div>
       ) : run === "error" ? (
-        <ErrorBox error={error} tech={tech} />
+        <ErrorBox error={error} tech={tech} refused={copyRefusal(about)} />
       ) : null}
       {running ? (
         <section className="card tips" aria-labelledby="tips-title">

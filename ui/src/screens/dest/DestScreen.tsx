@@ -31,6 +31,17 @@ export function numberedImagePath(image: string, n: number): string {
   return dot > sep ? `${image.slice(0, dot)} (${n})${image.slice(dot)}` : `${image} (${n})`;
 }
 
+/**
+ * Whether a refused copy says that its image's name holds something that is not this copy:
+ * another disk's copy or a file no map describes ("IMAGE is taken: ..."), or an image, map
+ * file or its temporary file that is not the user's own (another user's, or a hard link).
+ * The image then takes the next free name; the file at this one is never touched.
+ */
+export function imageNameTaken(detail: string, image: string): boolean {
+  if (detail.startsWith(image + " is taken: ")) return true;
+  return [image, image + ".map", image + ".map.tmp"].some((p) => detail.startsWith(p + " is not the user's own file: "));
+}
+
 export function DestScreen({ state, merge, go, tech }: ScreenProps) {
   const disk = state.disk;
   const size = disk?.size ?? 0;
@@ -162,7 +173,7 @@ export function DestScreen({ state, merge, go, tech }: ScreenProps) {
           {msg("destino-outra-pasta")}
         </button>
       </p>
-      <ErrorBox error={refused} tech={tech} />
+      <ErrorBox error={refused} tech={tech} refused="folder" />
       {imagePath !== null && disk !== null ? (
         <div className="card route">
           <div className="route-end">

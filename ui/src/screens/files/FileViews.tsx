@@ -4,7 +4,7 @@ import { memo, useRef, type KeyboardEvent, type ReactNode } from "react";
 import type { FileEntry, FolderEntry } from "../../backend/types";
 import { PreviewImage } from "../../chrome/PreviewImage";
 import { fileTimeToDate, formatSize, msg, useLanguage } from "../../i18n";
-import { checkedOf, fileTooltip } from "./logic";
+import { checkedOf, fileTooltip, folderLabel } from "./logic";
 import { CheckMark, KindIcon, StatusBadge } from "./parts";
 import { useThumbnail } from "./thumbnails";
 import { useVirtual } from "./useVirtual";
@@ -19,6 +19,8 @@ export interface ViewProps {
   onFile: (f: FileEntry) => void;
   /** Changes when another folder or filter is shown, to scroll back to the top. */
   viewKey: string;
+  /** The key of the deleted-files folder among these folders, if it is one of them. */
+  deletedKey?: string | null;
 }
 
 const GAP = 14;
@@ -80,7 +82,7 @@ export function GridView(props: ViewProps) {
     for (let i = r * c; i < Math.min(items, (r + 1) * c); i++) {
       if (i < props.folders.length) {
         const f = props.folders[i]!;
-        cells.push(<FolderTile key={"d" + f.key} index={i} folder={f} onOpen={props.onOpen} onCheck={props.onFolderCheck} />);
+        cells.push(<FolderTile key={"d" + f.key} index={i} folder={f} deleted={f.key === props.deletedKey} onOpen={props.onOpen} onCheck={props.onFolderCheck} />);
       } else {
         const f = props.files[i - props.folders.length]!;
         cells.push(<FileTile key={"f" + f.id} index={i} file={f} onToggle={props.onFile} />);
@@ -104,17 +106,20 @@ export function GridView(props: ViewProps) {
 
 const FolderTile = memo(function FolderTile({
   folder,
+  deleted,
   index,
   onOpen,
   onCheck,
 }: {
   folder: FolderEntry;
+  deleted: boolean;
   index: number;
   onOpen: (key: string) => void;
   onCheck: (f: FolderEntry) => void;
 }) {
   useLanguage(); // memoised: its props do not change with the language, its texts do
-  const Icon = folder.name === msg("pasta-apagados") ? Trash2 : Folder;
+  const Icon = deleted ? Trash2 : Folder;
+  const name = folderLabel(folder.name, deleted);
   const checked = checkedOf(folder.selected, folder.count);
   return (
     <div className="tile folder-tile" data-index={index}>
@@ -122,7 +127,7 @@ const FolderTile = memo(function FolderTile({
         <span className="tile-pic">
           <Icon size={40} strokeWidth={1.5} aria-hidden="true" />
         </span>
-        <bdi className="tile-name">{folder.name}</bdi>
+        <bdi className="tile-name">{name}</bdi>
         <span className="tile-meta">
           <span>{msg("arquivos-n", { n: folder.count })}</span>
           <span className="num">{formatSize(folder.bytes)}</span>
@@ -132,7 +137,7 @@ const FolderTile = memo(function FolderTile({
         role="checkbox"
         tabIndex={0}
         aria-checked={checked}
-        aria-label={msg("arquivos-marcar-pasta", { nome: folder.name })}
+        aria-label={msg("arquivos-marcar-pasta", { nome: name })}
         className="tile-check"
         onClick={() => onCheck(folder)}
         onKeyDown={(e) => onActivate(e, () => onCheck(folder))}
@@ -194,7 +199,7 @@ export function ListView(props: ViewProps) {
   for (let i = win.first; i < Math.min(win.last, items); i++) {
     if (i < props.folders.length) {
       const f = props.folders[i]!;
-      out.push(<FolderRow key={"d" + f.key} folder={f} index={i} query={props.query} onOpen={props.onOpen} onCheck={props.onFolderCheck} />);
+      out.push(<FolderRow key={"d" + f.key} folder={f} deleted={f.key === props.deletedKey} index={i} query={props.query} onOpen={props.onOpen} onCheck={props.onFolderCheck} />);
     } else {
       const f = props.files[i - props.folders.length]!;
       out.push(<FileRow key={"f" + f.id} file={f} index={i} query={props.query} onToggle={props.onFile} />);
@@ -222,12 +227,14 @@ export function ListView(props: ViewProps) {
 
 const FolderRow = memo(function FolderRow({
   folder: f,
+  deleted,
   index: i,
   query,
   onOpen,
   onCheck,
 }: {
   folder: FolderEntry;
+  deleted: boolean;
   index: number;
   query: boolean;
   onOpen: (key: string) => void;
@@ -235,7 +242,8 @@ const FolderRow = memo(function FolderRow({
 }) {
   useLanguage();
   const checked = checkedOf(f.selected, f.count);
-  const Icon = f.name === msg("pasta-apagados") ? Trash2 : Folder;
+  const Icon = deleted ? Trash2 : Folder;
+  const name = folderLabel(f.name, deleted);
   return (
     <div role="row" className={"list-row folder-row" + (query ? " with-folder" : "")} style={{ transform: `translateY(${i * ROW_H}px)` }} data-index={i} onClick={() => onOpen(f.key)}>
       <span
@@ -251,7 +259,7 @@ const FolderRow = memo(function FolderRow({
           role="checkbox"
           tabIndex={0}
           aria-checked={checked}
-          aria-label={msg("arquivos-marcar-pasta", { nome: f.name })}
+          aria-label={msg("arquivos-marcar-pasta", { nome: name })}
           data-focus
           onKeyDown={(e) => onActivate(e, () => onCheck(f))}
         >
@@ -260,7 +268,7 @@ const FolderRow = memo(function FolderRow({
       </span>
       <span role="cell" className="c-name">
         <Icon size={16} strokeWidth={2} aria-hidden="true" className="row-icon folder" />
-        <bdi>{f.name}</bdi>
+        <bdi>{name}</bdi>
       </span>
       {query ? <span role="cell" className="c-folder" /> : null}
       <span role="cell" className="c-size num">{formatSize(f.bytes)}</span>

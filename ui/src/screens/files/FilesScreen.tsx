@@ -3,14 +3,16 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { backendApi } from "../../backend/api";
 import type { FileEntry, FolderEntry, FolderListing, SelectionSummary } from "../../backend/types";
 import { BackButton, OutlineButton, PrimaryButton } from "../../chrome/Buttons";
-import { formatCount, formatSize, msg } from "../../i18n";
+import { formatCount, formatSize, msg, useLanguage } from "../../i18n";
 import { STEP_IDS } from "../../state/screens";
 import "../notes.css";
 import type { ScreenProps } from "../types";
 import { FileViews } from "./FileViewsSwitch";
 import { FolderTree, type TreeRoot } from "./FolderTree";
 import {
+  folderLabel,
   folderSelectTarget,
+  isDeletedFolder,
   KINDS,
   PAGE,
   pageToAsk,
@@ -27,10 +29,12 @@ import "./files.css";
 
 export function FilesScreen({ state, go, tech }: ScreenProps) {
   const summary = state.summary;
+  const language = useLanguage();
   const roots = useMemo(() => shownRoots(summary), [summary]);
+  // A root is named by its role ("Disk image", "Found by content"): the names follow the language.
   const treeRoots: TreeRoot[] = useMemo(
     () => roots.map((v) => ({ key: v.key, name: rootName(v, roots, state.disk), count: v.files })),
-    [roots, state.disk],
+    [roots, state.disk, language],
   );
   const [view, setView] = useState<View>(() => ({ key: roots[0]?.key ?? "0", kind: null, query: "", limit: PAGE }));
   const [grid, setGrid] = useState(true);
@@ -164,6 +168,9 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   const onFolderCheck = useCallback((f: FolderEntry) => select(f.key, [], folderSelectTarget(f.selected, f.count)), [select]);
 
   const shown = listing;
+  const deletedName = state.folderNames?.deleted ?? null;
+  // The listing of a volume's root may hold the deleted-files folder.
+  const deletedKey = shown !== null && shown.trail.length === 1 ? (shown.folders.find((f) => isDeletedFolder(1, f.name, deletedName))?.key ?? null) : null;
   const allSelected = shown !== null && shown.selected >= shown.count;
   const rootNames = new Map(treeRoots.map((r) => [r.key, r.name]));
   const hasMore = shown !== null && shown.total > shown.files.length && !exhausted;
@@ -184,7 +191,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
     const t = shown?.trail ?? [];
     const last = t[t.length - 1];
     if (!last) return "";
-    return t.length === 1 ? (rootNames.get(last.key) ?? last.name) : last.name;
+    return t.length === 1 ? (rootNames.get(last.key) ?? last.name) : folderLabel(last.name, isDeletedFolder(t.length - 1, last.name, deletedName));
   })();
   const empty = nothingFound ? (
     <div className="fs-empty" role="status">
@@ -218,7 +225,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
       </header>
       <div className="fs-body">
         <nav className="fs-tree" aria-label={msg("arquivos-pastas")}>
-          <FolderTree roots={treeRoots} current={view.key} expanded={expanded} children={children} onOpen={open} onToggle={toggle} />
+          <FolderTree roots={treeRoots} current={view.key} expanded={expanded} children={children} onOpen={open} onToggle={toggle} deletedName={deletedName} />
         </nav>
         <div className="fs-pane">
           <div className="fs-toolbar">
@@ -257,7 +264,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
           <div className={"trail" + (searching ? " searching" : "")}>
             <nav className="trail-path" aria-label={msg("arquivos-pastas")}>
               {(shown?.trail ?? []).map((t, i, all) => {
-                const name = i === 0 ? (rootNames.get(t.key) ?? t.name) : t.name;
+                const name = i === 0 ? (rootNames.get(t.key) ?? t.name) : folderLabel(t.name, isDeletedFolder(i, t.name, deletedName));
                 const last = i === all.length - 1;
                 return (
                   <span key={t.key} className="trail-part">
@@ -301,6 +308,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
             onFolderCheck={onFolderCheck}
             onFile={onFile}
             viewKey={`${view.key}|${view.kind}|${view.query}`}
+            deletedKey={deletedKey}
           />
           )}
         </div>

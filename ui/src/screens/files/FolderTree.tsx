@@ -2,6 +2,7 @@ import { ChevronDown, ChevronRight, Folder, FolderOpen, HardDrive, Trash2 } from
 import { cloneElement, type KeyboardEvent, type ReactElement } from "react";
 import type { FolderEntry } from "../../backend/types";
 import { formatCount, msg } from "../../i18n";
+import { folderLabel, isDeletedFolder } from "./logic";
 
 export interface TreeRoot {
   key: string;
@@ -16,11 +17,12 @@ interface Props {
   children: ReadonlyMap<string, FolderEntry[]>;
   onOpen: (key: string) => void;
   onToggle: (key: string) => void;
+  /** The name the analysis gave the deleted-files folder. */
+  deletedName?: string | null;
 }
 
 /** The folders as a tree: a row per folder, the children of an expanded row below it. */
-export function FolderTree({ roots, current, expanded, children, onOpen, onToggle }: Props) {
-  const deleted = msg("pasta-apagados");
+export function FolderTree({ roots, current, expanded, children, onOpen, onToggle, deletedName = null }: Props) {
   const rows: ReactElement<{ tabIndex?: number }>[] = [];
 
   const seen = new Set<string>();
@@ -31,7 +33,8 @@ export function FolderTree({ roots, current, expanded, children, onOpen, onToggl
     const open = expanded.has(key);
     const kids = children.get(key);
     const twisty = hasFolders && (kids === undefined || kids.length > 0);
-    const Icon = depth === 0 ? HardDrive : depth === 1 && name === deleted ? Trash2 : open ? FolderOpen : Folder;
+    const deleted = isDeletedFolder(depth, name, deletedName);
+    const Icon = depth === 0 ? HardDrive : deleted ? Trash2 : open ? FolderOpen : Folder;
     const onKey = (e: KeyboardEvent) => {
       if (e.key === "Enter" || e.key === " ") {
         e.preventDefault();
@@ -73,7 +76,7 @@ export function FolderTree({ roots, current, expanded, children, onOpen, onToggl
           {twisty ? open ? <ChevronDown size={14} strokeWidth={2} /> : <ChevronRight size={14} strokeWidth={2} className="flip-rtl" /> : null}
         </span>
         <Icon size={15} strokeWidth={2} aria-hidden="true" className="tree-icon" />
-        <bdi className="tree-name">{name}</bdi>
+        <bdi className="tree-name">{folderLabel(name, deleted)}</bdi>
         <span className="tree-count num">{formatCount(count)}</span>
       </div>,
     );

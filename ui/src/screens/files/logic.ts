@@ -88,6 +88,20 @@ export function folderSelectTarget(selected: number, count: number): boolean {
   return selected < count;
 }
 
+/**
+ * Whether a folder is the one the analysis put the deleted files in: a folder right below a
+ * volume's root (depth 1) named as the analysis was told to name it. Its icon and label come from
+ * that role, so they follow the language shown while its name in the catalogue and on disk stays.
+ */
+export function isDeletedFolder(depth: number, name: string, deletedName: string | null | undefined): boolean {
+  return depth === 1 && deletedName != null && deletedName !== "" && name === deletedName;
+}
+
+/** The name a folder is shown by: the deleted-files folder by its role, any other by its own. */
+export function folderLabel(name: string, deleted: boolean): string {
+  return deleted ? msg("pasta-apagados") : name;
+}
+
 /** A file's tooltip: its folder, a backslash and its name, or the name alone. */
 export function fileTooltip(folder: string, name: string): string {
   return folder === "" ? name : folder + "\\" + name;

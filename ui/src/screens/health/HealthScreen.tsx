@@ -9,7 +9,7 @@ import { FooterNote, NoteBox } from "../../components/NoteBox";
 import { formatCount, formatDuration, formatRate, formatSize, msg } from "../../i18n";
 import type { ScreenProps } from "../types";
 import { SmartCard } from "./SmartCard";
-import { lampOf, verdictText, type Lamp } from "./texts";
+import { copySeconds, lampOf, verdictText, type Lamp } from "./texts";
 import "./health.css";
 
 const CHIP: Record<string, string> = { failing: "danger", slow: "warn" };
@@ -47,6 +47,7 @@ function Metric({ label, value, hint, bad }: { label: string; value: string; hin
 export function HealthResult({ report, disk, tech }: { report: HealthReport; disk: ScreenProps["state"]["disk"]; tech: boolean }) {
   const rate = report.bytes_per_sec !== null && report.bytes_per_sec > 0 ? report.bytes_per_sec : 0;
   const lamp = lampOf(report.verdict);
+  const copyTime = copySeconds(report);
   return (
     <>
       <div className="card verdict-card">
@@ -71,8 +72,8 @@ export function HealthResult({ report, disk, tech }: { report: HealthReport; dis
         <Metric label={msg("saude-met-leitura")} value={rate > 0 ? formatRate(rate) : "—"} hint={msg("saude-met-leitura-h")} />
         <Metric
           label={msg("saude-met-tempo")}
-          value={"≈ " + (rate > 0 ? formatDuration(report.size / rate) : "—")}
-          hint={msg("saude-met-tempo-h")}
+          value={copyTime !== null ? "≈ " + formatDuration(copyTime) : "—"}
+          hint={msg(copyTime === null && (report.errors > 0 || report.lost) ? "saude-met-tempo-incerto" : "saude-met-tempo-h")}
         />
       </div>
       <SmartCard smart={report.smart} tech={tech} />

@@ -29,3 +29,14 @@ export function verdictText(h: HealthReport): string {
   if (h.verdict === "failing" && h.probe !== "failing") return msg("saude-texto-smart-bad");
   return msg("saude-texto-" + h.verdict);
 }
+
+/**
+ * How long a copy of the whole disk would take at the speed the probe measured, in seconds; null
+ * when it cannot be told. Points that failed took their time in the disk's own retries, which the
+ * speed of the reads that worked leaves out, and a copy meets more of them: no estimate then.
+ */
+export function copySeconds(h: Pick<HealthReport, "errors" | "lost" | "bytes_per_sec" | "size">): number | null {
+  if (h.errors > 0 || h.lost) return null;
+  if (h.bytes_per_sec === null || !(h.bytes_per_sec > 0) || !(h.size > 0)) return null;
+  return h.size / h.bytes_per_sec;
+}

@@ -6,6 +6,7 @@ import { BackButton, PrimaryButton } from "../../chrome/Buttons";
 import { ErrorBox } from "../../chrome/ErrorBox";
 import { Screen } from "../../chrome/Screen";
 import { NoteBox } from "../../components/NoteBox";
+import { OpenFailure, useOpener } from "../../components/OpenFailure";
 import { dateStamp, msg, safeName } from "../../i18n";
 import type { ScreenProps } from "../types";
 import { diagnosisReport } from "./report";
@@ -13,6 +14,7 @@ import "./lab.css";
 
 export function LabScreen({ state, go, tech }: ScreenProps) {
   const [saved, setSaved] = useState<string | null>(null);
+  const opener = useOpener();
   const [error, setError] = useState<PageError | null>(null);
   const [busy, setBusy] = useState(false);
   const live = useRef(true);
@@ -100,13 +102,14 @@ export function LabScreen({ state, go, tech }: ScreenProps) {
         <div ref={note}>
           <NoteBox icon={CircleCheck} tone="ok" className="lab-saved">
             {msg("lab-salvo")}{" "}
-            <button type="button" className="link mono ltr path-link" onClick={() => void backendApi.showPath(saved).catch(() => undefined)}>
+            <button type="button" className="link mono ltr path-link" onClick={() => opener.open(saved, true)}>
               {saved}
             </button>
           </NoteBox>
         </div>
       ) : null}
-      <ErrorBox error={error} tech={tech} />
+      <OpenFailure failure={opener.failure} tech={tech} />
+      <ErrorBox error={error} tech={tech} refused="folder" />
     </Screen>
   );
 }

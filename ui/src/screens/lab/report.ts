@@ -2,6 +2,7 @@
 import type { DiskEntry, HealthReport } from "../../backend/types";
 import { currentLocale, formatRate, formatSize, msg } from "../../i18n";
 import { reportFooter } from "../../state/product";
+import { stripIsolates } from "../report/recoveryReport";
 import { smartSummary } from "../health/texts";
 
 export function diagnosisReport(disk: DiskEntry, health: HealthReport, now: Date = new Date()): string {
@@ -31,5 +32,5 @@ export function diagnosisReport(disk: DiskEntry, health: HealthReport, now: Date
   }
   lines.push(...reportFooter());
   // The direction marks that keep sizes whole on screen are noise in a text file.
-  return lines.join("\n").replace(/[\u200b\u2066-\u2069]/g, "");
+  return stripIsolates(lines.join("\n"));
 }

@@ -1,14 +1,15 @@
 import { Check, CircleCheck, Clock, FileText, FolderOpen, HardDrive, Lock, RefreshCw, TriangleAlert } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
-import { backendApi } from "../../backend/api";
+import type { SaveResult } from "../../backend/types";
 import { PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { Screen } from "../../chrome/Screen";
+import { OpenFailure, useOpener } from "../../components/OpenFailure";
 import { PATH_MARK, PathText, withPath } from "../../components/PathText";
 import { formatCount, formatDuration, formatPercent, formatSize, msg } from "../../i18n";
 import { DangerBox, Note } from "../notes";
 import "../notes.css";
 import type { ScreenProps } from "../types";
-import { dateTime, lastTwo, shortDate } from "./recoveryReport";
+import { dateTime, inDestStyle, lastTwo, shortDate } from "./recoveryReport";
 import "./report.css";
 
 /** The last component of a path, whichever separator it uses. */
@@ -16,8 +17,12 @@ function fileName(path: string): string {
   return path.split(/[\\/]/).filter((p) => p !== "").pop() ?? path;
 }
 
-export function ReportScreen({ state, restart }: ScreenProps) {
+/** How many of the files saved with faults the screen names; the report file lists the rest. */
+export const FAULTY_SHOWN = 5;
+
+export function ReportScreen({ state, restart, tech }: ScreenProps) {
   const now = useMemo(() => new Date(), []);
+  const opener = useOpener();
   const saved = state.saved;
   const dest = saved?.dest ?? state.saveDest ?? "";
   const n = (saved?.copied ?? 0) + (saved?.skipped ?? 0);
@@ -44,7 +49,7 @@ export function ReportScreen({ state, restart }: ScreenProps) {
         </QuietButton>
       }
       actions={
-        <PrimaryButton icon={FolderOpen} onClick={() => void backendApi.openPath(dest).catch(() => undefined)}>
+        <PrimaryButton icon={FolderOpen} onClick={() => opener.open(dest)}>
           {msg("rel-abrir-pasta")}
         </PrimaryButton>
       }
@@ -134,7 +139,7 @@ export function ReportScreen({ state, restart }: ScreenProps) {
             <Item label={msg("rel-verificacao")}>{msg(summary?.has_map ? "rel-verificacao-mapa" : "rel-verificacao-sem-mapa")}</Item>
             <Item label={msg("rel-relatorio")}>
               {state.reportPath !== null ? (
-                <button type="button" className="link" title={state.reportPath} onClick={() => void backendApi.openPath(state.reportPath!).catch(() => undefined)}>
+                <button type="button" className="link" title={state.reportPath} onClick={() => opener.open(state.reportPath!)}>
                   {msg("abrir")}
                 </button>
               ) : (
@@ -149,11 +154,38 @@ export function ReportScreen({ state, restart }: ScreenProps) {
           {msg("rel-nao-use", { disco: disk.name })}
         </Note>
       ) : null}
+      <OpenFailure failure={opener.failure} tech={tech} />
+      {saved !== null && saved.faulty > 0 ? <FaultyFiles saved={saved} dest={dest} reportPath={state.reportPath} /> : null}
       {saved !== null && saved.errors > 0 ? <DangerBox>{msg("rel-falharam", { n: saved.errors })}</DangerBox> : null}
       <Note icon={Lock} tone="brand">
         {withPath(msg("rel-imagem-guardada", { caminho: PATH_MARK }), state.image ?? "")}
       </Note>
     </Screen>
+  );
+}
+
+/**
+ * The first files saved damaged or partial, by name, so the user knows which photos to look at:
+ * saved under their own names, they look like the others in the folder.
+ */
+function FaultyFiles({ saved, dest, reportPath }: { saved: SaveResult; dest: string; reportPath: string | null }) {
+  const listed = saved.faulty_files ?? [];
+  const shown = listed.slice(0, FAULTY_SHOWN);
+  const rest = saved.faulty - shown.length;
+  return (
+    <Note icon={TriangleAlert} tone="warn">
+      <p>{msg("rel-salvos-com-falhas", { n: saved.faulty })}</p>
+      {shown.length > 0 ? (
+        <ul className="rp-faulty">
+          {shown.map((f, i) => (
+            <li key={i}>
+              <PathText path={inDestStyle(f.name, dest)} className="mono" /> <span className="muted">({msg("estado-" + f.state)})</span>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      {rest > 0 ? <p className="muted">{msg(reportPath !== null ? "rel-e-mais-relatorio" : "rel-e-mais", { n: rest })}</p> : null}
+    </Note>
   );
 }
 

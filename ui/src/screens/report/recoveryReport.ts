@@ -6,9 +6,13 @@ import type { RecoveryState } from "../../state/recovery";
 import { reportFooter } from "../../state/product";
 import { smartSummary } from "../health/texts";
 
-/** Removes the direction marks and line-break hints that shape texts on screen but mean nothing in a file. */
+/**
+ * Removes the direction marks and line-break hints that shape texts on screen but mean nothing
+ * in a file. The report file shows any mark left as U+FFFD, and Arabic dates and percentages
+ * come from Intl holding U+200E, U+200F and U+061C.
+ */
 export function stripIsolates(text: string): string {
-  return text.replace(/[\u200b\u2066-\u2069]/g, "");
+  return text.replace(/[\u061c\u200b\u200e\u200f\u2066-\u2069]/g, "");
 }
 
 /** The folder name pattern for saves that span partitions; the backend puts each number at {n}. */

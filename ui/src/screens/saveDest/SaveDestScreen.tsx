@@ -120,7 +120,7 @@ export function SaveDestScreen({ state, merge, go, tech }: ScreenProps) {
               {msg("destino-outra-pasta")}
             </button>
           </div>
-          <ErrorBox error={refused} tech={tech} />
+          <ErrorBox error={refused} tech={tech} refused="folder" />
         </>
       )}
       {path !== null ? (

@@ -153,7 +153,7 @@ export function SavingScreen({ state, merge, go, tech }: ScreenProps) {
         </div>
       </div>
       {run === "full" ? <DangerBox>{msg("salvando-cheio")}</DangerBox> : null}
-      {run === "error" ? <ErrorBox error={error} tech={tech} /> : null}
+      {run === "error" ? <ErrorBox error={error} tech={tech} refused="folder" /> : null}
       {tech && p ? (
         <p className="tech-line mono ltr">
           {formatCount(p.files_done)}/{formatCount(p.files_total)} · {inDestStyle(p.current, state.saveDest ?? "")}
