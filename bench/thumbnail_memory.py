@@ -1,28 +1,39 @@
 #!/usr/bin/python3
 """The page's memory while browsing a large card: the real program in its real window (WebKitGTK
 under Xvfb), an exFAT card image with one folder of N photos (100,000 by default), browsed in the
-grid to its end as a user would, a screenful at a time, each screen staying until its thumbnails
-show, "Show more" pressed whenever the end is reached. Prints the web process's resident memory
-when the folder opens, its highest while browsing and at the end, then how long the thumbnails
-take to show again after scrolling back to the middle and to the top.
+grid to its last photo as a user would, in two ways:
+- drag: the scroll bar dragged to the bottom and "Show more" pressed, again and again;
+- scroll: a screenful down at a time, each screen staying until its thumbnails show, "Show
+  more" pressed whenever the end is reached.
+With --from N the scroll starts where N photos are listed, reached by dragging (the end of a
+large folder is where each "Show more" used to cost most). A thread reads the web process's
+resident memory every half second all the while. A timer in
+the page measures how late it fires: a task that holds the page's thread longer than 200 ms
+shows as a late tick (WebKitGTK has no long-task observer). Prints, per way, how long it took
+to reach the last photo, the web process's memory when the folder opens, its highest, at the
+last photo and after scrolling back to the top, the longest task seen, and how long the
+thumbnails take to show again after scrolling back to the middle and to the top.
 
-Target: the web process stays under 700 MB after browsing 100,000 photos, and the thumbnails
-come back within a moment.
+Targets on a machine of 8 cores: dragging reaches the last of 100,000 photos within 2 minutes;
+the web process stays at most 700 MB and ends at most 600 MB, scrolling as dragging; no task
+over 200 ms; the thumbnails show again within a second.
 
 The card is made by mkfs.exfat and the folder written straight into it (tests/fixtures/
 exfat_builder.py). Its photos share the clusters of 48 different 320x240 pictures (a kept
 thumbnail's size, so that the time goes to the page rather than to decoding), so the image stays
-small while every tile still asks for, scales and keeps a thumbnail of its own. The page shows
-about 100 photos a second here: 5,000 take under a minute, 100,000 some 15 minutes.
+small while every tile still asks for, scales and keeps a thumbnail of its own. Scrolling shows
+about 100 photos a second here: 5,000 take under a minute, 100,000 some 15-20 minutes.
 
-    bench/thumbnail_memory.py [--photos N] [--step S]     (DM_PROGRAM: the program, build-release/dunmarrow
-                                                 by default, else build/dunmarrow)
+    bench/thumbnail_memory.py [--photos N] [--mode drag|scroll|both] [--minutes M] [--from N]
+        (DM_PROGRAM: the program, build-release/dunmarrow by default, else build/dunmarrow)
 """
 import argparse
+import bisect
 import io
 import os
 import random
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -83,26 +94,117 @@ def descendants(pid):
     return out
 
 
-def web_process_rss(app):
-    """Resident bytes of the program's web processes."""
-    total = 0
+def web_processes(app):
+    """The program's web processes' ids."""
+    out = []
     for pid in descendants(app.window.driver.pid):
         try:
             with open(f'/proc/{pid}/comm') as f:
-                if not f.read().startswith('WebKitWebProces'):
-                    continue
-            with open(f'/proc/{pid}/status') as f:
-                total += next(int(l.split()[1]) * 1024 for l in f if l.startswith('VmRSS:'))
-        except (OSError, StopIteration):
+                if f.read().startswith('WebKitWebProces'):
+                    out.append(pid)
+        except OSError:
             pass
-    return total
+    return out
 
 
-# Runs in the page for up to arguments[0] ms: a screenful down at a time, each waiting until the photos in
-# view show their thumbnails (at most 3 s), "Show more" at the end of what is listed.
+def rss_of(pid):
+    try:
+        with open(f'/proc/{pid}/status') as f:
+            return next(int(l.split()[1]) * 1024 for l in f if l.startswith('VmRSS:'))
+    except (OSError, StopIteration):
+        return 0
+
+
+def web_process_rss(app):
+    """Resident bytes of the program's web processes."""
+    return sum(rss_of(pid) for pid in web_processes(app))
+
+
+def main_thread_cpu_ms(pid):
+    """The CPU time the process's main thread (the page's) has had, in ms."""
+    try:
+        with open(f'/proc/{pid}/task/{pid}/schedstat') as f:
+            return int(f.read().split()[0]) / 1e6
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+class Sampler(threading.Thread):
+    """Reads the web process's resident memory every half second, and its main thread's CPU time
+    every 20 ms, until stopped."""
+
+    def __init__(self, app):
+        super().__init__(daemon=True)
+        self.app = app
+        self.samples = []  # (seconds since start, bytes)
+        self.cpu = []  # (wall-clock ms, the page thread's CPU ms)
+        self.t0 = time.monotonic()
+        self.halt = threading.Event()
+
+    def run(self):
+        page = None
+        n = 0
+        while not self.halt.is_set():
+            if n % 25 == 0:
+                sizes = {p: rss_of(p) for p in web_processes(self.app)}
+                self.samples.append((time.monotonic() - self.t0, sum(sizes.values())))
+                page = max(sizes, key=sizes.get) if sizes else None  # the largest is the page's
+            c = main_thread_cpu_ms(page) if page is not None else None
+            if c is not None:
+                self.cpu.append((time.time() * 1000, c))
+            n += 1
+            self.halt.wait(0.02)
+
+    def peak(self):
+        return max((b for _, b in self.samples), default=0)
+
+    def cpu_between(self, start, end):
+        """The page thread's CPU ms from wall-clock ms start to end (the readings around them)."""
+        times = [t for t, _ in self.cpu]
+        i = max(0, bisect.bisect_right(times, start) - 1)
+        j = min(len(times) - 1, bisect.bisect_left(times, end))
+        return self.cpu[j][1] - self.cpu[i][1] if self.cpu and j >= i else 0
+
+    def stop(self):
+        self.halt.set()
+        self.join()
+
+
+# Installed once: a timer every 50 ms notes how late it fired; a tick later than 200 ms means
+# a task held the page's thread that long, or that the machine gave the web process no time.
+# Where the engine has a long-task observer its entries are kept too.
+WATCH = '''
+if (!window.__late) {
+  window.__late = { longest: 0, over: [], observed: null };
+  if ((PerformanceObserver.supportedEntryTypes || []).includes("longtask")) {
+    window.__late.observed = [];
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.__late.observed.push(Math.round(e.duration));
+    }).observe({ type: "longtask" });
+  }
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    const late = now - last - 50;
+    const before = last;
+    last = now;
+    if (late > window.__late.longest) window.__late.longest = late;
+    if (late > 200) window.__late.over.push([performance.timeOrigin + before + 50, performance.timeOrigin + now]);
+  }, 50);
+}
+'''
+
+# Runs in the page for up to arguments[0] ms. Scroll: a screenful down at a time, each waiting
+# until the photos in view show their thumbnails (at most 3 s). Drag: straight to the bottom,
+# two frames drawn there. Either way "Show more" at the end of what is listed.
 BROWSE = '''
 const done = arguments[arguments.length - 1];
+// Dragging, or dragging until the photos listed reach arguments[2] and scrolling from there.
+const [mode, skip] = [arguments[1], arguments[2]];
+const lastTile = () => Math.max(0, ...[...document.querySelectorAll(".file-tile")].map((t) => Number(t.dataset.index)));
+const dragging = () => mode === "drag" || lastTile() + 1 < skip;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
 const until = Date.now() + arguments[0];
 const sc = document.querySelector(".fs-scroll");
 const inView = () => {
@@ -123,22 +225,30 @@ const shown = async (limit) => {
 };
 (async () => {
   let screens = 0;
+  let more = 0;
   while (Date.now() < until) {
-    await shown(3000);
+    if (dragging()) {
+      sc.scrollTop = sc.scrollHeight;
+      await frame();
+      await frame();
+    } else {
+      await shown(3000);
+    }
     if (sc.scrollTop + sc.clientHeight >= sc.scrollHeight - 2) {
-      const more = document.querySelector(".more-row .btn");
-      if (!more) return done({ end: true, screens });
+      const button = document.querySelector(".more-row .btn");
+      if (!button) return done({ end: true, screens, more });
       const space = document.querySelector(".grid-space");
       const h = space.style.height;
-      more.click();
+      button.click();
+      more++;
       const t0 = Date.now();
-      while (space.style.height === h && Date.now() - t0 < 60000) await sleep(20);
+      while (space.style.height === h && Date.now() - t0 < 30000) await sleep(10);
     } else {
       sc.scrollTop += sc.clientHeight;
     }
     screens++;
   }
-  done({ end: false, screens });
+  done({ end: false, screens, more });
 })();
 '''
 
@@ -165,22 +275,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 '''
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--photos', type=int, default=100_000)
-    ap.add_argument('--picture', default='320x240', help='width x height of the photos (a camera makes 4000x3000)')
-    ap.add_argument('--step', type=float, default=40, help='seconds of browsing between two readings of the memory (under 50: the driver waits 60 s for a script)')
-    args = ap.parse_args()
-    work = os.environ.get('DM_BENCH_DIR', '/var/tmp/dunmarrow-bench')
-    os.makedirs(work, exist_ok=True)
-    w, h = (int(v) for v in args.picture.split('x'))
-    card = os.path.join(work, f'card-{args.photos}-photos-{w}x{h}.img')
-    if not os.path.exists(card):
-        print(f'building {card} (once)...', file=sys.stderr)
-        make_card(card + '.partial', args.photos, w, h)
-        os.rename(card + '.partial', card)
-    print(f'program: {driver.wt.PROGRAM}')
-    with driver.App('bench-thumbnails') as app:
+def browse(card, mode, minutes, step, skip):
+    """One start of the program, the folder browsed one way; a dict of the figures."""
+    with driver.App(f'bench-thumbnails-{mode}') as app:
         app.pick(card)
         app.wait('the disk screen', '!!document.querySelector(".disk-help .link:last-of-type")', 60)
         app.js('document.querySelector(".disk-help .link:last-of-type").click();')  # "open an image"
@@ -190,34 +287,97 @@ def main():
         app.wait('the folder', '!!document.querySelector(\'.tree-row[aria-level="2"]\')', 60)
         app.click('.tree-row[aria-level="2"]')
         app.wait('its photos', '!!document.querySelector(".file-tile img")', 60)
-        start = peak = web_process_rss(app)
-        print(f'web process when the folder opens: {start / MB:.0f} MB')
+        app.js(WATCH)
+        sampler = Sampler(app)
+        sampler.start()
+        opened = web_process_rss(app)
+        print(f'[{mode}] web process when the folder opens: {opened / MB:.0f} MB', file=sys.stderr)
         t0 = time.monotonic()
-        screens = 0
-        while True:
+        screens = more = 0
+        end = False
+        while time.monotonic() - t0 < minutes * 60:
             try:
-                r = app.window.run_async(BROWSE, int(args.step * 1000))
+                r = app.window.run_async(BROWSE, int(step * 1000), mode, skip)
             except RuntimeError as e:  # the driver now and then fails to read a script's answer
                 print(f'  ({e}; again)', file=sys.stderr)
-                r = {'end': False, 'screens': 0}
+                r = {'end': False, 'screens': 0, 'more': 0}
             screens += r['screens']
-            rss = web_process_rss(app)
-            peak = max(peak, rss)
-            shown = app.js('return document.querySelectorAll(".file-tile").length ? '
-                           'document.querySelector(".file-tile:last-child")?.dataset.index : 0;')
-            print(f'  {time.monotonic() - t0:6.0f} s  {screens} screens, tile {shown}: {rss / MB:.0f} MB',
-                  file=sys.stderr)
+            more += r['more']
+            last = app.js('return Math.max(0, ...[...document.querySelectorAll(".file-tile")].map((t) => Number(t.dataset.index)));')
+            print(f'  [{mode}] {time.monotonic() - t0:6.0f} s  {screens} screens, {more} "Show more", tile {last}: '
+                  f'{sampler.samples[-1][1] / MB:.0f} MB, highest {sampler.peak() / MB:.0f} MB', file=sys.stderr)
             if r['end']:
+                end = True
                 break
-        end = web_process_rss(app)
-        print(f'browsed {args.photos} photos to the end ({screens} screens, {time.monotonic() - t0:.0f} s)')
-        print(f'web process: highest {peak / MB:.0f} MB, at the end {end / MB:.0f} MB '
-              f'(+{(end - start) / MB:.0f} MB over the folder opened){"" if peak < 700 * MB else "  ABOVE 700 MB"}')
+        took = time.monotonic() - t0
+        at_last = web_process_rss(app)
+        last_name = app.js('const t = [...document.querySelectorAll(".file-tile .tile-name")].pop(); '
+                           'return t ? t.textContent : "";')
+        back = {}
         for where, share in (('the middle', 0.5), ('the top', 0.0)):
-            ms = app.window.run_async(BACK, share)
-            print(f'back to {where}: thumbnails shown after {ms} ms' if ms >= 0 else
-                  f'back to {where}: thumbnails NOT shown within 20 s')
-        app.shot('end')
+            back[where] = app.window.run_async(BACK, share)
+        time.sleep(1)
+        sampler.stop()
+        late = app.js('return window.__late;')
+        app.shot(f'end-{mode}')
+        return {'mode': mode, 'end': end, 'took': took, 'screens': screens, 'more': more, 'last': last_name,
+                'opened': opened, 'peak': sampler.peak(), 'at_last': at_last, 'final': sampler.samples[-1][1],
+                'samples': len(sampler.samples), 'longest': late['longest'],
+                'over': [(end - start, sampler.cpu_between(start, end)) for start, end in late['over']],
+                'observed': late['observed'], 'back': back}
+
+
+def report(r):
+    def over(ok):
+        return '' if ok else '  (OVER TARGET)'
+    how = 'dragging to the bottom and "Show more"' if r['mode'] == 'drag' else 'scrolling screen by screen'
+    reached = f'reached the last photo ({r["last"]})' if r['end'] else f'stopped at {r["last"]}, before the last photo'
+    print(f'{how}: {reached} after {r["took"]:.0f} s, {r["screens"]} screens, {r["more"]} "Show more"'
+          f'{over(r["mode"] != "drag" or (r["end"] and r["took"] <= 120))}')
+    print(f'  web process: {r["opened"] / MB:.0f} MB when the folder opens, highest {r["peak"] / MB:.0f} MB'
+          f'{over(r["peak"] <= 700 * MB)}, {r["at_last"] / MB:.0f} MB at the last photo, {r["final"] / MB:.0f} MB '
+          f'at the end{over(r["final"] <= 600 * MB)} ({r["samples"]} readings, one every 0.5 s)')
+    # A late tick is a long task only if the page's thread was busy meanwhile, not waiting for a
+    # processor on a loaded machine.
+    busy = sorted(round(cpu) for _, cpu in r['over'] if cpu > 200)
+    print(f'  the page\'s thread held longest: {r["longest"]:.0f} ms by a timer\'s lateness; '
+          f'{len(r["over"])} ticks over 200 ms late, {len(busy)} of them with over 200 ms of its own CPU time'
+          f'{" " + str(busy[-10:]) if busy else ""}{over(not busy)}')
+    if r['over']:
+        print(f'    the latest ticks (ms late, ms of CPU meanwhile): '
+              f'{sorted((round(w), round(c)) for w, c in r["over"])[-6:]}')
+    if r['observed'] is not None:
+        long = [d for d in r['observed'] if d > 200]
+        print(f'  long-task observer: {len(r["observed"])} tasks over 50 ms, {len(long)} over 200 ms'
+              f'{", the longest " + str(sorted(long)[-10:]) if long else ""}')
+    for where, ms in r['back'].items():
+        print(f'  back to {where}: thumbnails shown after {ms} ms{over(0 <= ms <= 1000)}' if ms >= 0 else
+              f'  back to {where}: thumbnails NOT shown within 20 s  (OVER TARGET)')
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--photos', type=int, default=100_000)
+    ap.add_argument('--picture', default='320x240', help='width x height of the photos (a camera makes 4000x3000)')
+    ap.add_argument('--mode', choices=('drag', 'scroll', 'both'), default='both')
+    ap.add_argument('--minutes', type=float, default=60, help='give up browsing one way after this long')
+    ap.add_argument('--from', type=int, default=0, dest='skip',
+                    help='scroll: drag to the bottom with "Show more" until this many photos are listed, then scroll')
+    ap.add_argument('--step', type=float, default=20,
+                    help='seconds of browsing per script (under 30: the driver waits 60 s for one)')
+    args = ap.parse_args()
+    work = os.environ.get('DM_BENCH_DIR', '/var/tmp/dunmarrow-bench')
+    os.makedirs(work, exist_ok=True)
+    w, h = (int(v) for v in args.picture.split('x'))
+    card = os.path.join(work, f'card-{args.photos}-photos-{w}x{h}.img')
+    if not os.path.exists(card):
+        print(f'building {card} (once)...', file=sys.stderr)
+        make_card(card + '.partial', args.photos, w, h)
+        os.rename(card + '.partial', card)
+    print(f'program: {driver.wt.PROGRAM}; {args.photos} photos')
+    for mode in (('drag', 'scroll') if args.mode == 'both' else (args.mode,)):
+        report(browse(card, mode, args.minutes, args.step, args.skip if mode == 'scroll' else 0))
+        sys.stdout.flush()
 
 
 if __name__ == '__main__':

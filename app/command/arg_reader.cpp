@@ -160,6 +160,18 @@ uint64_t ArgReader::unsigned_integer(std::string_view key) {
   return *n;
 }
 
+std::optional<uint64_t> ArgReader::optional_unsigned_integer(std::string_view key) {
+  const Json* v = find(key, false);
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  std::string reason;
+  auto n = bounded(*v, std::numeric_limits<uint64_t>::max(), "u64", reason);
+  if (!n) {
+    refuse(key, reason);
+    return std::nullopt;
+  }
+  return n;
+}
+
 std::vector<uint32_t> ArgReader::u32_list(std::string_view key) {
   const Json* v = find(key, true);
   if (v == nullptr) return {};

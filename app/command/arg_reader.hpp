@@ -34,6 +34,8 @@ class ArgReader {
   bool boolean(std::string_view key);
   uint32_t u32(std::string_view key);
   uint64_t unsigned_integer(std::string_view key);
+  // An unsigned integer, or nothing for null and for an absent key.
+  std::optional<uint64_t> optional_unsigned_integer(std::string_view key);
   std::vector<uint32_t> u32_list(std::string_view key);
 
   bool ok() const { return !refusal_; }

@@ -1,6 +1,7 @@
 #include "catalogue_queries.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "catalogue_build.hpp"
@@ -74,7 +75,7 @@ bool name_matches(const Scan& scan, std::string_view query, uint32_t id) {
 }
 
 FolderListing list_folder(const Scan& scan, std::string_view key, const std::optional<std::string>& kind,
-                          std::string_view query, uint64_t limit) {
+                          std::string_view query, uint64_t limit, uint64_t start) {
   uint32_t row = 0;
   if (auto it = scan.folder_index.find(key); it != scan.folder_index.end()) row = it->second;
   const ScanFolder& folder = scan.folders[row];
@@ -83,12 +84,15 @@ FolderListing list_folder(const Scan& scan, std::string_view key, const std::opt
   const auto filter = kind_filter(kind);
   const std::string q = normalize_query(query);
   const bool search = !q.empty();
-  if (search) limit = std::min(limit, kSearchCap);
+  // The matches taken are those numbered [start, end).
+  uint64_t end = start + std::min(limit, std::numeric_limits<uint64_t>::max() - start);
+  if (search) end = std::min(end, kSearchCap);
 
   FolderListing out;
   out.key = folder.key;
+  out.start = start;
   out.trail = trail_entries(scan, folder_chain(scan, row));
-  if (!search) {
+  if (!search && start == 0) {
     for (uint32_t child : folder.children) {
       const ScanFolder& c = scan.folders[child];
       out.folders.push_back({c.key, c.name, c.count, c.bytes, selected_below(scan, child), !c.children.empty()});
@@ -98,7 +102,8 @@ FolderListing list_folder(const Scan& scan, std::string_view key, const std::opt
     const ScanFile& f = scan.files[id];
     if (filter && f.kind != *filter) return;
     if (search && !name_matches(scan, q, id)) return;
-    if (out.total++ >= limit) return;
+    const uint64_t n = out.total++;
+    if (n < start || n >= end) return;
     FileEntry e;
     e.id = id;
     e.name = f.name;

@@ -124,6 +124,7 @@ Json folder_listing_value(const FolderListing& l) {
   v["total"] = l.total;
   v["selected"] = l.selected;
   v["count"] = l.count;
+  v["start"] = l.start;
   return v;
 }
 

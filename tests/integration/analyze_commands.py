@@ -99,6 +99,10 @@ out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir
              call('folder', {'key': '0/Nope', 'query': '', 'limit': 10}, id='nope'),
              call('folder', {'key': '0/Mix', 'kind': 'photo', 'query': '', 'limit': 10}, id='photos'),
              call('folder', {'key': '0/Mix', 'query': '', 'limit': 0}, id='zero'),
+             call('folder', {'key': '0/Mix', 'query': '', 'limit': 10}, id='whole'),
+             *[call('folder', {'key': '0/Mix', 'query': '', 'limit': 3, 'start': s}, id=f'from{s}') for s in (0, 3, 6)],
+             call('folder', {'key': '0/Mix', 'query': '', 'limit': 3, 'start': None}, id='from-null'),
+             call('folder', {'key': '0/Mix', 'query': '', 'limit': 3, 'start': -3}, id='from-negative'),
              call('select', {'folder': '', 'ids': [], 'on': False}, id='clear'),
              call('select', {'folder': '9/none', 'ids': [], 'on': True}, id='unknown-folder'),
              call('write_report', {'dest': w, 'name': 'a/b:c', 'text': 'x'}, id='slashes'),
@@ -112,6 +116,12 @@ equal(a['text'], None, 'no preview for a text file')
 equal((a['nope']['key'], a['nope']['trail']), ('', []), 'an unknown folder lists the top')
 equal(sorted(f['name'] for f in a['photos']['files']), ['pic.bmp', 'pic.gif', 'pic.webp'], 'the photo filter')
 equal((a['zero']['files'], a['zero']['count']), ([], 4), 'limit 0: no rows, the count still given')
+equal([f['id'] for s in (0, 3, 6) for f in a[f'from{s}']['files']], [f['id'] for f in a['whole']['files']],
+      'pages from an offset, end to end, make the folder')
+equal([(a[f'from{s}']['start'], a[f'from{s}']['total'], len(a[f'from{s}']['files'])) for s in (0, 3, 6)],
+      [(0, 4, 3), (3, 4, 1), (6, 4, 0)], 'each page says where it starts and the total')
+equal((a['from-null']['start'], len(a['from-null']['files'])), (0, 3), 'a null start is the first page')
+check(isinstance(a['from-negative'], str) and 'start' in a['from-negative'], f'start -3 is refused: {a["from-negative"]}')
 equal(a['unknown-folder']['files'], 0, 'an unknown folder selects nothing')
 equal((a['slashes'], a['empty']), (os.path.join(w, 'a_b_c.txt'), os.path.join(w, '_.txt')), 'report names')
 equal(a['missing']['code'], 'device-lost', 'a missing folder')

@@ -2,6 +2,10 @@
 // selection commands do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 #include "app/scan/catalogue_queries.hpp"
 #include "app/scan/scan_json.hpp"
 #include "app/scan/selection.hpp"
@@ -111,6 +115,120 @@ TEST(FolderListing, SearchIsCappedAtOneThousandAndAPageIsNot) {
   EXPECT_EQ(page.files.size(), 1500u);
 }
 
+// A folder of photos, videos and documents mixed, with two child folders: what "Show more" pages
+// through.
+std::shared_ptr<Scan> mixed_folder(int n) {
+  const char* exts[] = {".jpg", ".mp4", ".jpg", ".pdf", ".png", ".txt", ".jpg"};
+  std::vector<test::ListedFile> files;
+  for (int i = 0; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "F%05d%s", i, exts[i % 7]);
+    files.push_back(file_at({"DCIM", name}, 1 + i));
+  }
+  files.push_back(file_at({"DCIM", "Sub", "inner.jpg"}, 1));
+  files.push_back(file_at({"DCIM", "Zed", "x.jpg"}, 1));
+  return build_scan({volume_of("FAT32", std::move(files))}).scan;
+}
+
+std::vector<uint32_t> ids(const std::vector<FileEntry>& files) {
+  std::vector<uint32_t> v;
+  for (const FileEntry& f : files) v.push_back(f.id);
+  return v;
+}
+
+TEST(FolderListing, PagesFromAnOffsetPutEndToEndMakeTheWholeListing) {
+  auto s = mixed_folder(1500);
+  struct Case {
+    const char* what;
+    std::optional<std::string> kind;
+    const char* query;
+    uint64_t page;
+  };
+  const Case cases[] = {
+      {"pages of one file", std::nullopt, "", 1},
+      {"pages of 7, the kinds' cycle", std::nullopt, "", 7},
+      {"pages of 600, as the page asks", std::nullopt, "", 600},
+      {"one page larger than the folder", std::nullopt, "", 5000},
+      {"photos, pages of 600", std::string("photo"), "", 600},
+      {"videos, pages of 13", std::string("video"), "", 13},
+      {"search, pages of 300", std::nullopt, "f0", 300},
+      {"search for photos, pages of 333", std::string("photo"), "F", 333},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The whole listing in one call, as before pages: a search stops at its first 1,000.
+    const FolderListing whole = list_folder(*s, "0/DCIM", c.kind, c.query, UINT64_MAX);
+    const bool search = c.query[0] != '\0';
+    ASSERT_EQ(whole.files.size(), search ? std::min<uint64_t>(whole.total, kSearchCap) : whole.total);
+    std::vector<FileEntry> joined;
+    for (uint64_t start = 0;; start += c.page) {
+      const FolderListing l = list_folder(*s, "0/DCIM", c.kind, c.query, c.page, start);
+      EXPECT_EQ(l.start, start);
+      EXPECT_EQ(l.total, whole.total);
+      EXPECT_EQ(l.count, whole.count);
+      EXPECT_EQ(l.trail, whole.trail);
+      // The child folders come with the first page only.
+      EXPECT_EQ(l.folders.size(), start == 0 && !search ? 2u : 0u);
+      EXPECT_LE(l.files.size(), c.page);
+      if (l.files.empty()) break;
+      joined.insert(joined.end(), l.files.begin(), l.files.end());
+    }
+    EXPECT_EQ(ids(joined), ids(whole.files));
+    ASSERT_EQ(joined.size(), whole.files.size());
+    for (size_t i = 0; i < joined.size(); ++i) EXPECT_EQ(joined[i].name, whole.files[i].name);
+  }
+}
+
+TEST(FolderListing, AKindChangedBetweenPagesListsFromItsOwnStart) {
+  // The page asks from the start again when the kind changes; the pages of the new kind then
+  // put together make that kind's listing, with nothing of the old kind.
+  auto s = mixed_folder(1000);
+  const FolderListing first = list_folder(*s, "0/DCIM", std::string("photo"), "", 100, 0);
+  const FolderListing second = list_folder(*s, "0/DCIM", std::string("photo"), "", 100, 100);
+  ASSERT_EQ(second.files.size(), 100u);
+  EXPECT_GT(second.files[0].id, first.files.back().id);
+  std::vector<FileEntry> videos;
+  for (uint64_t start = 0;; start += 100) {
+    const FolderListing l = list_folder(*s, "0/DCIM", std::string("video"), "", 100, start);
+    if (l.files.empty()) break;
+    videos.insert(videos.end(), l.files.begin(), l.files.end());
+  }
+  const FolderListing all_videos = list_folder(*s, "0/DCIM", std::string("video"), "", 5000);
+  EXPECT_EQ(ids(videos), ids(all_videos.files));
+  EXPECT_EQ(videos.size(), 143u);  // 1,000 files, every seventh from the second a video
+  for (const FileEntry& f : videos) EXPECT_EQ(f.kind, FileKind::Video) << f.name;
+}
+
+TEST(FolderListing, OffsetsAtAndPastTheEnd) {
+  auto s = mixed_folder(20);
+  struct Case {
+    const char* what;
+    const char* query;
+    uint64_t limit;
+    uint64_t start;
+    size_t files;
+  } cases[] = {
+      {"the last file", "", 600, 19, 1},
+      {"just past the end", "", 600, 20, 0},
+      {"far past the end", "", 600, UINT64_MAX, 0},
+      {"the largest limit from an offset", "", UINT64_MAX, 5, 15},
+      {"limit 0 from an offset", "", 0, 5, 0},
+      {"search from an offset", "f0001", 600, 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FolderListing l = list_folder(*s, "0/DCIM", std::nullopt, c.query, c.limit, c.start);
+    EXPECT_EQ(l.files.size(), c.files);
+    EXPECT_EQ(l.start, c.start);
+    EXPECT_EQ(l.total, c.query[0] ? 10u : 20u);
+  }
+  // A search stops at its first 1,000 matches, whichever page reaches them.
+  auto big = mixed_folder(1500);
+  EXPECT_EQ(list_folder(*big, "0/DCIM", std::nullopt, "F", 600, 600).files.size(), 400u);
+  EXPECT_TRUE(list_folder(*big, "0/DCIM", std::nullopt, "F", 600, 1000).files.empty());
+  EXPECT_EQ(list_folder(*big, "0/DCIM", std::nullopt, "", 600, 1200).files.size(), 300u);
+}
+
 TEST(FolderListing, SearchFoldsNamesBeyondAscii) {
   auto s = build_scan({volume_of("FAT32", {file_at({"ÜBER.jpg"}, 1), file_at({"über.txt"}, 1), file_at({"Uber.txt"}, 1),
                                            file_at({"\xE2\x84\xAA.txt"}, 1)})})  // KELVIN SIGN lower-cases to k
@@ -128,7 +246,7 @@ TEST(FolderListing, JsonKeysInOrder) {
             R"({"key":"0/Users","trail":[{"key":"0","name":"NTFS"},{"key":"0/Users","name":"Users"}],)"
             R"("folders":[{"key":"0/Users/Ana","name":"Ana","count":3,"bytes":60,"selected":3,"has_folders":false}],)"
             R"("files":[{"id":3,"name":"notes.txt","ext":"txt","folder":"Users","size":40,"mtime":0,"kind":"document",)"
-            R"("state":"unchecked","deleted":false,"selected":true}],"total":1,"selected":4,"count":4})");
+            R"("state":"unchecked","deleted":false,"selected":true}],"total":1,"selected":4,"count":4,"start":0})");
 }
 
 TEST(Selection, ByFolderAndByIds) {

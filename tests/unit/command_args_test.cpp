@@ -70,6 +70,7 @@ TEST(CommandRefusal, NumbersAndLists) {
   auto u32 = [](ArgReader& a) { a.u32("k"); };
   auto u64 = [](ArgReader& a) { a.unsigned_integer("k"); };
   auto list = [](ArgReader& a) { a.u32_list("k"); };
+  auto optional_u64 = [](ArgReader& a) { a.optional_unsigned_integer("k"); };
   const std::string p = "invalid args `k` for command `cmd`: ";
   const std::tuple<Json, std::function<void(ArgReader&)>, std::string> cases[] = {
       {Json(4294967295u), u32, "ok"},
@@ -84,6 +85,10 @@ TEST(CommandRefusal, NumbersAndLists) {
       {Json(18446744073709551615u), u64, "ok"},
       {Json(-1), u64, p + "invalid value: integer `-1`, expected u64"},
       {Json(2.5), u64, p + "invalid type: floating point `2.5`, expected u64"},
+      {Json(600), optional_u64, "ok"},
+      {Json(nullptr), optional_u64, "ok"},
+      {Json(-600), optional_u64, p + "invalid value: integer `-600`, expected u64"},
+      {Json("600"), optional_u64, p + "invalid type: string \"600\", expected u64"},
       {Json::array({1, 2, 4294967295u}), list, "ok"},
       {Json::array(), list, "ok"},
       {Json::array({1, -1}), list, p + "invalid value: integer `-1`, expected u32"},
@@ -103,6 +108,11 @@ TEST(CommandRefusal, NumbersAndLists) {
   ArgReader b("select", null_folder);
   EXPECT_EQ(b.optional_text("folder"), std::nullopt);
   EXPECT_TRUE(b.ok());
+  Json start = {{"start", 1200}};
+  ArgReader d("folder", start);
+  EXPECT_EQ(d.optional_unsigned_integer("start"), 1200u);
+  EXPECT_EQ(d.optional_unsigned_integer("absent"), std::nullopt);
+  EXPECT_TRUE(d.ok());
   // Arguments that are not an object: every key is absent.
   Json not_object = Json::array({"path"});
   ArgReader c("open_path", not_object);

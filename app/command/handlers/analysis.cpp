@@ -46,12 +46,15 @@ void handle_folder(const CommandContext& ctx, Call& call) {
   std::optional<std::string> kind = args.optional_text("kind");
   std::string query = args.text("query");
   uint64_t limit = args.unsigned_integer("limit");
+  uint64_t start = args.optional_unsigned_integer("start").value_or(0);
   if (!args.ok()) return call.answer(args.refusal());
   auto scan = ctx.shared->current_scan();
   if (!scan) return call.answer(answer_of(std::unexpected(scan.error())));
   run_job(ctx, std::move(call.answer),
-          [scan = std::move(*scan), key = std::move(key), kind = std::move(kind), query = std::move(query),
-           limit]() -> JobResult { return folder_listing_value(list_folder(*scan, key, kind, query, limit)); });
+          [scan = std::move(*scan), key = std::move(key), kind = std::move(kind), query = std::move(query), limit,
+           start]() -> JobResult {
+            return folder_listing_value(list_folder(*scan, key, kind, query, limit, start));
+          });
 }
 
 void handle_preview(const CommandContext& ctx, Call& call) {

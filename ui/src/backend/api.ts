@@ -95,8 +95,9 @@ export const backendApi = {
       orphansDir,
       carvedDir: carvedDir ?? null,
     }),
-  folder: (key: string, kind: string | null, query: string, limit: number) =>
-    callCommand<FolderListing>("folder", { key, kind, query, limit }),
+  /** Without start, the listing's first files; with it, those from the start-th on (a later page). */
+  folder: (key: string, kind: string | null, query: string, limit: number, start?: number) =>
+    callCommand<FolderListing>("folder", start === undefined ? { key, kind, query, limit } : { key, kind, query, limit, start }),
   select: (folder: string | null, ids: number[], on: boolean) =>
     callCommand<SelectionSummary>("select", { folder, ids, on }),
   selection: () => callCommand<SelectionSummary>("selection"),

@@ -319,7 +319,7 @@ class DemoBackend {
           (args.carvedDir as string | null) ?? null,
         );
       case "folder":
-        return this.folder(args.key as string, (args.kind as string | null) ?? null, args.query as string, args.limit as number);
+        return this.folder(args.key as string, (args.kind as string | null) ?? null, args.query as string, args.limit as number, (args.start as number | undefined) ?? 0);
       case "select":
         return this.select((args.folder as string | null) ?? null, args.ids as number[], args.on as boolean);
       case "selection":
@@ -547,7 +547,7 @@ class DemoBackend {
     return full === key || full.startsWith(key + "/");
   }
 
-  private folder(key: string, kind: string | null, query: string, limit: number): Promise<FolderListing> {
+  private folder(key: string, kind: string | null, query: string, limit: number, start: number): Promise<FolderListing> {
     return this.needScan(() => {
       const known = key === "" || this.files.some((f) => this.under(f, key));
       const k = known ? key : "";
@@ -555,7 +555,7 @@ class DemoBackend {
       const trail: TrailEntry[] = parts.map((name, i) => ({ key: parts.slice(0, i + 1).join("/"), name: i === 0 ? (name === "carved" ? "carved" : "FAT32") : name }));
       const below = this.files.filter((f) => this.under(f, k));
       const folders: FolderEntry[] = [];
-      if (!query) {
+      if (!query && start === 0) {
         const seen = new Map<string, DemoFile[]>();
         for (const f of below) {
           const full = [f.vol, ...f.path];
@@ -587,10 +587,11 @@ class DemoBackend {
         key: k,
         trail,
         folders,
-        files: matching.slice(0, limit).map(({ vol: _v, path: _p, ...entry }) => ({ ...entry })),
+        files: matching.slice(start, start + limit).map(({ vol: _v, path: _p, ...entry }) => ({ ...entry })),
         total: matching.length,
         selected: below.filter((f) => f.selected).length,
         count: below.length,
+        start,
       };
     });
   }

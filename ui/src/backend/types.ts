@@ -201,6 +201,8 @@ export interface FolderListing {
   total: number;
   selected: number;
   count: number;
+  /** The place of files[0] among the matching files, as asked. */
+  start: number;
 }
 
 export interface SelectionSummary {

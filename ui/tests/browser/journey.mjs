@@ -184,7 +184,7 @@ const runs = [
 ];
 for (const r of runs) if (!only || only === r.name) await journey(r);
 
-// A folder of 100,000 photos: the list is windowed and scrolling has no long task.
+// A folder of 100,000 photos: Show more reaches its end, the list is windowed and scrolling has no long task.
 if (!only || only === "big") {
   const { context, page } = await openPage({ pick: "/media/ana/Backup/camera-100000-fotos.img" });
   await page.click(".disk-help .link >> nth=1");
@@ -195,12 +195,18 @@ if (!only || only === "big") {
   await page.waitForSelector('.tree-row[aria-level="3"]:has-text("Camera")');
   await page.click('.tree-row[aria-level="3"]:has-text("Camera")');
   await page.waitForSelector(".more-row .btn");
-  for (let i = 0; i < 15; i++) {
-    const before = await page.$$eval(".file-tile", (t) => t.length);
-    await page.click(".more-row .btn");
-    await becomes(page, (n) => document.querySelector(".trail-end")?.textContent && document.querySelectorAll(".file-tile").length >= 0 && n >= 0, before);
-    await page.waitForTimeout(60);
+  /** Presses "Show more" until it goes or `times` presses; each asks for the next 600 photos only. */
+  async function showMore(times) {
+    let presses = 0;
+    while ((await page.$(".more-row .btn")) !== null && presses < times) {
+      const before = await page.evaluate(() => document.querySelector(".grid-space").style.height);
+      await page.click(".more-row .btn");
+      await page.waitForFunction((h) => document.querySelector(".grid-space").style.height !== h, before, { timeout: 10_000 });
+      presses++;
+    }
+    return presses;
   }
+  await showMore(15);
   const total = await page.evaluate(() => document.querySelector(".grid-space")?.style.height);
   const tiles = await page.$$eval(".file-tile", (t) => t.length);
   check(tiles < 200, `big folder: only the tiles near the view exist (${tiles}, space ${total})`);
@@ -251,7 +257,37 @@ if (!only || only === "big") {
     check(runs.some((r) => r.long.length === 0), `big folder: a ${view} scroll pass without a long task over 50 ms (${runs.map((r) => "[" + r.long.join(",") + "]").join(" ")})`);
     console.log(`  big folder, ${view}: long tasks per pass ${runs.map((r) => "[" + r.long.join(",") + "]").join(" ")}`);
   }
-  await shot(page, "big-folder-list");
+  // On to the folder's end, in the grid.
+  await page.click(".view-btn:nth-child(1)");
+  await page.waitForSelector(".file-tile");
+  const presses = await showMore(200);
+  await page.evaluate(() => (document.querySelector(".fs-scroll").scrollTop = 1e9));
+  const lastName = await becomes(page, () => [...document.querySelectorAll(".file-tile .tile-name")].pop()?.textContent === "IMG_100000.JPG");
+  check(presses === 151 && lastName, `big folder: 166 presses of Show more in all reach the last photo (${presses} after the first 15)`);
+  // The tree's count comes from a listing of its own.
+  const count = await page.$eval('.tree-row[aria-level="3"]:has(.tree-name:text-is("Camera")) .tree-count', (e) => e.textContent).catch(() => null);
+  check(count === "100,000", `big folder: the tree counts its photos (${count})`);
+  // Select all on the whole folder: its listing of 100,000 photos is asked again.
+  /** The folder's Select all link says `word` and every file shown is checked as `on`. */
+  const folderIs = (page, word, on) =>
+    becomes(
+      page,
+      ([w, o]) =>
+        document.querySelector(".trail-end .link")?.textContent === w &&
+        [...document.querySelectorAll(".file-tile")].every((t) => t.getAttribute("aria-checked") === String(o)),
+      [word, on],
+      20_000,
+    );
+  if ((await page.textContent(".trail-end .link")) === "Deselect all") {
+    await page.click(".trail-end .link");
+    check(await folderIs(page, "Select all", false), "big folder: Deselect all clears the tiles shown");
+  }
+  await page.click(".trail-end .link");
+  const all =
+    (await folderIs(page, "Deselect all", true)) &&
+    Number((await page.textContent(".sel-count .num")).replace(/\D/g, "")) >= 100_000;
+  check(all, "big folder: Select all selects its 100,000 photos, the tiles shown included");
+  await shot(page, "big-folder-end");
   await context.close();
 }
 

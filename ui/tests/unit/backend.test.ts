@@ -47,6 +47,7 @@ describe("command wrappers", () => {
     ["analyze", () => backendApi.analyze("/m/a.img", "Deleted", "No folder"), "analyze", '{"image":"/m/a.img","deletedDir":"Deleted","orphansDir":"No folder","carvedDir":null}'],
     ["analyze deep", () => backendApi.analyze("/m/a.img", "D", "O", "C"), "analyze", '{"image":"/m/a.img","deletedDir":"D","orphansDir":"O","carvedDir":"C"}'],
     ["folder", () => backendApi.folder("k", null, "", 600), "folder", '{"key":"k","kind":null,"query":"","limit":600}'],
+    ["folder from an offset", () => backendApi.folder("k", "photo", "", 600, 1200), "folder", '{"key":"k","kind":"photo","query":"","limit":600,"start":1200}'],
     ["select", () => backendApi.select(null, [1, 2], true), "select", '{"folder":null,"ids":[1,2],"on":true}'],
     ["selection", () => backendApi.selection(), "selection", "{}"],
     ["preview", () => backendApi.preview(7), "preview", '{"id":7}'],

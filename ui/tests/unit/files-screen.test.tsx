@@ -25,14 +25,18 @@ interface Call {
   kind: string | null;
   query: string;
   limit: number;
+  start?: number;
 }
 
 let calls: Call[];
 let answer: (c: Call) => Partial<FolderListing> | Promise<Partial<FolderListing>>;
 let selectCalls: [string | null, number[], boolean][];
 
+/** The answer as the backend gives it: the files from start on, at most limit, the folders with the first page. */
 function listingFor(c: Call, over: Partial<FolderListing>): FolderListing {
-  return { key: c.key, trail: [{ key: c.key, name: c.key }], folders: [], files: [], total: 0, selected: 0, count: 0, ...over };
+  const start = c.start ?? 0;
+  const whole = { key: c.key, trail: [{ key: c.key, name: c.key }], folders: [], files: [], total: 0, selected: 0, count: 0, ...over };
+  return { ...whole, folders: start === 0 ? whole.folders : [], files: whole.files.slice(start, start + c.limit), start };
 }
 
 beforeEach(() => {
@@ -40,8 +44,8 @@ beforeEach(() => {
   calls = [];
   selectCalls = [];
   answer = () => ({});
-  vi.spyOn(backendApi, "folder").mockImplementation(async (key, kind, query, limit) => {
-    const c = { key, kind, query, limit };
+  vi.spyOn(backendApi, "folder").mockImplementation(async (key, kind, query, limit, start) => {
+    const c: Call = start === undefined ? { key, kind, query, limit } : { key, kind, query, limit, start };
     calls.push(c);
     return listingFor(c, await answer(c));
   });
@@ -95,35 +99,64 @@ describe("file browser", () => {
     ]);
   });
 
-  it("show more raises the limit by 600; the kind keeps it; opening a folder returns it to 600", async () => {
+  it("show more asks for the next 600 only and appends them; the kind keeps the limit; opening a folder returns it to 600", async () => {
     answer = (c) => ({
       total: 1500,
       count: 1500,
       folders: c.limit === 0 ? [] : [{ key: "v1/a", name: "a", count: 1, bytes: 1, selected: 0, has_folders: false }],
-      files: Array.from({ length: Math.min(1500, c.limit) }, (_, i) => fileEntry(i)),
+      files: Array.from({ length: 1500 }, (_, i) => fileEntry(i)),
     });
     await show();
     const more = () => screen.queryByRole("button", { name: msg("arquivos-mais", { n: 900 }) });
     await act(async () => fireEvent.click(more()!));
-    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 1200 });
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 600, start: 600 });
     expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 300 }) })).toBeTruthy();
+    // The first page's folder stays in front of the files appended.
+    expect(screen.getByText("a", { selector: ".tile-name" })).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("arquivos-mais", { n: 300 }) })));
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 600, start: 1200 });
+    expect(document.querySelector(".more-row")).toBeNull();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("tipo-photo") })));
-    expect(listings().at(-1)).toEqual({ key: "v1", kind: "photo", query: "", limit: 1200 });
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: "photo", query: "", limit: 1800 });
     expect(screen.getByRole("button", { name: msg("tipo-photo") }).getAttribute("aria-pressed")).toBe("true");
     await act(async () => fireEvent.click(screen.getByText("a", { selector: ".tile-name" })));
     expect(listings().at(-1)).toEqual({ key: "v1/a", kind: "photo", query: "", limit: 600 });
   });
 
-  it("show more goes away when a larger limit brings nothing new", async () => {
-    // A search answers at most 1000 files whatever the limit.
-    answer = (c) => ({ total: 2000, files: Array.from({ length: Math.min(1000, c.limit) }, (_, i) => fileEntry(i)) });
+  it("show more goes away when the next page brings nothing", async () => {
+    // A search answers at most its first 1000 files, whichever page asks.
+    answer = () => ({ total: 2000, files: Array.from({ length: 1000 }, (_, i) => fileEntry(i)) });
     await show();
     const more = () => document.querySelector<HTMLButtonElement>(".more-row button");
     await act(async () => fireEvent.click(more()!));
     expect(more()).not.toBeNull(); // 600 became 1000
     await act(async () => fireEvent.click(more()!));
-    expect(listings().at(-1)!.limit).toBe(1800);
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 800, start: 1000 });
     expect(more()).toBeNull();
+  });
+
+  it("a page that does not continue the files shown is not appended: the listing is asked from the start", async () => {
+    // Between two pages the folder's listing changed (another analysis): the total differs.
+    let total = 1500;
+    answer = () => ({ total, count: total, files: Array.from({ length: total }, (_, i) => fileEntry(i)) });
+    await show();
+    total = 1400;
+    await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>(".more-row button")!));
+    expect(listings().slice(-2)).toEqual([
+      { key: "v1", kind: null, query: "", limit: 600, start: 600 },
+      { key: "v1", kind: null, query: "", limit: 1200 },
+    ]);
+    expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 200 }) })).toBeTruthy();
+  });
+
+  it("a selection asks for the listing again from its first file, as many as were shown", async () => {
+    answer = () => ({ total: 1500, count: 1500, files: Array.from({ length: 1500 }, (_, i) => fileEntry(i)) });
+    await show();
+    await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>(".more-row button")!));
+    await act(async () => fireEvent.click(screen.getByText(msg("arquivos-marcar-tudo"))));
+    expect(selectCalls.at(-1)).toEqual(["v1", [], true]);
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 1200 });
+    expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 300 }) })).toBeTruthy();
   });
 
   it("a listing for a folder the user has left is dropped", async () => {

@@ -9,17 +9,23 @@ import "../notes.css";
 import type { ScreenProps } from "../types";
 import { FileViews } from "./FileViewsSwitch";
 import { FolderTree, type TreeRoot } from "./FolderTree";
-import { folderLabel, folderSelectTarget, isDeletedFolder, KINDS, PAGE, rootName, SEARCH_DELAY_MS, shownRoots, type Kind } from "./logic";
+import {
+  folderLabel,
+  folderSelectTarget,
+  isDeletedFolder,
+  KINDS,
+  PAGE,
+  pageToAsk,
+  rootName,
+  sameView,
+  SEARCH_DELAY_MS,
+  shownRoots,
+  withPage,
+  type Held,
+  type Page,
+  type View,
+} from "./logic";
 import "./files.css";
-
-interface View {
-  key: string;
-  kind: Kind | null;
-  query: string;
-  limit: number;
-}
-
-const sameView = (a: View, b: View) => a.key === b.key && a.kind === b.kind && a.query === b.query;
 
 export function FilesScreen({ state, go, tech }: ScreenProps) {
   const summary = state.summary;
@@ -44,8 +50,8 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   childrenRef.current = children;
   const listSeq = useRef(0);
   const selSeq = useRef(0);
-  const listingRef = useRef<FolderListing | null>(null);
-  const listingViewRef = useRef<View | null>(null);
+  // The one copy of the listing shown, with what it was asked for; "Show more" appends to it.
+  const heldRef = useRef<Held | null>(null);
 
   const loadChildren = useCallback((key: string) => {
     if (loading.current.has(key)) return;
@@ -70,31 +76,29 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   }, []);
 
   // The listing follows the view; a search waits for a pause in typing. A reply is used only
-  // while the view it was asked for is still the one shown.
+  // while the view it was asked for is still the one shown. "Show more" asks only for the files
+  // after those held and appends them; a page that does not continue them asks from the start.
   useEffect(() => {
     const asked = view;
     const seq = ++listSeq.current;
-    const send = () =>
-      backendApi.folder(asked.key, asked.kind, asked.query, asked.limit).then(
+    const send = (page: Page): Promise<void> =>
+      backendApi.folder(asked.key, asked.kind, asked.query, page.limit, page.start === 0 ? undefined : page.start).then(
         (r) => {
           if (!live.current || seq !== listSeq.current) return;
-          const prev = listingRef.current;
-          const prevView = listingViewRef.current;
-          // A larger limit that brings nothing new means the backend gives no more (a search stops at 1000).
-          if (prev && prevView && sameView(prevView, asked) && asked.limit > prevView.limit && r.files.length <= prev.files.length) {
-            setExhausted(true);
-          }
-          listingRef.current = r;
-          listingViewRef.current = asked;
-          setListing(r);
+          const next = withPage(heldRef.current, asked, reload, page, r);
+          if (next === null) return send({ start: 0, limit: asked.limit });
+          // A later page that brings nothing means the backend gives no more (a search stops at 1000).
+          if (page.start > 0 && r.files.length === 0) setExhausted(true);
+          heldRef.current = { listing: next, view: asked, reload };
+          setListing(next);
         },
         () => undefined, // the listing stays as it was
       );
     if (asked.query === "") {
-      void send();
+      void send(pageToAsk(heldRef.current, asked, reload));
       return;
     }
-    const t = setTimeout(() => void send(), SEARCH_DELAY_MS);
+    const t = setTimeout(() => void send(pageToAsk(heldRef.current, asked, reload)), SEARCH_DELAY_MS);
     return () => clearTimeout(t);
   }, [view, reload]);
 
@@ -146,10 +150,11 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
 
   /** Shows a file as (un)selected in the listing shown, if that listing still holds it as the other state. */
   const markFile = useCallback((id: number, from: boolean, to: boolean) => {
-    const l = listingRef.current;
-    if (!l || !l.files.some((x) => x.id === id && x.selected === from)) return;
-    listingRef.current = { ...l, files: l.files.map((x) => (x.id === id ? { ...x, selected: to } : x)) };
-    setListing(listingRef.current);
+    const held = heldRef.current;
+    const l = held?.listing;
+    if (!held || !l || !l.files.some((x) => x.id === id && x.selected === from)) return;
+    heldRef.current = { ...held, listing: { ...l, files: l.files.map((x) => (x.id === id ? { ...x, selected: to } : x)) } };
+    setListing(heldRef.current.listing);
   }, []);
 
   const onFile = useCallback(
@@ -181,7 +186,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   // volume is one click away.
   const rootKey = shown?.trail[0]?.key ?? null;
   const searching = view.query !== "";
-  const nothingFound = searching && shown !== null && listingViewRef.current !== null && sameView(listingViewRef.current, view) && shown.total === 0;
+  const nothingFound = searching && shown !== null && heldRef.current !== null && sameView(heldRef.current.view, view) && shown.total === 0;
   const folderName = (() => {
     const t = shown?.trail ?? [];
     const last = t[t.length - 1];

@@ -1,5 +1,5 @@
 // Rules of the file browser that do not depend on the screen.
-import type { AnalysisSummary, DiskEntry, VolumeSummary } from "../../backend/types";
+import type { AnalysisSummary, DiskEntry, FolderListing, VolumeSummary } from "../../backend/types";
 import { joinLabel, msg } from "../../i18n";
 
 /** Files per page of a listing; "show more" raises the limit by this much. */
@@ -9,6 +9,57 @@ export const SEARCH_DELAY_MS = 250;
 
 export type Kind = "photo" | "video" | "document" | "other";
 export const KINDS: readonly Kind[] = ["photo", "video", "document", "other"];
+
+/** What the listing shows: a folder, a kind filter, a search text, and how many files at most. */
+export interface View {
+  key: string;
+  kind: Kind | null;
+  query: string;
+  limit: number;
+}
+
+/** The same files in the same order, however many of them are shown. */
+export const sameView = (a: View, b: View) => a.key === b.key && a.kind === b.kind && a.query === b.query;
+
+/** The listing the page holds, the view it was asked for, and the reload (after a selection) it follows. */
+export interface Held {
+  listing: FolderListing;
+  view: View;
+  reload: number;
+}
+
+/** One request of a listing: its files from the start-th on, at most limit of them. */
+export interface Page {
+  start: number;
+  limit: number;
+}
+
+/**
+ * What to ask for to show a view: "Show more" asks only for the files after those held; another
+ * folder, kind or search, or a reload after a selection, asks from the first file.
+ */
+export function pageToAsk(held: Held | null, view: View, reload: number): Page {
+  if (held !== null && held.reload === reload && sameView(held.view, view)) {
+    const have = held.listing.files.length;
+    if (view.limit > have) return { start: have, limit: view.limit - have };
+  }
+  return { start: 0, limit: view.limit };
+}
+
+/**
+ * The listing once a reply came: a page from the first file as it comes; a later page after the
+ * files held, when it continues them (the same view and reload, starting where they end, of a
+ * listing of the same total). Anything else answers null: the listing is asked from the start
+ * again, rather than showing a listing put together from two different ones.
+ */
+export function withPage(held: Held | null, view: View, reload: number, page: Page, reply: FolderListing): FolderListing | null {
+  if (page.start === 0) return reply;
+  if (held === null || held.reload !== reload || !sameView(held.view, view)) return null;
+  const l = held.listing;
+  if (reply.start !== page.start || l.files.length !== page.start || reply.key !== l.key || reply.total !== l.total) return null;
+  // The child folders come with the first page only.
+  return { ...reply, folders: l.folders, files: l.files.concat(reply.files) };
+}
 
 /** The volumes shown as roots: all of them, or after a deep search that found files only those with files. */
 export function shownRoots(summary: AnalysisSummary | null): VolumeSummary[] {
