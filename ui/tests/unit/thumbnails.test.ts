@@ -1,8 +1,10 @@
+import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backendApi } from "../../src/backend/api";
 import {
   cachedThumbnail,
   canvasScaler,
+  DWELL_MS,
   requestThumbnail,
   resetThumbnails,
   setThumbnailBudget,
@@ -10,6 +12,7 @@ import {
   THUMB_CACHE_BYTES,
   thumbnailCacheUse,
   thumbnailsInFlight,
+  useThumbnail,
 } from "../../src/screens/files/thumbnails";
 
 let pending: Map<number, (v: string | null) => void>;
@@ -126,5 +129,65 @@ describe("thumbnails", () => {
     expect(seen).toEqual([null, "data:image/jpeg;base64,small-2"]);
     expect(cachedThumbnail(1)).toBeUndefined(); // the least recently shown of 1, 3, 4
     expect(thumbnailCacheUse().bytes).toBe(3 * small);
+  });
+});
+
+// The one observer the tiles share, driven by hand: `near(el, yes)` tells it a tile came within
+// reach of the view or left it.
+class FakeObserver {
+  static current: FakeObserver | null = null;
+  watched = new Set<Element>();
+  constructor(private readonly report: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+    FakeObserver.current = this;
+  }
+  observe(el: Element) {
+    this.watched.add(el);
+  }
+  unobserve(el: Element) {
+    this.watched.delete(el);
+  }
+  disconnect() {
+    this.watched.clear();
+  }
+  near(el: Element, yes: boolean) {
+    if (this.watched.has(el)) this.report([{ target: el, isIntersecting: yes }]);
+  }
+}
+
+describe("a tile's picture is asked for once the tile stays near the view", () => {
+  // Each step: a tile comes near ("in"), leaves ("out"), or unmounts ("gone"), then that many ms pass.
+  type Step = ["in" | "out" | "gone", number];
+  const cases: { name: string; steps: Step[]; asked: boolean }[] = [
+    { name: "stays", steps: [["in", DWELL_MS]], asked: true },
+    { name: "flung past", steps: [["in", DWELL_MS / 2], ["out", DWELL_MS * 2]], asked: false },
+    { name: "flung past, then stopped at", steps: [["in", DWELL_MS / 2], ["out", DWELL_MS], ["in", DWELL_MS]], asked: true },
+    { name: "unmounted first", steps: [["in", DWELL_MS / 2], ["gone", DWELL_MS * 2]], asked: false },
+  ];
+  it.each(cases)("$name", async ({ steps, asked: wanted }) => {
+    vi.useFakeTimers();
+    vi.stubGlobal("IntersectionObserver", FakeObserver);
+    try {
+      const el = document.createElement("span");
+      const hook = renderHook(() => useThumbnail(7, true, { current: el }));
+      for (const [what, ms] of steps) {
+        act(() => {
+          if (what === "gone") hook.unmount();
+          else FakeObserver.current!.near(el, what === "in");
+        });
+        act(() => void vi.advanceTimersByTime(ms));
+      }
+      expect(asked).toEqual(wanted ? [7] : []);
+      if (wanted) {
+        await act(async () => {
+          pending.get(7)!("data:image/png;base64,BIG7");
+          await vi.runAllTimersAsync();
+        });
+        expect(hook.result.current).toBe("data:image/jpeg;base64,small-7");
+      }
+      hook.unmount();
+    } finally {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    }
   });
 });

@@ -188,27 +188,43 @@ export function requestThumbnail(id: number, listener: Listener): () => void {
   };
 }
 
-// One observer for every tile: a tile scrolled into reach is told once and forgotten.
+// One observer for every tile. A tile must stay within reach of the view a moment before its
+// picture is asked for: dragging the scroll bar through a hundred thousand photos passes tiles
+// that are never really seen, and making their pictures only took time and memory from the ones
+// the user stops at.
+export const DWELL_MS = 150;
 let observer: IntersectionObserver | null = null;
-const nearView = new Map<Element, () => void>();
+const nearView = new Map<Element, { onNear: () => void; timer: ReturnType<typeof setTimeout> | null }>();
 
 function watchNearView(el: Element, onNear: () => void): () => void {
   observer ??= new IntersectionObserver(
     (entries) => {
       for (const e of entries) {
-        if (!e.isIntersecting) continue;
-        const cb = nearView.get(e.target);
-        nearView.delete(e.target);
-        observer?.unobserve(e.target);
-        cb?.();
+        const w = nearView.get(e.target);
+        if (!w) continue;
+        if (!e.isIntersecting) {
+          if (w.timer !== null) clearTimeout(w.timer);
+          w.timer = null;
+        } else if (w.timer === null) {
+          const target = e.target;
+          w.timer = setTimeout(() => {
+            nearView.delete(target);
+            observer?.unobserve(target);
+            w.onNear();
+          }, DWELL_MS);
+        }
       }
     },
     { rootMargin: "200px" },
   );
-  nearView.set(el, onNear);
+  nearView.set(el, { onNear, timer: null });
   observer.observe(el);
   return () => {
-    if (nearView.delete(el)) observer?.unobserve(el);
+    const w = nearView.get(el);
+    if (!w) return;
+    if (w.timer !== null) clearTimeout(w.timer);
+    nearView.delete(el);
+    observer?.unobserve(el);
   };
 }
 
