@@ -99,7 +99,7 @@ describe("file browser", () => {
     ]);
   });
 
-  it("show more asks for the next 600 only and appends them; the kind keeps the limit; opening a folder returns it to 600", async () => {
+  it("show more asks for the next 600 only and appends them; another kind or folder starts again from 600", async () => {
     answer = (c) => ({
       total: 1500,
       count: 1500,
@@ -117,8 +117,11 @@ describe("file browser", () => {
     expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 600, start: 1200 });
     expect(document.querySelector(".more-row")).toBeNull();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("tipo-photo") })));
-    expect(listings().at(-1)).toEqual({ key: "v1", kind: "photo", query: "", limit: 1800 });
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: "photo", query: "", limit: 600 });
     expect(screen.getByRole("button", { name: msg("tipo-photo") }).getAttribute("aria-pressed")).toBe("true");
+    const asked = calls.length;
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("tipo-photo") })));
+    expect(calls.length).toBe(asked); // the kind shown already: nothing to ask
     await act(async () => fireEvent.click(screen.getByText("a", { selector: ".tile-name" })));
     expect(listings().at(-1)).toEqual({ key: "v1/a", kind: "photo", query: "", limit: 600 });
   });
@@ -149,14 +152,56 @@ describe("file browser", () => {
     expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 200 }) })).toBeTruthy();
   });
 
-  it("a selection asks for the listing again from its first file, as many as were shown", async () => {
-    answer = () => ({ total: 1500, count: 1500, files: Array.from({ length: 1500 }, (_, i) => fileEntry(i)) });
+  it("a selection is applied to the files shown, and only the counts are asked for, not the files again", async () => {
+    let selected = 0;
+    answer = () => ({ total: 1500, count: 1500, selected, files: Array.from({ length: 1500 }, (_, i) => fileEntry(i)) });
     await show();
     await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>(".more-row button")!));
+    const pages = listings().length;
+    selected = 1500;
     await act(async () => fireEvent.click(screen.getByText(msg("arquivos-marcar-tudo"))));
     expect(selectCalls.at(-1)).toEqual(["v1", [], true]);
-    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 1200 });
+    expect(calls.at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 0 });
+    expect(listings().length).toBe(pages);
+    const tiles = [...document.querySelectorAll(".file-tile")];
+    expect(tiles.length).toBeGreaterThan(0);
+    expect(tiles.every((t) => t.getAttribute("aria-checked") === "true")).toBe(true);
+    expect(screen.getByText(msg("arquivos-desmarcar-tudo"))).toBeTruthy(); // the counts came
     expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 300 }) })).toBeTruthy();
+    // The files shown next come as the backend has them.
+    answer = () => ({ total: 1500, count: 1500, selected, files: Array.from({ length: 1500 }, (_, i) => fileEntry(i, { selected: true })) });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: msg("arquivos-mais", { n: 300 }) })));
+    expect(listings().at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 600, start: 1200 });
+    expect(document.querySelector(".more-row")).toBeNull();
+  });
+
+  it("a page on its way when a selection comes is asked again, and the late one dropped", async () => {
+    let late: (v: Partial<FolderListing>) => void = () => undefined;
+    const files = Array.from({ length: 1500 }, (_, i) => fileEntry(i));
+    answer = (c) => (c.start === 600 && late === noop ? new Promise((r) => (late = r)) : { total: 1500, count: 1500, files });
+    const noop = late;
+    await show();
+    await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>(".more-row button")!));
+    await act(async () => fireEvent.click(screen.getAllByRole("checkbox", { name: /f0\.txt/ })[0]!));
+    expect(selectCalls).toEqual([[null, [0], true]]);
+    expect(listings().filter((c) => c.start === 600)).toHaveLength(2);
+    await act(async () => late({ total: 1500, count: 1500, files }));
+    expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 300 }) })).toBeTruthy();
+    expect(screen.getAllByRole("checkbox", { name: /f0\.txt/ })[0]!.getAttribute("aria-checked")).toBe("true");
+  });
+
+  it("counts of another number of files ask for the listing again from its first file, as many as were shown", async () => {
+    let total = 1500;
+    answer = () => ({ total, count: total, files: Array.from({ length: total }, (_, i) => fileEntry(i)) });
+    await show();
+    await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>(".more-row button")!));
+    total = 1400; // another analysis came meanwhile
+    await act(async () => fireEvent.click(screen.getByText(msg("arquivos-marcar-tudo"))));
+    expect(calls.slice(-2)).toEqual([
+      { key: "v1", kind: null, query: "", limit: 0 },
+      { key: "v1", kind: null, query: "", limit: 1200 },
+    ]);
+    expect(screen.getByRole("button", { name: msg("arquivos-mais", { n: 200 }) })).toBeTruthy();
   });
 
   it("a listing for a folder the user has left is dropped", async () => {
@@ -223,7 +268,9 @@ describe("file browser", () => {
     const before = listings().length;
     await act(async () => fireEvent.keyDown(tile, { key: " " }));
     expect(selectCalls).toEqual([[null, [5], true]]);
-    expect(listings().length).toBe(before + 1);
+    expect(tile.getAttribute("aria-checked")).toBe("true");
+    expect(listings().length).toBe(before);
+    expect(calls.at(-1)).toEqual({ key: "v1", kind: null, query: "", limit: 0 });
     expect(document.querySelector(".fs-selection b")!.textContent).toBe("3");
   });
 

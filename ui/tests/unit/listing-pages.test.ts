@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { backendApi } from "../../src/backend/api";
 import { demoBackend } from "../../src/backend/demo";
 import type { FileEntry, FolderListing } from "../../src/backend/types";
-import { pageToAsk, withPage, type Held, type Kind, type Page, type View } from "../../src/screens/files/logic";
+import { filesAfterSelection, pageToAsk, withCounts, withPage, type Held, type Kind, type Page, type View } from "../../src/screens/files/logic";
 
 const KIND_CYCLE: Kind[] = ["photo", "video", "photo", "document", "photo", "other", "photo"];
 
@@ -112,7 +112,7 @@ describe("pages of a listing", () => {
     expect(withPage(held, more, 0, page, { ...ask(more, page), ...change })).toBeNull();
   });
 
-  it("after a selection the listing is asked again from its first file", async () => {
+  it("after a selection only the backend can tell about, the listing is asked again from its first file", async () => {
     const view: View = { key: "k", kind: null, query: "", limit: 1200 };
     const held = (await show(null, view, 0, ask)).held!;
     expect(pageToAsk(held, view, 1)).toEqual({ start: 0, limit: 1200 });
@@ -136,5 +136,40 @@ describe("pages of a listing", () => {
       expect(ids(held.listing)).toEqual(ids(all));
       expect(held.listing.files.at(-1)!.name).toBe("IMG_003000.JPG");
     }
+  });
+});
+
+describe("a selection applied to the files held", () => {
+  // Folder "k" below "root", holding files 0-9, of which 2 and 3 are selected.
+  const held = (query: string): Held => ({
+    view: { key: "k", kind: null, query, limit: 600 },
+    reload: 0,
+    listing: {
+      ...folderOf(10)({ key: "k", kind: null, query, limit: 600 }, { start: 0, limit: 600 }),
+      trail: [{ key: "root", name: "" }, { key: "k", name: "k" }],
+      files: folderOf(10)({ key: "k", kind: null, query, limit: 600 }, { start: 0, limit: 600 }).files.map((f) => ({ ...f, selected: f.id === 2 || f.id === 3 })),
+    },
+  });
+  const on = (files: { id: number; selected: boolean }[] | null) => files && files.filter((f) => f.selected).map((f) => f.id);
+  it.each([
+    ["a file", "", null, [5], true, [2, 3, 5]],
+    ["a file unselected", "", null, [2], false, [3]],
+    ["the folder shown: all", "", "k", [], true, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]],
+    ["the folder above it: none left", "", "root", [], false, []],
+    ["a folder below it, which holds none of its own files", "", "k/sub", [], true, [2, 3]],
+    ["the folder shown, in a search", "x", "k", [], true, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]],
+    ["a file, in a search", "x", null, [7], true, [2, 3, 7]],
+    ["a folder below it, in a search: only the backend can tell", "x", "k/sub", [], true, null],
+  ] as [string, string, string | null, number[], boolean, number[] | null][])("%s", (_what, query, folder, ids, value, selected) => {
+    expect(on(filesAfterSelection(held(query), { folder, ids, on: value }))).toEqual(selected);
+  });
+
+  it("the counts asked for afterwards are taken only for the same folder and number of files", () => {
+    const h = held("");
+    const reply = { ...h.listing, files: [], selected: 10, count: 12, folders: [{ key: "k/sub", name: "sub", count: 2, bytes: 1, selected: 2, has_folders: false }] };
+    const next = withCounts(h, reply)!;
+    expect([next.selected, next.count, next.folders, next.files]).toEqual([10, 12, reply.folders, h.listing.files]);
+    expect(withCounts(h, { ...reply, total: 9 })).toBeNull();
+    expect(withCounts(h, { ...reply, key: "root" })).toBeNull();
   });
 });

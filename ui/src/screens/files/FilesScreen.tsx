@@ -10,6 +10,7 @@ import type { ScreenProps } from "../types";
 import { FileViews } from "./FileViewsSwitch";
 import { FolderTree, type TreeRoot } from "./FolderTree";
 import {
+  filesAfterSelection,
   folderLabel,
   folderSelectTarget,
   isDeletedFolder,
@@ -20,6 +21,7 @@ import {
   sameView,
   SEARCH_DELAY_MS,
   shownRoots,
+  withCounts,
   withPage,
   type Held,
   type Page,
@@ -44,6 +46,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   const [children, setChildren] = useState<ReadonlyMap<string, FolderEntry[]>>(new Map());
   const [exhausted, setExhausted] = useState(false);
   const [reload, setReload] = useState(0);
+  const [recount, setRecount] = useState(0);
   const live = useRef(true);
   const loading = useRef(new Set<string>());
   const childrenRef = useRef(children);
@@ -78,6 +81,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
   // The listing follows the view; a search waits for a pause in typing. A reply is used only
   // while the view it was asked for is still the one shown. "Show more" asks only for the files
   // after those held and appends them; a page that does not continue them asks from the start.
+  // After a selection applied to the files held, only the counts and folders are asked for.
   useEffect(() => {
     const asked = view;
     const seq = ++listSeq.current;
@@ -89,18 +93,35 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
           if (next === null) return send({ start: 0, limit: asked.limit });
           // A later page that brings nothing means the backend gives no more (a search stops at 1000).
           if (page.start > 0 && r.files.length === 0) setExhausted(true);
-          heldRef.current = { listing: next, view: asked, reload };
+          heldRef.current = { listing: next, view: asked, reload, recount };
           setListing(next);
         },
         () => undefined, // the listing stays as it was
       );
+    const held = heldRef.current;
+    if (held !== null && held.reload === reload && (held.recount ?? 0) !== recount && sameView(held.view, asked)) {
+      backendApi.folder(asked.key, asked.kind, asked.query, 0).then(
+        (r) => {
+          if (!live.current || seq !== listSeq.current || heldRef.current === null) return;
+          const next = withCounts(heldRef.current, r);
+          if (next === null) return send({ start: 0, limit: asked.limit });
+          heldRef.current = { ...heldRef.current, listing: next, recount };
+          setListing(next);
+          // A page asked for before the selection was dropped with it: asked again.
+          const page = pageToAsk(heldRef.current, asked, reload);
+          if (page.start > 0 && page.start < next.total) return send(page);
+        },
+        () => undefined, // the counts stay as they were until the next selection
+      );
+      return;
+    }
     if (asked.query === "") {
       void send(pageToAsk(heldRef.current, asked, reload));
       return;
     }
     const t = setTimeout(() => void send(pageToAsk(heldRef.current, asked, reload)), SEARCH_DELAY_MS);
     return () => clearTimeout(t);
-  }, [view, reload]);
+  }, [view, reload, recount]);
 
   const changeView = (patch: Partial<View>) => {
     setView((v) => {
@@ -139,7 +160,19 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
       (s) => {
         if (!live.current) return;
         if (seq === selSeq.current) setSel(s);
-        setReload((n) => n + 1);
+        const held = heldRef.current;
+        const files = held === null ? null : filesAfterSelection(held, { folder, ids, on });
+        if (held === null || files === null) {
+          setReload((n) => n + 1);
+          return;
+        }
+        // A page on its way may have been read before the selection: it is dropped and asked again.
+        listSeq.current++;
+        if (files !== held.listing.files) {
+          heldRef.current = { ...held, listing: { ...held.listing, files } };
+          setListing(heldRef.current.listing);
+        }
+        setRecount((n) => n + 1);
       },
       () => {
         // The listing and the summary stay as the backend last told them.
@@ -246,7 +279,7 @@ export function FilesScreen({ state, go, tech }: ScreenProps) {
                   type="button"
                   className="kind-chip"
                   aria-pressed={view.kind === k}
-                  onClick={() => changeView({ kind: k })}
+                  onClick={() => view.kind !== k && changeView({ kind: k, limit: PAGE })}
                 >
                   {msg(k === null ? "tipo-todos" : "tipo-" + k)}
                 </button>

@@ -1,5 +1,5 @@
 // Rules of the file browser that do not depend on the screen.
-import type { AnalysisSummary, DiskEntry, FolderListing, VolumeSummary } from "../../backend/types";
+import type { AnalysisSummary, DiskEntry, FileEntry, FolderListing, VolumeSummary } from "../../backend/types";
 import { joinLabel, msg } from "../../i18n";
 
 /** Files per page of a listing; "show more" raises the limit by this much. */
@@ -21,11 +21,51 @@ export interface View {
 /** The same files in the same order, however many of them are shown. */
 export const sameView = (a: View, b: View) => a.key === b.key && a.kind === b.kind && a.query === b.query;
 
-/** The listing the page holds, the view it was asked for, and the reload (after a selection) it follows. */
+/**
+ * The listing the page holds, the view it was asked for, the reload it follows (a selection whose
+ * effect on the files only the backend knows), and the recount (a selection applied to the files
+ * here, whose counts are asked for) it follows.
+ */
 export interface Held {
   listing: FolderListing;
   view: View;
   reload: number;
+  recount?: number;
+}
+
+/** What a selection did: every file below `folder` when one is given, and the files of `ids`, set to `on`. */
+export interface Selection {
+  folder: string | null;
+  ids: readonly number[];
+  on: boolean;
+}
+
+/**
+ * The held files with a selection applied, where the listing alone tells which of them it reached:
+ * all of them when the folder is the one shown or one above it (its trail); none when it is another
+ * folder and the listing is a folder's own files, which all lie right in the folder shown; and
+ * those of the ids. A search's files may lie below any folder: null, only the backend can tell.
+ * Asking the whole listing again instead would send tens of thousands of entries the page holds
+ * for each photo clicked.
+ */
+export function filesAfterSelection(held: Held, s: Selection): FileEntry[] | null {
+  const l = held.listing;
+  const all = s.folder !== null && (s.folder === l.key || l.trail.some((t) => t.key === s.folder));
+  if (s.folder !== null && !all && held.view.query !== "") return null;
+  const ids = new Set(s.ids);
+  if (!all && ids.size === 0) return l.files;
+  return l.files.map((f) => ((all || ids.has(f.id)) && f.selected !== s.on ? { ...f, selected: s.on } : f));
+}
+
+/**
+ * The held listing with the counts and child folders of a reply asked for none of its files (after
+ * a selection applied here); null when the reply is of another folder or another number of files,
+ * and the listing is asked from the start again.
+ */
+export function withCounts(held: Held, reply: FolderListing): FolderListing | null {
+  const l = held.listing;
+  if (reply.key !== l.key || reply.total !== l.total) return null;
+  return { ...l, trail: reply.trail, folders: held.view.query === "" ? reply.folders : l.folders, selected: reply.selected, count: reply.count };
 }
 
 /** One request of a listing: its files from the start-th on, at most limit of them. */
