@@ -267,7 +267,7 @@ if (!only || only === "big") {
   // The tree's count comes from a listing of its own.
   const count = await page.$eval('.tree-row[aria-level="3"]:has(.tree-name:text-is("Camera")) .tree-count', (e) => e.textContent).catch(() => null);
   check(count === "100,000", `big folder: the tree counts its photos (${count})`);
-  // Select all on the whole folder: its listing of 100,000 photos is asked again.
+  // Select all on the whole folder: applied to the 100,000 photos held, only the counts asked again.
   /** The folder's Select all link says `word` and every file shown is checked as `on`. */
   const folderIs = (page, word, on) =>
     becomes(
