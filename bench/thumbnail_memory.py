@@ -303,7 +303,11 @@ def browse(card, mode, minutes, step, skip):
                 r = {'end': False, 'screens': 0, 'more': 0}
             screens += r['screens']
             more += r['more']
-            last = app.js('return Math.max(0, ...[...document.querySelectorAll(".file-tile")].map((t) => Number(t.dataset.index)));')
+            try:
+                last = app.js('return Math.max(0, ...[...document.querySelectorAll(".file-tile")].map((t) => Number(t.dataset.index)));')
+            except RuntimeError as e:
+                print(f'  ({e}; read on the next round)', file=sys.stderr)
+                last = '?'
             print(f'  [{mode}] {time.monotonic() - t0:6.0f} s  {screens} screens, {more} "Show more", tile {last}: '
                   f'{sampler.samples[-1][1] / MB:.0f} MB, highest {sampler.peak() / MB:.0f} MB', file=sys.stderr)
             if r['end']:
