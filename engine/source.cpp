@@ -144,6 +144,15 @@ IoResult<uint64_t> WindowSource::read_at(uint64_t pos, std::span<uint8_t> buf) c
   return file_->read_at(*abs, buf.first(static_cast<size_t>(want)));
 }
 
+std::vector<Extent> WindowSource::unread_in(uint64_t pos, uint64_t len) const {
+  if (pos >= len_ || len == 0 || !file_->has_unread()) return {};
+  auto abs = checked_add(offset_, pos);
+  if (!abs) return {};
+  std::vector<Extent> out = file_->unread_in(*abs, std::min(len, len_ - pos));
+  for (Extent& e : out) e.offset -= offset_;
+  return out;
+}
+
 // ---- copy operations ----
 
 IoStatus feed_zero_chunks(uint64_t n, DataSink& sink) {

@@ -56,6 +56,13 @@ class Source {
   // Whether several threads may read at once. A disk is read by one thread at a time: on a
   // failing one, reads racing over bad areas only make it slower and hotter.
   virtual bool concurrent_reads() const { return false; }
+  // Whether some of these bytes stand for sectors a copy never read (see unread_areas.hpp).
+  // Only a copy read with its map knows; every other source was read whole.
+  virtual bool has_unread() const { return false; }
+  // The parts of [offset, offset + len) that were never read, in order.
+  virtual std::vector<Extent> unread_in(uint64_t /*offset*/, uint64_t /*len*/) const { return {}; }
+  // Whether any byte of [offset, offset + len) was never read.
+  bool touches_unread(uint64_t offset, uint64_t len) const { return has_unread() && !unread_in(offset, len).empty(); }
 };
 
 // A disk device or image file opened by open_source.
@@ -128,6 +135,8 @@ class WindowSource final : public Source {
   uint64_t length() const override { return len_; }
   IoResult<uint64_t> read_at(uint64_t offset, std::span<uint8_t> buf) const override;
   bool concurrent_reads() const override { return file_->concurrent_reads(); }
+  bool has_unread() const override { return file_->has_unread(); }
+  std::vector<Extent> unread_in(uint64_t offset, uint64_t len) const override;
   uint64_t offset() const { return offset_; }
   const std::shared_ptr<const Source>& file() const { return file_; }
 

@@ -14,6 +14,7 @@
 #include "engine/os/job_files.hpp"
 #include "engine/partition.hpp"
 #include "engine/plan/sanitize_file_name.hpp"
+#include "engine/unread_areas.hpp"
 #include "engine/utf8.hpp"
 #include "scan_json.hpp"
 
@@ -36,6 +37,15 @@ std::optional<imaging::ImagingMap> load_image_map(const std::string& image, uint
   auto text = os::read_whole_file(imaging::mapfile_path(image), imaging::kMaxMapfileBytes);
   if (!text || !valid_utf8(*text)) return std::nullopt;
   return imaging::parse_mapfile(*text, image_len);
+}
+
+// Whatever the map does not record as copied: not yet tried, left for a later pass, or bad.
+UnreadAreas unread_areas_of(const imaging::ImagingMap& map) {
+  std::vector<Extent> areas;
+  map.for_each_block([&areas](const imaging::MapBlock& b) {
+    if (b.status != imaging::BlockStatus::Finished) areas.push_back({b.pos, b.size});
+  });
+  return UnreadAreas(std::move(areas));
 }
 
 std::vector<std::string> fallback_names(const std::vector<Fallback>& fallbacks) {
@@ -135,7 +145,11 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
                                                                   AnalyzeReporter& reporter) {
   auto opened = FileSource::open(image);
   if (!opened) return failed(opened.error());
-  const std::shared_ptr<const Source> file = std::move(*opened);
+  std::optional<imaging::ImagingMap> map = load_image_map(image, (*opened)->length());
+  // Every reader below sees the map's unread areas through the source it reads.
+  const std::shared_ptr<const Source> file =
+      map ? std::make_shared<MappedImageSource>(std::move(*opened), unread_areas_of(*map))
+          : std::shared_ptr<const Source>(std::move(*opened));
   const uint64_t image_len = file->length();
   const ProgressFn progress = [&reporter](std::string_view stage, uint64_t done, uint64_t total, uint64_t found) {
     emit_analyze_progress(reporter, stage, done, total, found);
@@ -146,7 +160,7 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
 
   auto scan = std::make_unique<Scan>();
   scan->image = file;
-  scan->map = load_image_map(image, image_len);
+  scan->map = std::move(map);
 
   CatalogueOptions options;
   options.orphans_dir = orphans_dir;

@@ -5,6 +5,7 @@
 
 #include "engine/os/file.hpp"
 #include "engine/source.hpp"
+#include "engine/unread_areas.hpp"
 #include "test_support.hpp"
 
 namespace dm {
@@ -160,6 +161,45 @@ TEST(ReadRange, ClipsToItsWindow) {
   auto v = read_range(m, 50, 10, 5, 10).value();
   EXPECT_TRUE(std::equal(v.begin(), v.begin() + 5, data.begin() + 55));
   EXPECT_EQ(std::vector<uint8_t>(v.begin() + 5, v.end()), std::vector<uint8_t>(5, 0));
+}
+
+
+// ---- unread areas ----
+
+TEST(UnreadAreas, MergesSortsAndClips) {
+  const UnreadAreas a({{4096, 512}, {0, 0}, {1024, 512}, {1536, 100}, {4000, 200}});
+  EXPECT_EQ(a.areas(), (std::vector<Extent>{{1024, 612}, {4000, 4608 - 4000}}));
+  struct Case {
+    const char* name;
+    uint64_t offset, len;
+    std::vector<Extent> unread;
+  };
+  const Case cases[] = {
+      {"before every area", 0, 1024, {}},
+      {"ends where an area starts", 512, 512, {}},
+      {"inside one area", 1100, 10, {{1100, 10}}},
+      {"across two areas", 1500, 3000, {{1500, 136}, {4000, 500}}},
+      {"starts where an area ends", 1636, 100, {}},
+      {"past the last area", 5000, UINT64_MAX, {}},
+      {"an empty range", 1100, 0, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(a.within(c.offset, c.len), c.unread) << c.name;
+    EXPECT_EQ(a.touches(c.offset, c.len), !c.unread.empty()) << c.name;
+  }
+  EXPECT_EQ(a.bytes_within(0, 8192), 612u + 608u);
+}
+
+TEST(UnreadAreas, AWindowSeesTheImagesAreasFromItsOwnStart) {
+  auto image = std::make_shared<MemorySource>(std::vector<uint8_t>(8192, 0));
+  auto mapped = std::make_shared<MappedImageSource>(image, UnreadAreas({{1024, 1024}, {6000, 100}}));
+  const WindowSource window(mapped, 1536, 4096);
+  EXPECT_TRUE(window.has_unread());
+  EXPECT_EQ(window.unread_in(0, 4096), (std::vector<Extent>{{0, 512}}));
+  EXPECT_TRUE(window.touches_unread(500, 100));
+  EXPECT_FALSE(window.touches_unread(512, 4096));  // 6000 lies past the window's end
+  const WindowSource plain(image, 0, 8192);
+  EXPECT_FALSE(plain.touches_unread(0, 8192));
 }
 
 }  // namespace
