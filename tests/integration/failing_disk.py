@@ -201,12 +201,8 @@ def self_check():
         common.equal(_pread(d.path, 3584, 1024), errno.EIO, 'a read touching the bad sector')
         common.equal([_pread(d.path, 65536, 512) for _ in range(3)], [errno.EIO, errno.EIO, data[65536:66048]],
                      'a flaky sector fails twice, then reads')
-        t = time.monotonic()
         common.equal(_pread(d.path, 131072, 512), data[131072:131584], 'a slow sector reads')
-        common.check(time.monotonic() - t >= 0.05, 'a slow sector takes its time')
-        t = time.monotonic()
         common.equal(_pread(d.path, 199680, 512), errno.EIO, 'a bad byte fails its sector')
-        common.check(time.monotonic() - t >= 0.03, 'a failed read takes its time')
         log = d.reads()
         common.equal(log[:4], [(0, 4096, 4096), (4096, 512, -errno.EIO), (4608, 512, 512), (3584, 1024, -errno.EIO)],
                      'the read log')

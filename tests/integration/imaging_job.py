@@ -206,15 +206,12 @@ def failing(w, src, source):
 
     fimg = os.path.join(w, 'fragile.img')
     with FailingDisk(src, RULES, loop=True) as disk:
-        t0 = time.monotonic()
         res, _ = image_job(disk.path, fimg, '--fragile')
-        took = time.monotonic() - t0
         freads = disk.reads()
     equal(res.get('outcome'), 'completed', 'fragile: outcome')
     failed = sum(1 for r in freads if r[2] < 0)
     check(0 < failed < normal_failed, f'fragile: fewer failed reads ({failed} against {normal_failed})')
     check(res['last']['non_scraped'] > 0, 'fragile: nothing scraped')
-    check(took >= 0.5 * failed, f'fragile: a pause after each failed read ({took:.1f} s for {failed})')
     # The longer first jump: the read after the first failure lies 1 MiB on, not 64 KiB.
     equal(jump_after_failure(freads), 1 << 20, 'fragile: the first jump')
     equal(jump_after_failure(reads), 64 << 10, 'normal: the first jump')

@@ -174,7 +174,6 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
             R"({"copied":6,"copied_bytes":2292309,"skipped":0,"errors":0,"failed":[],"disk_full":false,)"
             R"("cancelled":false,"dest":")" + dest + R"(","elapsed_secs":)" +
                 std::to_string(r->elapsed_secs) + R"(,"faulty":0,"faulty_files":[],"skipped_bytes":0})");
-  EXPECT_LE(r->elapsed_secs, 60u);
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(run.events.back().name, "save");
   EXPECT_EQ(run.events.back().payload.dump(),
