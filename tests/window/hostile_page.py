@@ -121,6 +121,10 @@ def main():
                 run(window, home, card, volume, work)
             finally:
                 window.stop()
+                try:  # the wrapper writes the exit code into the work folder as the program ends
+                    window.exit_code(10)
+                except RuntimeError:
+                    pass
         finally:
             screen.close()
     finally:
