@@ -174,14 +174,12 @@ constexpr uint64_t kLandlockHandled =
 enum class Landlocked : uint8_t { Yes, NotInKernel };
 
 // Limits the opens of this thread and of the threads it starts to read_places(). A kernel
-// without Landlock (not built in, or not enabled at boot) is told to the caller, which goes on
-// with the system call filter alone.
+// without Landlock (not built in: ENOSYS; not enabled at boot: EOPNOTSUPP; a container's own
+// filter refusing the call) is told to the caller, which goes on with the system call filter
+// alone. Once the kernel has said it has Landlock, any failure is an error.
 IoResult<Landlocked> limit_opens(pid_t self) {
   const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-  if (version < 1) {
-    if (errno == ENOSYS || errno == EOPNOTSUPP) return Landlocked::NotInKernel;
-    return os_fail(errno);
-  }
+  if (version < 1) return Landlocked::NotInKernel;
   landlock_ruleset_attr attr{};
   attr.handled_access_fs = kLandlockHandled;
   const int ruleset = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
