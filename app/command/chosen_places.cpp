@@ -95,7 +95,10 @@ std::expected<void, CommandError> check_chosen_place(const Shared& shared, const
 
   const std::string real_home = home.empty() ? std::string() : real_folder(home);
   if (auto rest = below(real, real_home)) {
-    if (rest->empty()) return refuse(path, "is the home folder itself: the page writes into a folder of its own");
+    if (rest->empty())
+      return refuse(path, what == WritePlace::Folder
+                              ? "is the home folder itself: the page writes into a folder of its own"
+                              : "lies in the home folder itself: the page writes into a folder of its own");
     if (!std::all_of(rest->begin(), rest->end(), plain))
       return refuse(path, "lies in a hidden folder of the home, where the user's settings and programs are");
   }

@@ -41,6 +41,7 @@ TEST(ChosenPlaces, ThePageWritesOnlyWhereTheUserChose) {
   const Case cases[] = {
       {"the home", home, WritePlace::Folder, "is the home folder itself"},
       {"the home, spelt with a slash", home + "/", WritePlace::Folder, "is the home folder itself"},
+      {"an image in the home", home + "/disk.img", WritePlace::File, "lies in the home folder itself"},
       {"the autostart folder", home + "/.config/autostart", WritePlace::Folder, "lies in a hidden folder of the home"},
       {"a new folder in the settings", home + "/.local/share/applications", WritePlace::Folder,
        "lies in a hidden folder of the home"},
