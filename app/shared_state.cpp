@@ -1,5 +1,6 @@
 #include "shared_state.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace dm {
@@ -105,6 +106,26 @@ std::optional<std::string> Shared::copy_source(os::FileKey image) const {
   for (const auto& [key, disk] : copies_)
     if (key == image) return disk;
   return std::nullopt;
+}
+
+void Shared::bind_writes_to_choices() {
+  std::lock_guard lock(written_lock_);
+  bound_ = true;
+}
+
+bool Shared::writes_bound() const {
+  std::lock_guard lock(written_lock_);
+  return bound_;
+}
+
+void Shared::note_chosen(os::FileKey folder) {
+  std::lock_guard lock(written_lock_);
+  if (std::find(chosen_.begin(), chosen_.end(), folder) == chosen_.end()) chosen_.push_back(folder);
+}
+
+bool Shared::was_chosen(const os::FileKey& folder) const {
+  std::lock_guard lock(written_lock_);
+  return std::find(chosen_.begin(), chosen_.end(), folder) != chosen_.end();
 }
 
 }  // namespace dm

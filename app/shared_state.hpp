@@ -79,6 +79,14 @@ class Shared {
   void note_copy(os::FileKey image, std::string source);
   std::optional<std::string> copy_source(os::FileKey image) const;
 
+  // The page may write only where the user chose (app/command/chosen_places). The window binds
+  // it; dm-cmd, run by the user at a terminal, never does and writes where it is told.
+  void bind_writes_to_choices();
+  bool writes_bound() const;
+  // A folder the user picked in the native dialog in this run.
+  void note_chosen(os::FileKey folder);
+  bool was_chosen(const os::FileKey& folder) const;
+
  private:
   mutable std::mutex cancel_lock_;
   std::optional<CancelFlag> cancel_;
@@ -91,6 +99,8 @@ class Shared {
   mutable std::mutex written_lock_;
   std::vector<WrittenPlace> written_;
   std::vector<std::pair<os::FileKey, std::string>> copies_;  // guarded by written_lock_
+  bool bound_ = false;                                        // guarded by written_lock_
+  std::vector<os::FileKey> chosen_;                           // guarded by written_lock_
 };
 
 }  // namespace dm

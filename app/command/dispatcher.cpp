@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/command_error_json.hpp"
+#include "chosen_places.hpp"
 #include "command_context.hpp"
 #include "command_env.hpp"
 #include "command_table.hpp"
@@ -47,6 +48,12 @@ void Dispatcher::dispatch(std::string_view name, const Json& args, AnswerFn answ
   } catch (...) {
     once(Rejection{wire_text(error_to_value(CommandError{codes::io, "the command failed: unknown exception"}))});
   }
+}
+
+void Dispatcher::bind_writes_to_choices() { state_->ctx.shared->bind_writes_to_choices(); }
+
+void Dispatcher::note_chosen_folder(const std::string& folder) {
+  command::note_chosen_folder(*state_->ctx.shared, folder);
 }
 
 }  // namespace dm::command

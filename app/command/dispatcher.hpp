@@ -58,6 +58,12 @@ class Dispatcher {
   // ones are handed to the job runtime and answered later. Never blocks on a disk.
   void dispatch(std::string_view name, const Json& args, AnswerFn answer);
 
+  // The window's page may have files written only where the user chose: below a folder picked
+  // in the window's dialog (noted with note_chosen_folder) or in the program's own folders.
+  // Without this call (dm-cmd, run by the user) the commands write where they are told.
+  void bind_writes_to_choices();
+  void note_chosen_folder(const std::string& folder);
+
  private:
   struct State;
   std::shared_ptr<State> state_;

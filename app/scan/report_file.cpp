@@ -1,5 +1,6 @@
 #include "report_file.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <span>
 
@@ -12,6 +13,9 @@ namespace dm {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// " (2)" to " (999)", as an image or a save takes the next free name.
+constexpr int kMaxReportNumber = 999;
 
 // Byte length of a character at s[i] that must not reach the reader as it is: a control
 // character (C0 but line feed and tab, DEL, C1), a bidirectional embedding, override or isolate
@@ -64,20 +68,39 @@ std::expected<std::string, CommandError> write_report_file(std::string_view dest
       return std::unexpected(CommandError{codes::invalid, std::string(dest) + " is not a folder"});
     return std::unexpected(error_from_io(folder.error()));
   }
-  const std::string file_name = sanitize_file_name(name) + ".txt";
+  const std::string stem = sanitize_file_name(name);
   const std::string content = report_file_content(text);
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
-  // A report of the same name is replaced whole, through a temporary file of a name no user
-  // file has; whatever else is at the name is refused by the replace.
+  // Written whole under a temporary name no user file has, then given the first free name:
+  // a file already there (the user's notes, an earlier report) is never replaced.
   char token[40];
   std::snprintf(token, sizeof token, ".%016llx.report.tmp", static_cast<unsigned long long>(os::random_u64()));
-  auto there = folder->entry(file_name);
-  if (!there) return std::unexpected(error_from_io(there.error()));
-  if (there->kind != os::EntryKind::Missing && there->kind != os::EntryKind::Regular)
-    return std::unexpected(CommandError{codes::invalid, folder->path_of(file_name) + " is not a file"});
-  if (auto w = folder->replace_file(file_name, token, bytes, os::kUserFileMode); !w)
-    return std::unexpected(error_from_io(w.error()));
-  return folder->path_of(file_name);
+  auto written = [&]() -> IoStatus {
+    auto file = folder->create_new(token, os::kUserFileMode);
+    if (!file) return std::unexpected(file.error());
+    if (auto w = file->write_all(bytes); !w) return w;
+    if (auto w = file->sync(); !w) return w;
+    return file->close();
+  }();
+  if (!written) {
+    (void)folder->remove(token);
+    return std::unexpected(error_from_io(written.error()));
+  }
+  for (int n = 1; n <= kMaxReportNumber; ++n) {
+    const std::string file_name = n == 1 ? stem + ".txt" : stem + " (" + std::to_string(n) + ").txt";
+    auto named = folder->rename_new(token, file_name);
+    if (named) {
+      // The new name on the device too; a failure here leaves the report whole at its name.
+      (void)folder->sync_filesystem();
+      return folder->path_of(file_name);
+    }
+    if (named.error().os_code != EEXIST) {
+      (void)folder->remove(token);
+      return std::unexpected(error_from_io(named.error()));
+    }
+  }
+  (void)folder->remove(token);
+  return std::unexpected(CommandError{codes::invalid, std::string(dest) + " holds too many reports of that name"});
 }
 
 }  // namespace dm

@@ -14,9 +14,9 @@ namespace dm {
 // control characters and bidirectional controls shown as U+FFFD.
 std::string report_file_content(std::string_view text);
 
-// Writes dest/<sanitised name>.txt, replacing a file of that name through a temporary file
-// and a rename. dest must be an existing folder (not empty, not under /dev); a link, folder or
-// device at the file's name is refused, never followed. Returns the path written.
+// Writes dest/<sanitised name>.txt, or "<name> (2).txt", "(3)", … where anything (a file, a link,
+// a folder) has that name: nothing is ever replaced. dest must be an existing folder (not empty,
+// not under /dev). Returns the path written.
 std::expected<std::string, CommandError> write_report_file(std::string_view dest, std::string_view name,
                                                            std::string_view text);
 

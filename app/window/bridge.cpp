@@ -27,8 +27,9 @@ std::string Bridge::page_script() {
   return script;
 }
 
-Bridge::Bridge(WebKitWebView* view, PageChannel& channel, command::Dispatcher& dispatcher, MainWindow& window)
-    : view_(view), channel_(channel), dispatcher_(dispatcher), window_(window) {
+Bridge::Bridge(WebKitWebView* view, PageChannel& channel, command::Dispatcher& dispatcher, MainWindow& window,
+               bool automation)
+    : view_(view), channel_(channel), dispatcher_(dispatcher), window_(window), automation_(automation) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   const std::string allowed = std::string(kOrigin) + "/*";
   const char* allow_list[] = {allowed.c_str(), nullptr};
@@ -88,15 +89,25 @@ void Bridge::handle(const std::string& text) {
                            channel->answer(document, id, std::move(answer));
                          });
   } else if (*op == "dialog") {
-    const auto options = message.find("options");
+    const auto found = message.find("options");
+    const Json options = found != message.end() && found->is_object() ? *found : Json::object();
+    const auto directory = options.find("directory");
+    const bool folder = directory != options.end() && directory->is_boolean() && directory->get<bool>();
     PageChannel* channel = &channel_;
-    open_file_dialog(window_.gtk(), options != message.end() ? *options : Json::object(),
-                     [channel, document, id](DialogResult result) {
-                       if (!result.error.empty())
-                         channel->answer(document, id, command::Refusal{result.error});
-                       else
-                         channel->answer_value(document, id, result.path ? Json(*result.path).dump() : "null");
-                     });
+    command::Dispatcher* dispatcher = &dispatcher_;
+    // A folder picked here is one the page may have files written below.
+    auto done = [channel, dispatcher, document, id, folder](DialogResult result) {
+      if (!result.error.empty()) return channel->answer(document, id, command::Refusal{result.error});
+      if (folder && result.path) dispatcher->note_chosen_folder(*result.path);
+      channel->answer_value(document, id, result.path ? Json(*result.path).dump() : "null");
+    };
+    const auto pick = message.find("pick");
+    if (automation_ && pick != message.end()) {
+      DialogResult result;
+      if (pick->is_string()) result.path = pick->get<std::string>();
+      return done(std::move(result));
+    }
+    open_file_dialog(window_.gtk(), options, std::move(done));
   } else {
     channel_.answer(document, id, command::Refusal{"unknown bridge operation"});
   }

@@ -14,7 +14,10 @@ namespace dm::window {
 
 class Bridge {
  public:
-  Bridge(WebKitWebView* view, PageChannel& channel, command::Dispatcher& dispatcher, MainWindow& window);
+  // With `automation`, a dialog call carrying "pick" is answered with it, no dialog shown, as
+  // the user's own pick (the test drivers' stand-in for a person at the picker).
+  Bridge(WebKitWebView* view, PageChannel& channel, command::Dispatcher& dispatcher, MainWindow& window,
+         bool automation);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -29,6 +32,7 @@ class Bridge {
   PageChannel& channel_;
   command::Dispatcher& dispatcher_;
   MainWindow& window_;
+  bool automation_;
 };
 
 }  // namespace dm::window

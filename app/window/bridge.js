@@ -66,7 +66,13 @@
       });
     },
     dialog: Object.freeze({
-      open: (options) => call({ op: "dialog", options: options === undefined ? {} : options }),
+      // `__qzPick`, set by a test driver, answers the picker without a dialog; the window
+      // takes it only when it runs under automation, and notes a folder so given as picked.
+      open: (options) => {
+        const message = { op: "dialog", options: options === undefined ? {} : options };
+        if (window.__qzPick !== undefined && window.__qzPick !== null) message.pick = window.__qzPick;
+        return call(message);
+      },
     }),
     window: Object.freeze({
       minimize: () => windowAction("minimize"),

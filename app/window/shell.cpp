@@ -116,7 +116,8 @@ int run_window() {
   auto* window = new MainWindow(GTK_WIDGET(view));
   auto* channel = new PageChannel(view);
   auto* dispatcher = new command::Dispatcher(*channel);
-  new Bridge(view, *channel, *dispatcher, *window);
+  dispatcher->bind_writes_to_choices();
+  new Bridge(view, *channel, *dispatcher, *window, automation);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), channel);
 
   webkit_web_view_load_uri(view, std::string(kStartUri).c_str());

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,9 @@ int become_desktop_user(const DesktopUser& user) noexcept {
   if (setuid(user.uid) != 0) return errno;
   // A process that could set its uid back to 0 is still root in all but name.
   if (user.uid != 0 && setuid(0) == 0) return EPERM;
+  // The change of user set the process dumpable again as fs.suid_dumpable says (1 on some
+  // machines): other programs of the user could then attach to it and take the helper's socket.
+  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return errno;
   return 0;
 }
 

@@ -60,8 +60,9 @@ std::vector<std::string> desktop_user_environment(const DesktopUser& user, const
                                                   const std::string& runtime_root = "/run/user");
 
 // In a child process between fork and exec: takes on the user's groups, group and user, in
-// that order, and checks that root cannot be taken back. Only system calls, so it is safe
-// after fork in a program with threads. Returns 0 or the errno of the failing step.
+// that order, and checks that root cannot be taken back; the process is left non-dumpable,
+// whatever the change of user made it. Only system calls, so it is safe after fork in a
+// program with threads. Returns 0 or the errno of the failing step.
 int become_desktop_user(const DesktopUser& user) noexcept;
 
 }  // namespace dm::os

@@ -6,6 +6,7 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/fs.h>
+#include <linux/landlock.h>
 #include <linux/nvme_ioctl.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -19,6 +20,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace dm::os {
@@ -41,7 +44,7 @@ constexpr int kKeptCaps[] = {CAP_SYS_RAWIO, CAP_SYS_ADMIN};
 // arguments outside what is checked below, is refused.
 constexpr long kPlainCalls[] = {
     SYS_read, SYS_pread64, SYS_write, SYS_writev, SYS_close, SYS_fstat, SYS_newfstatat, SYS_statx, SYS_lseek,
-    SYS_getdents64, SYS_readlinkat, SYS_fcntl, SYS_munmap, SYS_madvise, SYS_mremap, SYS_brk, SYS_futex,
+    SYS_getdents64, SYS_readlinkat, SYS_munmap, SYS_madvise, SYS_mremap, SYS_brk, SYS_futex,
     SYS_set_robust_list, SYS_rseq, SYS_exit, SYS_exit_group, SYS_rt_sigprocmask, SYS_rt_sigaction, SYS_rt_sigreturn,
     SYS_sigaltstack, SYS_getpid, SYS_gettid, SYS_clock_gettime, SYS_clock_nanosleep, SYS_nanosleep, SYS_sched_yield,
     SYS_sched_getaffinity, SYS_getrandom, SYS_recvmsg, SYS_sendmsg, SYS_shutdown, SYS_ppoll,
@@ -58,6 +61,11 @@ constexpr long kPlainCalls[] = {
 // The only requests the helper sends to a device: the pass-through queries, the size and
 // sector size of a disk, and the terminal check of the standard streams.
 constexpr uint32_t kIoctls[] = {SG_IO, NVME_IOCTL_ADMIN_CMD, BLKGETSIZE64, BLKSSZGET, TCGETS};
+
+// What the helper and its runtime ask of a descriptor. Left out on purpose: F_SETOWN, F_SETSIG
+// and F_SETFL (O_ASYNC), with which a descriptor's events would signal any process, and the
+// leases and locks (F_SETLEASE, F_SETLK), which reach files other processes hold.
+constexpr uint32_t kFcntls[] = {F_GETFD, F_SETFD, F_GETFL, F_DUPFD, F_DUPFD_CLOEXEC};
 
 // Nothing is ever opened for writing, made, or truncated. O_TMPFILE's own bit: glibc's
 // O_TMPFILE also holds O_DIRECTORY, which every folder listing sets.
@@ -127,6 +135,7 @@ std::vector<sock_filter> helper_filter(pid_t self) {
   for (long nr : kPlainCalls) p.allow(nr);
   p.allow_if_bits(SYS_openat, 2, kWriteOpenFlags, false);
   p.allow_if_one_of(SYS_ioctl, 1, kIoctls);
+  p.allow_if_one_of(SYS_fcntl, 1, kFcntls);
   // New threads for requests, never a new process.
   p.allow_if_bits(SYS_clone, 0, CLONE_THREAD, true);
   // clone3's flags lie in memory the filter cannot read: glibc then falls back to clone.
@@ -140,6 +149,60 @@ std::vector<sock_filter> helper_filter(pid_t self) {
   p.allow_if_one_of(SYS_tgkill, 0, pid);
   p.ret(SECCOMP_RET_TRAP);
   return p.code();
+}
+
+// The places the helper reads: the disk nodes and the pass-through devices (/dev, where a disk
+// plugged in later appears too), the disks' descriptions (/sys, udev's records) and its own
+// process files (mounts, threads; the sanitisers' memory map). Landlock names folders, not kinds
+// of file, so every node of /dev stays readable; everything else, /etc and other processes' files
+// first, is not.
+std::vector<std::string> read_places(pid_t self) {
+  return {"/dev", "/sys", "/run/udev/data", "/proc/" + std::to_string(self)};
+}
+
+// The file-system rights of the first Landlock version, all of them handled: a right no rule
+// grants is refused everywhere. Later versions' rights (renames across folders, truncation,
+// device ioctls) stay with the system call filter, which allows none of those calls but the
+// disk ioctls.
+constexpr uint64_t kLandlockHandled =
+    LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
+    LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+    LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+    LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+    LANDLOCK_ACCESS_FS_MAKE_SYM;
+
+enum class Landlocked : uint8_t { Yes, NotInKernel };
+
+// Limits the opens of this thread and of the threads it starts to read_places(). A kernel
+// without Landlock (not built in: ENOSYS; not enabled at boot: EOPNOTSUPP; a container's own
+// filter refusing the call) is told to the caller, which goes on with the system call filter
+// alone. Once the kernel has said it has Landlock, any failure is an error.
+IoResult<Landlocked> limit_opens(pid_t self) {
+  const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (version < 1) return Landlocked::NotInKernel;
+  landlock_ruleset_attr attr{};
+  attr.handled_access_fs = kLandlockHandled;
+  const int ruleset = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+  if (ruleset < 0) return os_fail(errno);
+  auto fail = [ruleset](int err) {
+    ::close(ruleset);
+    return os_fail(err);
+  };
+  for (const std::string& place : read_places(self)) {
+    const int fd = ::open(place.c_str(), O_PATH | O_CLOEXEC | O_DIRECTORY);
+    // A place this machine lacks (no udev) is simply not granted.
+    if (fd < 0) continue;
+    landlock_path_beneath_attr rule{};
+    rule.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+    rule.parent_fd = fd;
+    const long added = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+    const int err = errno;
+    ::close(fd);
+    if (added != 0) return fail(err);
+  }
+  if (::syscall(SYS_landlock_restrict_self, ruleset, 0) != 0) return fail(errno);
+  ::close(ruleset);
+  return Landlocked::Yes;
 }
 
 // Says which call was refused, with async-signal-safe calls only, and ends the helper: a helper
@@ -211,6 +274,12 @@ IoStatus confine_disk_helper() {
   // the helper holds disks open and the rights to query them.
   if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return os_fail(errno);
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return os_fail(errno);
+  auto landlocked = limit_opens(::getpid());
+  if (!landlocked) return std::unexpected(landlocked.error());
+  if (*landlocked == Landlocked::NotInKernel)
+    std::fputs("dunmarrow-disk-helper: this kernel has no Landlock: opens are limited by the system call filter "
+               "alone (nothing for writing), not by place\n",
+               stderr);
 
   struct sigaction refused {};
   refused.sa_sigaction = on_refused_call;

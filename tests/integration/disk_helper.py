@@ -3,9 +3,11 @@
 backing file is opened read-only and its descriptor passed back; everything else (a partition,
 a loop device without a file, a regular file, a FIFO, /dev/zero, a link into /dev, a path with
 ".." or a NUL, an over-long request, garbage) is refused with an error answer, nothing is left
-open in the helper, and the helper still answers afterwards."""
+open in the helper, and the helper still answers afterwards, under its Landlock rules (or saying
+that the kernel has none). The helper is linked with immediate binding and RELRO."""
 import fcntl
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -57,8 +59,26 @@ def settled_fds(pid):
     return open_in(pid)
 
 
+# Bound at the start with its tables read-only: no table a write could redirect a call through.
+if shutil.which('readelf'):
+    dynamic = run('readelf', '-dW', HELPER).stdout.decode()
+    segments = run('readelf', '-lW', HELPER).stdout.decode()
+    check('BIND_NOW' in dynamic and 'NOW' in dynamic.split('FLAGS_1')[-1].split('\n')[0],
+          'the helper is linked with immediate binding')
+    check('GNU_RELRO' in segments, 'the helper\'s relocation tables are made read-only')
+else:
+    skip_part('readelf is missing: the helper\'s linking is not looked at')
+
+
+def has_landlock():
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+    return libc.syscall(444, None, 0, 1) >= 1  # landlock_create_ruleset(NULL, 0, VERSION)
+
+
+errors = open(os.path.join(w, 'helper-errors'), 'w+')
 ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-helper = subprocess.Popen([HELPER], stdin=theirs, stdout=subprocess.DEVNULL, env={}, close_fds=True)
+helper = subprocess.Popen([HELPER], stdin=theirs, stdout=subprocess.DEVNULL, stderr=errors, env={}, close_fds=True)
 theirs.close()
 ours.settimeout(20)
 try:
@@ -161,4 +181,9 @@ finally:
     except subprocess.TimeoutExpired:
         helper.kill()
         check(False, 'the helper ends when its socket closes')
+    errors.seek(0)
+    said = errors.read()
+    # Its opens limited by place where the kernel can; said on standard error where it cannot.
+    no_landlock = 'dunmarrow-disk-helper: this kernel has no Landlock' in said
+    equal(no_landlock, not has_landlock(), f'the helper says whether it runs without Landlock: {said!r}')
 finish()

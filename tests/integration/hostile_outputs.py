@@ -5,7 +5,7 @@ volume, and afterwards each link's target is unchanged byte for byte and nothing
 source volume. Also: the two cards of one size behind one reader (the second is refused, the
 first's copy untouched, existing_copy no copy for it), the user's own file at the image's name,
 NUL characters in paths, FIFOs and character devices as sources and images (an answer at once,
-never a hang), write_report's refusals, the modes of what a copy makes, and the mapfile read
+never a hang), write_report's refusals and free names, the modes of what a copy makes, and the mapfile read
 back by GNU ddrescue's tools."""
 import os
 import random
@@ -154,26 +154,32 @@ with loop_device(disk_a) as dev_a, loop_device(disk_b, '-r') as dev_b:
                                            'partitionDir': 'P{n}'})))
         equal(out['save'], {'code': 'destination-on-source', 'detail': ''}, 'save into a link to the source')
 
-        # --- write_report: refusals, and a link at the report's name.
+        # --- write_report: refusals, and a link or the user's file at the report's name, which
+        # the report leaves alone for the next free name.
         os.symlink(on_source, os.path.join(dest, 'Dunmarrow report.txt'))
         os.symlink(user_file, os.path.join(dest, 'Lab.txt'))
+        write(os.path.join(dest, 'notes.txt'), b'the user\'s notes')
         cases = [('empty', '', 'x', {'code': 'invalid', 'detail': 'no folder was given for the report'}),
                  ('dev', '/dev', 'null', {'code': 'invalid', 'detail': '/dev is not a folder for files'}),
                  ('a file', user_file, 'x', {'code': 'invalid', 'detail': user_file + ' is not a folder'}),
                  ('missing', os.path.join(w, 'nowhere'), 'x', 'device-lost'),
-                 ('link into the source', dest, 'Dunmarrow report',
-                  {'code': 'invalid', 'detail': dest + '/Dunmarrow report.txt is not a file'}),
-                 ('link to a user file', dest, 'Lab', {'code': 'invalid', 'detail': dest + '/Lab.txt is not a file'})]
+                 ('link into the source', dest, 'Dunmarrow report', dest + '/Dunmarrow report (2).txt'),
+                 ('link to a user file', dest, 'Lab', dest + '/Lab (2).txt'),
+                 ('the user\'s file of that name', dest, 'notes', dest + '/notes (2).txt')]
         out = answers(dm_cmd(*[call('write_report', {'dest': d, 'name': n, 'text': 'report'}, id=what)
                                for what, d, n, _ in cases]))
         for what, _, _, want in cases:
             got = out[what]
-            if isinstance(want, str):
+            if isinstance(want, str) and want.startswith('/'):
+                equal(got, want, f'write_report {what}')
+            elif isinstance(want, str):
                 equal(got.get('code'), want, f'write_report {what}')
             else:
                 equal(got, want, f'write_report {what}')
         check(not os.path.exists('/dev/null.txt'), 'nothing made in /dev')
         equal(read(user_file), b'the user\'s own bytes', 'write_report: the user file is unchanged')
+        equal(read(os.path.join(dest, 'notes.txt')), b'the user\'s notes', 'write_report: the user\'s notes kept')
+        check(os.path.islink(os.path.join(dest, 'Dunmarrow report.txt')), 'write_report: the link is left a link')
         bidi = answers(dm_cmd(call('write_report', {'dest': dest, 'name': 'spoof',
                                                     'text': 'photo\u202egpj.exe\n\u2066x\u2069'})))
         equal(read(bidi['write_report']), '\ufeffphoto\ufffdgpj.exe\r\n\ufffdx\ufffd'.encode(),

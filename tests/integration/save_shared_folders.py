@@ -1,8 +1,9 @@
 # timeout: 300
 """Saves that meet files already in the destination, through dm-cmd (analyze, select, save):
 two cards of three photos saved into one folder, the user's own files at the card's names, the
-same card saved again, a stopped save continued, and names one only on a case-insensitive disk
-(Σ/σ/ς and others, from an NTFS image made through ntfs-3g) saved onto exFAT through exfat-fuse.
+same card saved again, a stopped save continued, another user's shared folder ("other" whatever
+it holds), and names one only on a case-insensitive disk (Σ/σ/ς and others, from an NTFS image
+made through ntfs-3g) saved onto exFAT through exfat-fuse.
 Nothing there before is replaced, nothing is counted that is not the card's, every file of the
 card is there byte for byte."""
 import hashlib
@@ -137,8 +138,38 @@ def stopped_then_continued(dest):
     equal(contents(tree(dest)), want(many), 'continued: every file once, byte for byte')
 
 
+def holds(dest):
+    """free_space's `holds` for dest after the analysis of card A."""
+    out = dm_cmd(call_line('analyze', {'image': card_a, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS',
+                                      'carvedDir': 'CARVED'}, id=0),
+                 call_line('free_space', {'path': dest, 'source': None}, id=1))
+    last = [l for l in out if l.get('id') == 1][0]
+    return last.get('reply', {}).get('holds', last)
+
+
+def another_users_folder(dest):
+    """A folder another user made for sharing (0777 inside a 1777 folder): whatever it holds,
+    even the first user's own save, it is "other", so the page saves into a folder of its own:
+    that user could replace a saved file with one of the same size."""
+    if os.geteuid() != 0:
+        print('SKIP part: giving a folder to another user needs root')
+        return
+    os.makedirs(dest, mode=0o1777)
+    os.chmod(dest, 0o1777)
+    shared = os.path.join(dest, 'shared')
+    os.makedirs(shared)
+    equal(holds(shared), 'nothing', 'the user\'s own empty folder holds nothing')
+    os.chown(shared, 65534, 65534)
+    os.chmod(shared, 0o777)
+    equal(holds(shared), 'other', 'another user\'s empty folder is "other"')
+    r = save(card_a, shared)
+    equal(r['copied'], 3, 'dm-cmd, the user\'s own word, still saves there')
+    equal(holds(shared), 'other', 'another user\'s folder holding this card\'s save is "other"')
+
+
 for name, case in (('two cards, one folder', two_cards_one_folder), ('the user\'s own files', users_own_files),
-                   ('the same card again', same_card_again), ('a stopped save continued', stopped_then_continued)):
+                   ('the same card again', same_card_again), ('a stopped save continued', stopped_then_continued),
+                   ('another user\'s folder', another_users_folder)):
     print(f'case: {name}')
     case(os.path.join(w, 'out-' + name.replace(' ', '-').replace('\'', '')))
 

@@ -283,8 +283,14 @@ try:
                            GNUPGHOME='/root/.gnupg', SSH_AUTH_SOCK='/tmp/ssh-dm-test/agent.1', SUDO_USER=NAME,
                            SUDO_GID=str(GID), SUDO_COMMAND=PROGRAM, LD_LIBRARY_PATH='/root/lib',
                            XDG_DATA_DIRS='/root/.local/share:/usr/share', MAIL='/var/mail/root')
-    for variable in ('SUDO_UID', 'PKEXEC_UID'):
-        label = f'{variable}={NAME}'
+    # The change of user leaves a process as dumpable as fs.suid_dumpable says: the pkexec start
+    # runs on a machine where that is 1, as some distributions set it, and the setting is put back.
+    knob = '/proc/sys/fs/suid_dumpable'
+    machine_dumpable = open(knob).read().strip()
+    for variable, dumpable in (('SUDO_UID', machine_dumpable), ('PKEXEC_UID', '1')):
+        label = f'{variable}={NAME}, fs.suid_dumpable={dumpable}'
+        with open(knob, 'w') as f:
+            f.write(dumpable)
         run = Run(label, dict(root_env, **{variable: str(UID)}))
         try:
             helper = wait_for(f'{label}: the helper', run.helper)
@@ -303,6 +309,8 @@ try:
                 check_web_process(label, web, HOME, root_env)
         finally:
             run.stop()
+            with open(knob, 'w') as f:
+                f.write(machine_dumpable)
         if helper:
             wait_for(f'{label}: the helper ends with the program', lambda: not os.path.exists(f'/proc/{helper}'))
     check(os.path.isdir(os.path.join(HOME, '.cache', 'dunmarrow')), 'the user\'s cache folder of the program was made')

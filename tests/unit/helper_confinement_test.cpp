@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/landlock.h>
 #include <linux/nvme_ioctl.h>
 #include <scsi/sg.h>
 #include <signal.h>
@@ -180,6 +181,14 @@ TEST(HelperConfinement, WhatATakenOverHelperWouldWantIsRefused) {
       {"signalling another process", [] { ::kill(1, 0); }},
       {"changing its user", [] { (void)!::setuid(0); }},
       {"tracing", [] { ::syscall(SYS_ptrace, 0, 0, 0, 0); }},
+      // With an owner and a signal, a descriptor's events would signal any process.
+      {"a descriptor's owner", [] { ::fcntl(0, F_SETOWN, 1); }},
+      {"a descriptor's signal", [] { ::fcntl(0, F_SETSIG, SIGKILL); }},
+      {"signals on a descriptor's events", [] { ::fcntl(0, F_SETFL, O_ASYNC); }},
+      {"a lease on a file", [] {
+         const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+         ::fcntl(fd, F_SETLEASE, F_RDLCK);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +198,36 @@ TEST(HelperConfinement, WhatATakenOverHelperWouldWantIsRefused) {
     });
     EXPECT_EQ(e.code, kRefusedCallExit) << e.stderr;
     EXPECT_NE(e.stderr.find("dunmarrow-disk-helper: its filter refused system call "), std::string::npos) << e.stderr;
+  }
+}
+
+bool kernel_has_landlock() {
+  return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+}
+
+TEST(HelperConfinement, OpensOnlyDisksAndTheirDescriptions) {
+  if (!kernel_has_landlock()) GTEST_SKIP() << "this kernel has no Landlock";
+  struct Case {
+    const char* path;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"/dev/null", true},                // a node of /dev, as the disks are
+      {"/sys/block", true},               // the disk list
+      {"/proc/self/mountinfo", true},     // where volumes are mounted
+      {"/etc/shadow", false},             // any file root can read
+      {"/etc/hostname", false},
+      {"/proc/1/environ", false},         // another process's files
+      {"/tmp", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Ended e = confined([&] {
+      const int fd = ::open(c.path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (fd >= 0) return 1;
+      return errno == EACCES ? 2 : 3;
+    });
+    EXPECT_EQ(e.code, c.readable ? 1 : 2) << "1 opened, 2 refused, 3 another error; " << e.stderr;
   }
 }
 

@@ -81,7 +81,8 @@ TEST(ReportFile, BytesAndNames) {
       {"CON", "x\n", "_CON.txt", "\xEF\xBB\xBF" "x\r\n"},
       {"a/b:c", "x", "a_b_c.txt", "\xEF\xBB\xBF" "x"},
       {"", "x", "_.txt", "\xEF\xBB\xBF" "x"},
-      {"..", "x", "_.txt", "\xEF\xBB\xBF" "x"},
+      // The same name again takes the next free one.
+      {"..", "y", "_ (2).txt", "\xEF\xBB\xBF" "y"},
       // A lone carriage return is a control character like any other.
       {"crlf", "a\r\nb", "crlf.txt", "\xEF\xBB\xBF" "a\xEF\xBF\xBD\r\nb"},
       // A file name from a damaged disk cannot reorder the line around it, nor hide in it.
@@ -99,18 +100,27 @@ TEST(ReportFile, BytesAndNames) {
     EXPECT_EQ(*path, dir / c.file);
     EXPECT_EQ(test::slurp(*path), c.bytes);
   }
-  // A file of the same name is replaced; a trailing separator is not doubled.
-  auto again = write_report_file(dir.path() + "/", "Lab report", "new");
-  EXPECT_EQ(*again, dir / "Lab report.txt");
-  EXPECT_EQ(test::slurp(*again), "\xEF\xBB\xBFnew");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 9);
+  // The user's file of the same name keeps its bytes: the report takes " (2)", " (3)"; a
+  // trailing separator is not doubled.
+  { std::ofstream(dir / "notes.txt") << "the user's notes"; }
+  for (const char* file : {"notes (2).txt", "notes (3).txt"}) {
+    auto again = write_report_file(dir.path() + "/", "notes", "new");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, dir / file);
+    EXPECT_EQ(test::slurp(*again), "\xEF\xBB\xBFnew");
+  }
+  EXPECT_EQ(test::slurp(dir / "notes.txt"), "the user's notes");
+  EXPECT_EQ(test::slurp(dir / "Lab report.txt"), "\xEF\xBB\xBF" "a\r\nb");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 13);
+  const std::string again = dir / "notes (3).txt";
   // Written whole through a rename: the user's umask decides who may read it.
-  EXPECT_EQ(std::filesystem::status(*again).permissions() & std::filesystem::perms::owner_all,
+  EXPECT_EQ(std::filesystem::status(again).permissions() & std::filesystem::perms::owner_all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // The report's destination must be an existing folder, and nothing at the report's name is
-// ever followed: each refusal names what was wrong, and what a link points to keeps its bytes.
+// ever followed or replaced: each refusal names what was wrong, a link, folder or FIFO at the
+// name leaves the report the next free name, and what a link points to keeps its bytes.
 TEST(ReportFile, RefusedDestinationsAndNames) {
   test::TempDir dir;
   const std::string victim = dir / "victim";
@@ -126,9 +136,6 @@ TEST(ReportFile, RefusedDestinationsAndNames) {
       {"/dev", "null", {codes::invalid, "/dev is not a folder for files"}},
       {"//dev/shm", "x", {codes::invalid, "//dev/shm is not a folder for files"}},
       {victim, "report", {codes::invalid, victim + " is not a folder"}},
-      {dir.path(), "linked", {codes::invalid, dir / "linked.txt is not a file"}},
-      {dir.path(), "folder", {codes::invalid, dir / "folder.txt is not a file"}},
-      {dir.path(), "fifo", {codes::invalid, dir / "fifo.txt is not a file"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dest + " " + c.name);
@@ -136,11 +143,18 @@ TEST(ReportFile, RefusedDestinationsAndNames) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.error);
   }
+  for (const char* name : {"linked", "folder", "fifo"}) {
+    SCOPED_TRACE(name);
+    auto r = write_report_file(dir.path(), name, "text");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, dir / (std::string(name) + " (2).txt"));
+  }
   EXPECT_EQ(test::slurp(victim), "the user's own bytes");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.txt"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.txt"));
   EXPECT_FALSE(std::filesystem::exists("/dev/null.txt"));
   // Only the files made here: no temporary file is left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 7);
 }
 
 TEST(ReportFile, MissingFolderIsDeviceLostAndWritesNothing) {

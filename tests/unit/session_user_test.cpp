@@ -1,6 +1,7 @@
 // Giving the rest of a root-started program to the desktop user, in a child process: the test
 // itself must stay root.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ TEST(SessionUser, TheUserAndTheirEnvironmentForGood) {
         if (std::string(*e).find("/root") != std::string::npos) code |= 64;
       const bool readable = xauthority == "/etc/hostname";
       if (!is("XAUTHORITY", readable ? xauthority.c_str() : nullptr)) code |= 128;
+
       ::_exit(code);
     }
     int status = 0;
@@ -71,6 +73,33 @@ TEST(SessionUser, TheUserAndTheirEnvironmentForGood) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 failed, 2 ids or root came back, 4 home and name, 8 display "
                                          "and language, 16 path, 32 root's variables, 64 a path into /root, "
                                          "128 XAUTHORITY";
+  }
+}
+
+// The change of user makes the process as dumpable as fs.suid_dumpable says; on a machine where
+// that is 1 another program of the user could then attach to the window and take the helper's
+// socket. The setting is the machine's, set to 1 only for the child's change and put back.
+TEST(SessionUser, StaysOutOfReachOfTheUsersOtherPrograms) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const char* knob = "/proc/sys/fs/suid_dumpable";
+  std::string before;
+  if (!(std::ifstream(knob) >> before)) GTEST_SKIP() << "no " << knob;
+  DesktopUser user{65534, 65534, "someone", "/home/someone", "/bin/sh", {65534}};
+  const EnvLookup lookup = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  for (const std::string setting : {"0", "1", "2"}) {
+    SCOPED_TRACE("fs.suid_dumpable = " + setting);
+    if (!(std::ofstream(knob) << setting)) GTEST_SKIP() << "cannot set " << knob;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!become_session_user(user, lookup)) ::_exit(1);
+      ::_exit(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 ? 0 : 2);
+    }
+    int status = 0;
+    const bool waited = ::waitpid(child, &status, 0) == child;
+    std::ofstream(knob) << before;
+    ASSERT_TRUE(waited && WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 failed, 2 dumpable";
   }
 }
 

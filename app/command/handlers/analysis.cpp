@@ -1,6 +1,7 @@
 // The analysis session: analyze (the job that builds the catalogue), folder and preview (jobs
 // that read it), select and selection (short commands on its selection) and write_report.
 #include "../arg_reader.hpp"
+#include "../chosen_places.hpp"
 #include "../run_job.hpp"
 #include "../scan_source.hpp"
 #include "../written_places.hpp"
@@ -93,7 +94,10 @@ void handle_write_report(const CommandContext& ctx, Call& call) {
   std::string text = args.text("text");
   if (!args.ok()) return call.answer(args.refusal());
   run_job(ctx, std::move(call.answer),
-          [shared = ctx.shared, dest = std::move(dest), name = std::move(name), text = std::move(text)]() -> JobResult {
+          [env = ctx.env, shared = ctx.shared, dest = std::move(dest), name = std::move(name),
+           text = std::move(text)]() -> JobResult {
+            if (auto ok = check_chosen_place(*shared, *env->host, dest, WritePlace::Folder); !ok)
+              return std::unexpected(ok.error());
             auto path = write_report_file(dest, name, text);
             if (!path) return std::unexpected(path.error());
             note_written_path(*shared, *path, Written::Report);

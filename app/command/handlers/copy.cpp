@@ -1,6 +1,7 @@
 // start_copy and existing_copy: the safe copy of a source disk into an image and its mapfile,
 // and what is known of a copy already there.
 #include "../arg_reader.hpp"
+#include "../chosen_places.hpp"
 #include "../copy_values.hpp"
 #include "../run_job.hpp"
 #include "../written_places.hpp"
@@ -39,6 +40,8 @@ void handle_start_copy(const CommandContext& ctx, Call& call) {
   run_job(ctx, std::move(call.answer),
           [env = ctx.env, shared = ctx.shared, outlet = ctx.outlet, source = std::move(source),
            image = std::move(image), fragile, flag]() -> JobResult {
+            if (auto ok = check_chosen_place(*shared, *env->host, image, WritePlace::File); !ok)
+              return std::unexpected(ok.error());
             imaging::ImagingEnv i;
             i.host = env->host.get();
             i.emit = [outlet](const imaging::CopySnapshot& s) { emit_event(*outlet, "copy", copy_snapshot_value(s)); };

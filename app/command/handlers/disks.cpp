@@ -1,5 +1,6 @@
 // disks, targets, free_space: the machine's disks and the volumes a copy could be written to.
 #include "../arg_reader.hpp"
+#include "../chosen_places.hpp"
 #include "../disk_values.hpp"
 #include "../run_job.hpp"
 #include "app/scan/save_record.hpp"
@@ -41,7 +42,7 @@ void handle_free_space(const CommandContext& ctx, Call& call) {
             Json value = target_value(*t);
             std::optional<std::string> saved;
             if (analysed) saved = save_source_id(*analysed);
-            value["holds"] = std::string(folder_holds(path, saved));
+            value["holds"] = std::string(save_folder_holds(path, saved));
             return value;
           });
 }

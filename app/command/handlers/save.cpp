@@ -1,9 +1,11 @@
 // save: the selected files of the current Scan copied into a folder on another disk, with
 // "save" events; `stop` reaches it through its own flag.
 #include "../arg_reader.hpp"
+#include "../chosen_places.hpp"
 #include "../run_job.hpp"
 #include "../scan_source.hpp"
 #include "../written_places.hpp"
+#include "app/scan/save_record.hpp"
 #include "app/scan/save_worker.hpp"
 #include "engine/disks/destination_check.hpp"
 #include "handlers.hpp"
@@ -25,6 +27,14 @@ void handle_save(const CommandContext& ctx, Call& call) {
           [env = ctx.env, shared = ctx.shared, outlet = ctx.outlet, current = std::move(*current),
            dest = std::move(dest), avoid = std::move(avoid), partition_dir = std::move(partition_dir),
            flag]() -> JobResult {
+            if (auto ok = check_chosen_place(*shared, *env->host, dest, WritePlace::Folder); !ok)
+              return std::unexpected(ok.error());
+            // The page sends a folder of its own where the one picked holds anything else; a
+            // page that does not would mix another source's or another user's files with these.
+            if (shared->writes_bound() && save_folder_holds(dest, save_source_id(*current.scan)) == "other")
+              return std::unexpected(CommandError{
+                  codes::invalid, dest + " already holds files other than this source's own save, or is another "
+                                         "user's folder"});
             // The source disk comes from what the program read, not from the page alone.
             const std::vector<std::string> disks = disks_to_avoid(*shared, current.origin, avoid, *env->host);
             // The first disk is judged again folder by folder as the save makes them; the others

@@ -54,9 +54,12 @@ function hookedPick(): { hooked: boolean; value: string | null } {
 }
 
 async function openDialog(options: DialogOptions, demoValue: string): Promise<string | null> {
-  const hook = hookedPick();
-  if (hook.hooked) return hook.value;
-  if (!bridge()) return demoValue;
+  // In the window the picker is always the window's: the folder a save may go into is one the
+  // window saw picked. Its automation answers `__qzPick` there, never the page.
+  if (!bridge()) {
+    const hook = hookedPick();
+    return hook.hooked ? hook.value : demoValue;
+  }
   try {
     const dialog = await import("./shell/dialog");
     const picked = await dialog.open(options);

@@ -31,7 +31,10 @@ export interface DunmarrowBridge {
 declare global {
   interface Window {
     __DUNMARROW_BRIDGE__?: DunmarrowBridge;
-    /** Test harness hook: when set, both pickers return this value without a dialog. */
+    /**
+     * Test harness hook: when set, both pickers return this value without a dialog: the demo
+     * backend's here, the window's only when it runs under automation.
+     */
     __qzPick?: unknown;
     /** Test harness hook: the demo backend's job tick in milliseconds, so layout runs go quickly. */
     __qzDemoTick?: unknown;

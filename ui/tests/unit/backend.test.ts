@@ -119,12 +119,17 @@ describe("pickers", () => {
     expect(await backendApi.pickImage("x", "y")).toBeNull();
   });
 
-  it("__qzPick answers both pickers without a dialog", async () => {
-    const { open } = fakeBridge();
+  it("__qzPick answers both pickers of the demo backend without a dialog", async () => {
     window.__qzPick = "/tmp/test.img";
     expect(await backendApi.pickImage("x", "y")).toBe("/tmp/test.img");
     expect(await backendApi.pickFolder("x")).toBe("/tmp/test.img");
-    expect(open).not.toHaveBeenCalled();
+  });
+
+  it("in the window the window's picker answers, whatever the page set", async () => {
+    const { open } = fakeBridge();
+    window.__qzPick = "/home/ana";
+    await backendApi.pickFolder("x");
+    expect(open).toHaveBeenCalledTimes(1);
   });
 });
 
