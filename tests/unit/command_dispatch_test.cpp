@@ -235,6 +235,13 @@ TEST(CommandAbout, AdminIsWhetherTheDiskHelperRunsAndWaitsForItsPrompt) {
   EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":true})");
   readable = false;
   EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  // Without the password tool, nothing the user does in the program can bring the rights: the
+  // page then says which package to install.
+  env->password_tool_missing = [] { return true; };
+  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false,"no_password_tool":true})");
+  readable = true;
+  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":true})");
+  env->password_tool_missing = [] { return false; };
 
   // While the password prompt is open, the answer waits for the user's choice; the caller's
   // thread is not held meanwhile.
