@@ -20,7 +20,7 @@ import { formatDuration, msg, setLanguage } from "../../src/i18n";
 import { alertSentences, AlertScreen } from "../../src/screens/alert/AlertScreen";
 import { CopyScreen, copyRefusal } from "../../src/screens/copy/CopyScreen";
 import { errorId } from "../../src/chrome/ErrorBox";
-import { DestScreen, imageFileName, imageNameTaken, numberedImagePath } from "../../src/screens/dest/DestScreen";
+import { DestScreen, followingImagePath, imageFileName, imageNameTaken, numberedImagePath } from "../../src/screens/dest/DestScreen";
 import { DiskScreen } from "../../src/screens/disk/DiskScreen";
 import { HealthScreen } from "../../src/screens/health/HealthScreen";
 import { copySeconds, smartSummary } from "../../src/screens/health/texts";
@@ -1021,6 +1021,15 @@ describe("copy screen", () => {
     expect(c.start).toHaveBeenLastCalledWith("/dev/sdb", "/media/b/x (2).img", false);
     expect(c.m.state.image).toBe("/media/b/x (2).img");
     expect(document.querySelector("[role=alert]")).toBeNull();
+  });
+
+  it.each([
+    ["the plain name", "/m/Dunmarrow/SD-1.img", 1, "/m/Dunmarrow/SD-1 (2).img"],
+    ["the plain name, twice taken", "/m/Dunmarrow/SD-1.img", 2, "/m/Dunmarrow/SD-1 (3).img"],
+    ["a numbered name the destination gave", "/m/Dunmarrow/SD-1 (2).img", 1, "/m/Dunmarrow/SD-1 (3).img"],
+    ["a name outside the series", "/m/other.img", 1, "/m/other (2).img"],
+  ])("the name after %s", (_, image, step, want) => {
+    expect(followingImagePath(image, "SD-1.img", step)).toBe(want);
   });
 
   it("only the image's own names count as taken", () => {

@@ -1,7 +1,7 @@
 import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause, Play, Unplug, Usb } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
-import { imageNameTaken, numberedImagePath } from "../dest/DestScreen";
+import { followingImagePath, imageFileName, imageNameTaken } from "../dest/DestScreen";
 import type { AboutInfo, CopySnapshot, PageError } from "../../backend/types";
 import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { ErrorBox, type Refused } from "../../chrome/ErrorBox";
@@ -97,7 +97,7 @@ export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
         // Another disk's copy, a file that is no copy, or a file that is not the user's own has
         // this name: the next free name (" (2)", " (3)", ...) is taken instead, never that file.
         if (image !== null && err.code === "invalid" && imageNameTaken(err.detail, target) && tried < 99) {
-          const next = numberedImagePath(image, tried + 1);
+          const next = followingImagePath(image, imageFileName(disk), tried);
           merge({ image: next }, record);
           start(next, tried + 1, afterFull);
           return;

@@ -32,6 +32,18 @@ export function numberedImagePath(image: string, n: number): string {
 }
 
 /**
+ * The name `step` places after `image` in its series of numbered names: the destination screen
+ * may already have given "base (2)", whose next is "base (3)", never "base (2) (2)". `plain` is
+ * the series' first file name; an image outside that series starts a series of its own.
+ */
+export function followingImagePath(image: string, plain: string, step: number): string {
+  const sep = Math.max(image.lastIndexOf("/"), image.lastIndexOf("\\"));
+  const first = image.slice(0, sep + 1) + plain;
+  for (let n = 2; n < 100; n++) if (numberedImagePath(first, n) === image) return numberedImagePath(first, n + step);
+  return numberedImagePath(image, 1 + step);
+}
+
+/**
  * Whether a refused copy says that its image's name holds something that is not this copy:
  * another disk's copy or a file no map describes ("IMAGE is taken: ..."), or an image, map
  * file or its temporary file that is not the user's own (another user's, or a hard link).
