@@ -46,6 +46,9 @@ struct CommandEnv {
   // `about`: whether the disk helper runs and can open disks. It may wait for a password prompt,
   // so it runs on a job thread.
   std::function<bool()> disks_readable = [] { return helper::process_disk_helper().ready(); };
+  // Asked once the helper is known not to run: whether the password tool itself is missing, so
+  // that the page names the package to install rather than asking to open the program again.
+  std::function<bool()> password_tool_missing = [] { return helper::process_disk_helper().launcher_missing(); };
 
   // open_path and show_path: a program started with its arguments, and the file manager asked
   // to show one item; as the desktop user, never as root (os::desktop_programs).

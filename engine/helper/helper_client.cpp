@@ -25,6 +25,7 @@ struct DiskHelperClient::State {
   Phase phase = Phase::NotStarted;
   bool can_open = false;
   std::string problem;
+  bool launcher_missing = false;
   std::shared_ptr<os::MessageSocket> socket;
   uint32_t next_id = 1;
   std::map<uint32_t, std::promise<std::expected<Received, IoError>>> waiting;
@@ -87,6 +88,10 @@ void start_now(const std::shared_ptr<State>& s) {
   auto process = os::start_helper_process(launch->helper, launch->launcher);
   if (!process) {
     const std::string what = launch->launcher.empty() ? launch->helper : launch->launcher;
+    if (!launch->launcher.empty() && process.error().kind == IoKind::NotFound) {
+      std::lock_guard lock(s->mutex);
+      s->launcher_missing = true;
+    }
     return go_down(*s, "could not start " + what + ": " + process.error().text());
   }
   auto socket = std::make_shared<os::MessageSocket>(std::move(process->socket));
@@ -192,6 +197,11 @@ bool DiskHelperClient::ready() {
 std::string DiskHelperClient::problem() const {
   std::lock_guard lock(state_->mutex);
   return state_->problem;
+}
+
+bool DiskHelperClient::launcher_missing() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->launcher_missing;
 }
 
 IoResult<os::File> DiskHelperClient::open(const std::string& path, bool direct) {

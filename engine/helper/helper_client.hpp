@@ -46,6 +46,9 @@ class DiskHelperClient {
   bool ready();
   // Why disks cannot be read through the helper; empty while it is ready or not yet started.
   std::string problem() const;
+  // The launcher that asks for the rights (pkexec) is not installed: no password prompt can
+  // ever come, however often the program is opened again.
+  bool launcher_missing() const;
 
   // The disk opened read-only by the helper (O_DIRECT when direct), its descriptor passed here.
   IoResult<os::File> open(const std::string& path, bool direct);

@@ -332,7 +332,7 @@ std::expected<CopyResult, CommandError> run_imaging(const std::string& source, c
 }
 
 std::optional<ExistingCopy> existing_copy(const std::string& image, const std::optional<std::string>& source,
-                                          const os::DiskHost& host) {
+                                          const os::DiskHost& host, const OpenSourceFn& open) {
   auto [dir, name] = os::split_path(image);
   auto folder = os::FolderHandle::open(dir.empty() ? "." : dir);
   if (!folder || name.empty()) return std::nullopt;
@@ -342,7 +342,7 @@ std::optional<ExistingCopy> existing_copy(const std::string& image, const std::o
   if (!text || !valid_utf8(*text)) return std::nullopt;
   // Another disk's copy is no copy of this one: never offered for resuming, never complete.
   if (const SourceIdentity recorded = parse_identity_comments(*text); source && recorded.recorded()) {
-    auto src = open_source(*source, false);
+    auto src = open ? open(*source) : open_source(*source, false);
     if (!src) return std::nullopt;
     if (!identity_mismatch(recorded, source_identity(host, *source, *src)).empty()) return std::nullopt;
   }

@@ -70,10 +70,16 @@ bool is_device_image_path(std::string_view path);
 std::expected<CopyResult, CommandError> run_imaging(const std::string& source, const std::string& image, bool fragile,
                                                     const CancelFlag& cancel, const ImagingEnv& env);
 
+// How existing_copy reads the source's identity: a disk through the disk helper in the
+// program, since a desktop user cannot open it; open_source where nothing else is given.
+using OpenSourceFn = std::function<IoResult<DeviceSource>(const std::string& path)>;
+
 // Never fails: whatever cannot be read or parsed gives none. With a source, a copy whose
-// mapfile names another disk is none as well.
+// mapfile names another disk is none as well, and so is one whose disk cannot be opened to
+// tell.
 std::optional<ExistingCopy> existing_copy(const std::string& image,
                                           const std::optional<std::string>& source = std::nullopt,
-                                          const os::DiskHost& host = os::DiskHost{});
+                                          const os::DiskHost& host = os::DiskHost{},
+                                          const OpenSourceFn& open = {});
 
 }  // namespace dm::imaging

@@ -4,7 +4,8 @@ started through a stand-in for pkexec that the test makes as root. A healthy loo
 checked, copied into the home, analysed and saved into the home; then every file made belongs
 to the user, the program and each web process run as the user with no capabilities, and each
 web process runs in namespaces of its own (WebKit's bubblewrap sandbox); the program is not
-dumpable."""
+dumpable. Then a copy paused, the program closed and opened again: the same disk's stopped copy
+is offered to continue on a volume without room for a whole new one, and ends equal to the disk."""
 import atexit
 import os
 import pwd
@@ -236,3 +237,69 @@ def journey(j):
     made = tree(os.path.join(user.home, 'Dunmarrow')) + [image + '.map'] + tree(os.path.join(user.home, 'Recovered by Dunmarrow'))
     owned_by(user, [p for p in made if os.path.lexists(p)], 'the image, its mapfile, the saved files, the report and their folders')
     check(report_path is not None and report_path in made, f'the report is among them: {report_path}')
+
+
+def resume_journey(j):
+    """A copy paused as the user, the program closed and started again: the same disk, chosen
+    again, finds its stopped copy on a volume that has room only for the rest (the disk's
+    identity is read through the disk helper), says so, continues there, and the image ends
+    equal to the disk."""
+    w = common.workdir()
+    os.chmod(w, 0o755)
+    program = driver.wt.PROGRAM
+    user = DesktopUser(program)
+    if not os.path.exists(user.helper):
+        check(False, f'{user.helper} is not built')
+        return
+    size = 32 * j.MIB
+    src = os.path.join(w, 'card.img')
+    source = j.random.Random(44).randbytes(size)
+    with open(src, 'wb') as f:
+        f.write(source)
+    vol_img, vol = j.small_volume(w, 'copies', 48)
+    # Slow enough to be paused part way.
+    with j.FailingDisk(src, [j.Rule.slow(0, size, 15)], loop=True) as disk, \
+            common.loop_device(vol_img) as vol_dev, j.mounted(vol_dev, vol):
+        os.chown(vol, user.uid, user.gid)  # the user's own volume: the image goes under its root
+        row = f'.dest[data-path="{vol}"]'
+        with driver.App('5-as-user-pause', user.window_user()) as app:
+            j.choose_disk(app, disk.path)
+            j.verdict(app, 'green')
+            app.click('.screen-footer .btn-primary')
+            app.wait('the volume', f'!!document.querySelector({row!r})')
+            app.click(row)
+            app.wait('the image on the volume', f'(document.querySelector(".route-path")?.textContent ?? "")'
+                     f'.startsWith({(vol + "/Dunmarrow/")!r})')
+            image = app.text('.route-path')
+            app.click('.screen-footer .btn-primary')
+            app.wait('a quarter copied', 'parseFloat(document.querySelector(".copy-pct")?.textContent ?? "0") >= 25', 90)
+            app.click('.screen-footer .footer-start .btn')  # Pause
+            app.wait('the paused copy', 'document.querySelector("#screen-title")?.textContent === "Copy paused"', 60)
+            equal(app.text('.step.current .step-note'), 'Paused', 'the rail says the copy is paused')
+            app.shot('copy-paused')
+        check(os.path.isfile(image) and os.path.isfile(image + '.map'), 'the image and its map stay after closing')
+        # The volume now has room for the rest of the disk, never for a whole new copy.
+        free = os.statvfs(vol).f_bavail * os.statvfs(vol).f_frsize
+        with open(os.path.join(vol, 'filler'), 'wb') as f:
+            f.write(bytes(max(0, free - (size - 6 * j.MIB))))
+            os.fsync(f.fileno())
+        left = os.statvfs(vol).f_bavail * os.statvfs(vol).f_frsize
+        check(left < size, f'the volume has no room for a whole copy: {left} bytes free')
+        with driver.App('5-as-user-resume', user.window_user()) as app:
+            j.choose_disk(app, disk.path)
+            j.verdict(app, 'green')
+            app.click('.screen-footer .btn-primary')
+            app.wait('the volume holding the stopped copy chosen',
+                     f'document.querySelector({row!r})?.getAttribute("aria-checked") === "true"', 60)
+            equal(app.js('return document.querySelector(arguments[0]).getAttribute("aria-disabled");', row), 'false',
+                  'the volume with room for the rest can be chosen')
+            check('continues the copy already here' in app.text(row), f'and says why: {app.text(row)!r}')
+            equal(app.text('.route-path'), image, 'the copy goes on in the same image')
+            equal(app.text('.screen-footer .btn-primary'), 'Continue the copy', 'the button continues the copy')
+            app.shot('dest-continue')
+            app.click('.screen-footer .btn-primary')
+            j.copy_done(app, 180)
+        # Read while the volume is still mounted.
+        equal(j.sha256(image), j.hashlib.sha256(source).hexdigest(), 'the continued image equals the disk')
+        equal(j.map_blocks(image, size), [(0, size, '+')], 'its map is whole')
+        owned_by(user, [image, image + '.map'], 'the image and its map')

@@ -3,10 +3,10 @@
 loop device holding the multi-volume disk, the failing disk of tests/rig, and a disk unplugged
 during the copy. Each journey is checked on the screen and on disk; a picture of every screen
 goes to build/e2e-screenshots/. The healthy one again as an unprivileged user, with only the disk
-helper as root (tests/e2e/as_user.py). Skipped (77) without root, loop devices, FUSE, Xvfb or
+helper as root (tests/e2e/as_user.py), and a copy paused, closed and continued as that user. Skipped (77) without root, loop devices, FUSE, Xvfb or
 WebKitWebDriver; under CI a missing one is a failure.
 
-    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged|full|unreadable|user ...]"""
+    python3 tests/e2e/journeys.py [healthy|failing|image|unplugged|full|unreadable|user|user-resume ...]"""
 import hashlib
 import os
 import random
@@ -689,7 +689,8 @@ def full_destination():
 
 JOURNEYS = {'healthy': healthy, 'failing': failing, 'image': image_deep_search, 'unplugged': unplugged,
             'full': full_destination, 'unreadable': unreadable, 'two-images': two_images_one_day,
-            'user': lambda: as_user.journey(sys.modules[__name__])}
+            'user': lambda: as_user.journey(sys.modules[__name__]),
+            'user-resume': lambda: as_user.resume_journey(sys.modules[__name__])}
 
 
 def main():

@@ -2,7 +2,8 @@
 """The program run as a user whose password prompt for the disk helper was dismissed (a stand-in
 pkexec that exits 126, first on that user's PATH): `about` says disks cannot be read, a disk's
 health check and copy fail as "access-denied" and say why, and an image file is still copied and
-analysed as that user."""
+analysed as that user. Without any pkexec on the PATH, `about` says the password tool is
+missing."""
 import os
 import stat
 from common import *
@@ -60,4 +61,14 @@ with loop_device(img) as disk:
     check('reply' in a['analyze'], f'the copy is analysed: {a["analyze"]}')
     names = [e.get('name') for e in a['folder'].get('reply', {}).get('files', [])]
     equal(names, ['note.txt'], 'its file is listed')
+
+    # No password tool at all: `about` says so, as nothing the user does in the program helps.
+    empty = os.path.join(w, 'no-tools')
+    os.mkdir(empty)
+    no_tool = as_user[:-1] + (f'PATH={empty}',)
+    out = answers(dm_cmd(call_line('about', id='about'), call_line('check_health', {'path': disk}, id='health'),
+                         prefix=no_tool))
+    equal(out['about'].get('reply'), {'version': '0.1.1', 'admin': False, 'no_password_tool': True},
+          'about: no password tool')
+    equal(out['health'].get('error', {}).get('code'), 'access-denied', 'no password tool: the disk is refused')
 finish()

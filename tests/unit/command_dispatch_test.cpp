@@ -168,6 +168,33 @@ TEST_F(CommandFiles, StoppedCopyResumedMatchesAnUninterruptedOne) {
   EXPECT_EQ(call(d, "existing_copy", {{"image", dir + "/nothing.img"}}), "reply:null");
 }
 
+// A desktop user cannot open a disk: the identity check of a copy already there reads the disk
+// the way the copy did (through the disk helper in the program), or the copy is never found.
+TEST_F(CommandFiles, ExistingCopyReadsTheDiskThroughTheProgramsOpener) {
+  std::string src = source(1 << 20);
+  auto env = copy_env();
+  auto opened = std::make_shared<std::vector<std::pair<std::string, bool>>>();
+  // The disk as the page names it exists only behind the opener, as a root-only node would.
+  const std::string disk = dir + "/not-openable-here";
+  env->open_source = [opened, src, disk](const std::string& p, bool direct) {
+    opened->emplace_back(p, direct);
+    return open_source(p == disk ? src : p, direct);
+  };
+  test::RecordingOutlet outlet;
+  Dispatcher d(outlet, env);
+  Json done = parse(call(d, "start_copy", {{"source", src}, {"image", dir + "/a.img"}, {"fragile", false}}));
+  ASSERT_EQ(done["outcome"], "completed");
+  opened->clear();
+  EXPECT_EQ(call(d, "existing_copy", {{"image", dir + "/a.img"}, {"source", disk}}),
+            "reply:{\"finished\":1048576,\"size\":1048576,\"complete\":true}");
+  EXPECT_EQ(*opened, (std::vector<std::pair<std::string, bool>>{{disk, false}}));
+  // A disk that cannot be opened at all is never taken for the one the copy names.
+  env->open_source = [](const std::string&, bool) -> IoResult<DeviceSource> {
+    return io_fail(IoKind::PermissionDenied, "no helper");
+  };
+  EXPECT_EQ(call(d, "existing_copy", {{"image", dir + "/a.img"}, {"source", disk}}), "reply:null");
+}
+
 // A disk host that fails in a way no job expects.
 class ExplodingHost final : public os::DiskHost {
  public:
@@ -208,6 +235,13 @@ TEST(CommandAbout, AdminIsWhetherTheDiskHelperRunsAndWaitsForItsPrompt) {
   EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":true})");
   readable = false;
   EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false})");
+  // Without the password tool, nothing the user does in the program can bring the rights: the
+  // page then says which package to install.
+  env->password_tool_missing = [] { return true; };
+  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":false,"no_password_tool":true})");
+  readable = true;
+  EXPECT_EQ(call(d, "about"), R"(reply:{"version":"0.1.1","admin":true})");
+  env->password_tool_missing = [] { return false; };
 
   // While the password prompt is open, the answer waits for the user's choice; the caller's
   // thread is not held meanwhile.

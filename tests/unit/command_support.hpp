@@ -92,6 +92,7 @@ inline std::shared_ptr<CommandEnv> quiet_env() {
   };
   // No disk helper: the tests' sources are image files, opened here.
   env->disks_readable = [] { return false; };
+  env->password_tool_missing = [] { return false; };
   env->copy_sleep = [](std::chrono::nanoseconds) {};
   env->plan_areas = [](const Source&) { return std::vector<Extent>{{0, 4096}}; };
   return env;

@@ -17,14 +17,17 @@ namespace dm::command {
 void handle_about(const CommandContext& ctx, Call& call) {
   run_job(ctx, std::move(call.answer), [env = ctx.env]() -> JobResult {
     bool admin = false;
+    bool no_tool = false;
     try {
       admin = env->disks_readable();
+      no_tool = !admin && env->password_tool_missing();
     } catch (...) {
       admin = false;
     }
     Json j = Json::object();
     j["version"] = DM_VERSION;
     j["admin"] = admin;
+    if (no_tool) j["no_password_tool"] = true;
     return j;
   });
 }

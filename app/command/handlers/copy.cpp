@@ -62,7 +62,10 @@ void handle_existing_copy(const CommandContext& ctx, Call& call) {
   std::optional<std::string> source = args.optional_path("source");
   if (!args.ok()) return call.answer(args.refusal());
   run_job(ctx, std::move(call.answer), [env = ctx.env, image = std::move(image), source = std::move(source)]() -> JobResult {
-    return existing_copy_value(imaging::existing_copy(image, source, *env->host));
+    // The disk is read through the disk helper, as for the copy itself: a desktop user cannot
+    // open it, and would then never be offered the copy already there.
+    auto open = [env](const std::string& p) { return env->open_source(p, false); };
+    return existing_copy_value(imaging::existing_copy(image, source, *env->host, open));
   });
 }
 

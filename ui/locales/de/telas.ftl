@@ -49,6 +49,8 @@ etapa-salvar = Speichern
 etapa-relatorio = Bericht
 trilho-defeito = Physischer Defekt
 trilho-em-andamento = Läuft
+trilho-pausada = Angehalten
+trilho-parada = Gestoppt
 trilho-encontrados =
     { $n ->
         [one] { $n } Datei gefunden
@@ -74,6 +76,7 @@ bus-virtual = virtuell
 ## Fehler (einer je Fehlercode des Programms)
 
 erro-access-denied = Das System hat das Lesen dieses Datenträgers nicht erlaubt. Schließen Sie Dunmarrow und öffnen Sie es erneut mit Administratorrechten; das System fragt dann nach Ihrem Passwort.
+erro-sem-pkexec = Dieser Datenträger kann nur mit Administratorrechten gelesen werden, und das Passwortwerkzeug des Systems, das sie anfordert (pkexec), ist nicht installiert. Installieren Sie das Paket pkexec (auf älteren Systemen policykit-1) und öffnen Sie Dunmarrow erneut.
 erro-device-lost = Der Datenträger reagiert nicht mehr. Prüfen Sie das Kabel, schließen Sie den Datenträger direkt am Computer an und versuchen Sie es erneut.
 erro-not-found = Der Datenträger oder die Datei wurde nicht gefunden. Vielleicht wurde die Verbindung getrennt.
 erro-destination-full = Auf dem Zieldatenträger ist kein Platz mehr. Geben Sie Speicherplatz frei oder wählen Sie einen anderen Ort.
@@ -93,6 +96,7 @@ disco-lista = Angeschlossene Datenträger
 disco-procurando = Datenträger werden gesucht…
 disco-nenhum = Kein Datenträger gefunden. Schließen Sie den Datenträger an, warten Sie einige Sekunden und klicken Sie auf „Liste aktualisieren“.
 disco-sem-admin = Dunmarrow läuft nicht mit Administratorrechten und kann deshalb keine Datenträger lesen. Schließen Sie das Programm und öffnen Sie es erneut; das System fragt dann nach Ihrem Passwort.
+disco-sem-pkexec = Dunmarrow kann keine Datenträger lesen: Das Passwortwerkzeug des Systems (pkexec) ist nicht installiert, daher können keine Administratorrechte angefordert werden. Installieren Sie das Paket pkexec (auf älteren Systemen policykit-1) und öffnen Sie Dunmarrow erneut.
 disco-usados = { $tamanho } belegt
 disco-sem-letra = nicht eingebunden
 disco-sistema = Systemdatenträger
@@ -264,6 +268,7 @@ destino-de = Von
 destino-para = Nach
 destino-continuar = Hier liegt bereits eine teilweise Kopie dieses Datenträgers ({ $pct } kopiert). Wir machen dort weiter, wo sie aufgehört hat.
 destino-ja-completa = Hier liegt bereits eine vollständige Kopie dieses Datenträgers. Sie wird verwendet, ohne alles erneut zu kopieren.
+destino-continua-aqui = setzt die Kopie fort, die schon hier liegt, noch { $tamanho }
 destino-fragil = Schonmodus: Wir kopieren zuerst die leichten Bereiche und heben die schwierigen für den Schluss auf, ohne bei ihnen zu beharren.
 destino-botao = Kopie starten
 destino-botao-continuar = Kopie fortsetzen
@@ -299,6 +304,7 @@ copia-dica-3 = Das kann Stunden dauern. Sie müssen nicht zusehen: Der Fortschri
 copia-erros-leitura = Lesefehler
 copia-sumiu = Der Datenträger reagiert nicht mehr. Was bisher kopiert wurde, bleibt erhalten. Prüfen Sie das Kabel, schließen Sie den Datenträger direkt am Computer an und klicken Sie auf „Fortsetzen“.
 copia-cheio = Auf dem Zieldatenträger ist kein Platz mehr. Was bisher kopiert wurde, bleibt erhalten. Geben Sie dort Speicherplatz frei und klicken Sie auf „Fortsetzen“.
+copia-cheio-ainda = Auf dem Zieldatenträger ist immer noch kein Platz, daher konnte die Kopie nicht weiterlaufen. Geben Sie dort mehr Speicherplatz frei und klicken Sie auf „Fortsetzen“, oder gehen Sie zurück und wählen Sie einen anderen Ort.
 copia-parar-lab = Anhalten und ins Labor bringen
 copia-continua-depois = Die Kopie geht dort weiter, wo sie aufgehört hat.
 mapa-titulo = Karte des Datenträgers

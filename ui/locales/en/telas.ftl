@@ -49,6 +49,8 @@ etapa-salvar = Save
 etapa-relatorio = Report
 trilho-defeito = Physical fault
 trilho-em-andamento = In progress
+trilho-pausada = Paused
+trilho-parada = Stopped
 trilho-encontrados =
     { $n ->
         [one] 1 file found
@@ -74,6 +76,7 @@ bus-virtual = virtual
 ## Errors (one per backend code)
 
 erro-access-denied = The system did not allow reading this disk. Close Dunmarrow and open it again with administrator rights; the system will ask for your password.
+erro-sem-pkexec = This disk can only be read with administrator rights, and the system's password tool that asks for them (pkexec) is not installed. Install the pkexec package (policykit-1 on older systems), then open Dunmarrow again.
 erro-device-lost = The disk stopped responding. Check the cable, plug the disk straight into the computer and try again.
 erro-not-found = We could not find the disk or the file. It may have been disconnected.
 erro-destination-full = The destination disk ran out of space. Free up space or choose another place.
@@ -93,6 +96,7 @@ disco-lista = Connected disks
 disco-procurando = Looking for disks…
 disco-nenhum = No disk found. Connect the disk, wait a few seconds and click “Refresh the list”.
 disco-sem-admin = Dunmarrow is not running with administrator rights, so it cannot read disks. Close it and open it again; the system will ask for your password.
+disco-sem-pkexec = Dunmarrow cannot read disks: the system's password tool (pkexec) is not installed, so administrator rights cannot be asked for. Install the pkexec package (policykit-1 on older systems), then open Dunmarrow again.
 disco-usados = { $tamanho } used
 disco-sem-letra = not mounted
 disco-sistema = System disk
@@ -264,6 +268,7 @@ destino-de = From
 destino-para = To
 destino-continuar = A partial copy of this disk is already here ({ $pct } copied). We will carry on from where it stopped.
 destino-ja-completa = A complete copy of this disk is already here. It will be used without copying everything again.
+destino-continua-aqui = continues the copy already here, { $tamanho } left
 destino-fragil = Fragile disk mode: we copy the easy areas first and leave the hard ones for last, without insisting on them.
 destino-botao = Start the copy
 destino-botao-continuar = Continue the copy
@@ -299,6 +304,7 @@ copia-dica-3 = It can take hours. You do not need to watch: progress is saved as
 copia-erros-leitura = read errors
 copia-sumiu = The disk stopped responding. What was copied so far is kept. Check the cable, plug the disk straight into the computer and click Continue.
 copia-cheio = The destination disk ran out of space. What was copied so far is kept. Free up space on it and click Continue.
+copia-cheio-ainda = The destination is still full, so the copy could not go on. Free up more space on it and click Continue, or go back and choose another place.
 copia-parar-lab = Stop and take it to a lab
 copia-continua-depois = The copy carries on from where it stopped.
 mapa-titulo = Disk map

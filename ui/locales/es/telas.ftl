@@ -49,6 +49,8 @@ etapa-salvar = Guardar
 etapa-relatorio = Informe
 trilho-defeito = Avería física
 trilho-em-andamento = En curso
+trilho-pausada = En pausa
+trilho-parada = Detenida
 trilho-encontrados =
     { $n ->
         [one] { $n } archivo encontrado
@@ -74,6 +76,7 @@ bus-virtual = virtual
 ## Errores (uno por código del programa)
 
 erro-access-denied = El sistema no permitió leer este disco. Cierra Dunmarrow y vuelve a abrirlo con permisos de administrador; el sistema te pedirá la contraseña.
+erro-sem-pkexec = Este disco solo se puede leer con permisos de administrador, y la herramienta de contraseña del sistema que los pide (pkexec) no está instalada. Instala el paquete pkexec (policykit-1 en sistemas más antiguos) y vuelve a abrir Dunmarrow.
 erro-device-lost = El disco dejó de responder. Revisa el cable, conecta el disco directamente al ordenador y vuelve a intentarlo.
 erro-not-found = No encontramos el disco ni el archivo. Puede que se haya desconectado.
 erro-destination-full = El disco de destino se quedó sin espacio. Libera espacio o elige otro lugar.
@@ -93,6 +96,7 @@ disco-lista = Discos conectados
 disco-procurando = Buscando discos…
 disco-nenhum = No se encontró ningún disco. Conecta el disco, espera unos segundos y haz clic en “Actualizar la lista”.
 disco-sem-admin = Dunmarrow no se está ejecutando con permisos de administrador, así que no puede leer los discos. Ciérralo y vuelve a abrirlo; el sistema te pedirá la contraseña.
+disco-sem-pkexec = Dunmarrow no puede leer los discos: la herramienta de contraseña del sistema (pkexec) no está instalada, así que no puede pedir permisos de administrador. Instala el paquete pkexec (policykit-1 en sistemas más antiguos) y vuelve a abrir Dunmarrow.
 disco-usados = { $tamanho } en uso
 disco-sem-letra = sin montar
 disco-sistema = Disco del sistema
@@ -264,6 +268,7 @@ destino-de = Origen
 destino-para = Destino
 destino-continuar = Aquí ya hay una copia parcial de este disco ({ $pct } copiado). Seguiremos desde donde se quedó.
 destino-ja-completa = Aquí ya hay una copia completa de este disco. Se usará sin volver a copiarlo todo.
+destino-continua-aqui = continúa la copia que ya está aquí, faltan { $tamanho }
 destino-fragil = Modo de disco frágil: copiamos primero las zonas fáciles y dejamos las difíciles para el final, sin insistir en ellas.
 destino-botao = Empezar la copia
 destino-botao-continuar = Continuar la copia
@@ -299,6 +304,7 @@ copia-dica-3 = Puede tardar horas. No hace falta que estés mirando: el progreso
 copia-erros-leitura = errores de lectura
 copia-sumiu = El disco dejó de responder. Lo que ya se copió está a salvo. Revisa el cable, conecta el disco directamente al ordenador y haz clic en Continuar.
 copia-cheio = El disco de destino se quedó sin espacio. Lo que ya se copió está a salvo. Libera espacio en él y haz clic en Continuar.
+copia-cheio-ainda = El disco de destino sigue sin espacio, así que la copia no pudo seguir. Libera más espacio en él y haz clic en Continuar, o vuelve atrás y elige otro lugar.
 copia-parar-lab = Parar y llevarlo a un laboratorio
 copia-continua-depois = La copia sigue desde donde se quedó.
 mapa-titulo = Mapa del disco

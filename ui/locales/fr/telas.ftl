@@ -49,6 +49,8 @@ etapa-salvar = Enregistrement
 etapa-relatorio = Rapport
 trilho-defeito = Panne physique
 trilho-em-andamento = En cours
+trilho-pausada = En pause
+trilho-parada = Arrêtée
 trilho-encontrados =
     { $n ->
         [one] { $n } fichier trouvé
@@ -74,6 +76,7 @@ bus-virtual = virtuel
 ## Erreurs (une par code du programme)
 
 erro-access-denied = Le système n’a pas autorisé la lecture de ce disque. Fermez Dunmarrow et rouvrez-le avec les droits d’administrateur ; le système vous demandera votre mot de passe.
+erro-sem-pkexec = Ce disque ne peut être lu qu’avec les droits d’administrateur, et l’outil de mot de passe du système qui les demande (pkexec) n’est pas installé. Installez le paquet pkexec (policykit-1 sur les systèmes plus anciens), puis rouvrez Dunmarrow.
 erro-device-lost = Le disque ne répond plus. Vérifiez le câble, branchez le disque directement sur l’ordinateur et réessayez.
 erro-not-found = Le disque ou le fichier est introuvable. Il a peut-être été déconnecté.
 erro-destination-full = Le disque de destination est plein. Libérez de l’espace ou choisissez un autre emplacement.
@@ -93,6 +96,7 @@ disco-lista = Disques connectés
 disco-procurando = Recherche des disques…
 disco-nenhum = Aucun disque trouvé. Branchez le disque, attendez quelques secondes et cliquez sur « Actualiser la liste ».
 disco-sem-admin = Dunmarrow ne fonctionne pas avec les droits d’administrateur et ne peut donc pas lire les disques. Fermez-le et rouvrez-le ; le système vous demandera votre mot de passe.
+disco-sem-pkexec = Dunmarrow ne peut pas lire les disques : l’outil de mot de passe du système (pkexec) n’est pas installé, les droits d’administrateur ne peuvent donc pas être demandés. Installez le paquet pkexec (policykit-1 sur les systèmes plus anciens), puis rouvrez Dunmarrow.
 disco-usados = { $tamanho } utilisés
 disco-sem-letra = non monté
 disco-sistema = Disque système
@@ -264,6 +268,7 @@ destino-de = De
 destino-para = Vers
 destino-continuar = Une copie partielle de ce disque se trouve déjà ici ({ $pct } copiés). Nous reprendrons là où elle s’est arrêtée.
 destino-ja-completa = Une copie complète de ce disque se trouve déjà ici. Elle sera utilisée sans tout recopier.
+destino-continua-aqui = reprend la copie déjà présente ici, il reste { $tamanho }
 destino-fragil = Mode disque fragile : nous copions d’abord les zones faciles et gardons les difficiles pour la fin, sans insister.
 destino-botao = Lancer la copie
 destino-botao-continuar = Reprendre la copie
@@ -299,6 +304,7 @@ copia-dica-3 = Cela peut prendre des heures. Inutile de surveiller : la progres
 copia-erros-leitura = erreurs de lecture
 copia-sumiu = Le disque a cessé de répondre. Ce qui a déjà été copié est conservé. Vérifiez le câble, branchez le disque directement sur l’ordinateur et cliquez sur Continuer.
 copia-cheio = Le disque de destination est plein. Ce qui a déjà été copié est conservé. Libérez de l’espace sur ce disque et cliquez sur Continuer.
+copia-cheio-ainda = Le disque de destination est toujours plein : la copie n’a pas pu reprendre. Libérez davantage d’espace sur ce disque et cliquez sur Continuer, ou revenez en arrière et choisissez un autre emplacement.
 copia-parar-lab = Arrêter et confier à un laboratoire
 copia-continua-depois = La copie reprend là où elle s’est arrêtée.
 mapa-titulo = Carte du disque

@@ -49,6 +49,8 @@ etapa-salvar = Salvataggio
 etapa-relatorio = Rapporto
 trilho-defeito = Guasto fisico
 trilho-em-andamento = In corso
+trilho-pausada = In pausa
+trilho-parada = Interrotta
 trilho-encontrados =
     { $n ->
         [one] { $n } file trovato
@@ -74,6 +76,7 @@ bus-virtual = virtuale
 ## Errori (uno per codice del programma)
 
 erro-access-denied = Il sistema non ha consentito la lettura di questo disco. Chiudi Dunmarrow e riaprilo con i diritti di amministratore; il sistema ti chiederà la password.
+erro-sem-pkexec = Questo disco si può leggere solo con i diritti di amministratore, e lo strumento del sistema che li richiede con la password (pkexec) non è installato. Installa il pacchetto pkexec (policykit-1 sui sistemi meno recenti), poi riapri Dunmarrow.
 erro-device-lost = Il disco ha smesso di rispondere. Controlla il cavo, collega il disco direttamente al computer e riprova.
 erro-not-found = Non abbiamo trovato il disco o il file. Potrebbe essere stato scollegato.
 erro-destination-full = Il disco di destinazione ha esaurito lo spazio. Libera spazio o scegli un’altra posizione.
@@ -93,6 +96,7 @@ disco-lista = Dischi collegati
 disco-procurando = Ricerca dei dischi…
 disco-nenhum = Nessun disco trovato. Collega il disco, attendi qualche secondo e fai clic su «Aggiorna l’elenco».
 disco-sem-admin = Dunmarrow non è in esecuzione con i diritti di amministratore e perciò non può leggere i dischi. Chiudilo e riaprilo; il sistema ti chiederà la password.
+disco-sem-pkexec = Dunmarrow non può leggere i dischi: lo strumento del sistema che chiede la password (pkexec) non è installato, quindi non si possono ottenere i diritti di amministratore. Installa il pacchetto pkexec (policykit-1 sui sistemi meno recenti), poi riapri Dunmarrow.
 disco-usados = { $tamanho } in uso
 disco-sem-letra = non montato
 disco-sistema = Disco di sistema
@@ -264,6 +268,7 @@ destino-de = Da
 destino-para = A
 destino-continuar = Qui c’è già una copia parziale di questo disco ({ $pct } copiato). Riprenderemo da dove si era fermata.
 destino-ja-completa = Qui c’è già una copia completa di questo disco. Verrà usata senza ricopiare tutto.
+destino-continua-aqui = continua la copia già presente qui, mancano { $tamanho }
 destino-fragil = Modalità disco fragile: copiamo prima le aree facili e lasciamo per ultime quelle difficili, senza insistere.
 destino-botao = Avvia la copia
 destino-botao-continuar = Riprendi la copia
@@ -299,6 +304,7 @@ copia-dica-3 = Può richiedere ore. Non serve restare a guardare: l’avanzament
 copia-erros-leitura = errori di lettura
 copia-sumiu = Il disco ha smesso di rispondere. Ciò che è già stato copiato resta al sicuro. Controlla il cavo, collega il disco direttamente al computer e fai clic su Continua.
 copia-cheio = Il disco di destinazione ha esaurito lo spazio. Ciò che è già stato copiato resta al sicuro. Libera spazio su quel disco e fai clic su Continua.
+copia-cheio-ainda = Il disco di destinazione è ancora pieno, quindi la copia non è potuta proseguire. Libera altro spazio su quel disco e fai clic su Continua, oppure torna indietro e scegli un altro posto.
 copia-parar-lab = Interrompi e porta in laboratorio
 copia-continua-depois = La copia riprende da dove si era fermata.
 mapa-titulo = Mappa del disco

@@ -51,6 +51,8 @@ etapa-salvar = Salvar
 etapa-relatorio = Relatório
 trilho-defeito = Defeito físico
 trilho-em-andamento = Em andamento
+trilho-pausada = Pausada
+trilho-parada = Interrompida
 trilho-encontrados =
     { $n ->
         [0] Nenhum arquivo encontrado
@@ -77,6 +79,7 @@ bus-virtual = virtual
 ## Erros (um por código do programa)
 
 erro-access-denied = O sistema não permitiu a leitura deste disco. Feche o Dunmarrow e abra-o de novo com permissão de administrador; o sistema vai pedir a sua senha.
+erro-sem-pkexec = Este disco só pode ser lido com permissão de administrador, e a ferramenta de senha do sistema que a pede (pkexec) não está instalada. Instale o pacote pkexec (policykit-1 em sistemas mais antigos) e abra o Dunmarrow de novo.
 erro-device-lost = O disco parou de responder. Confira o cabo, ligue o disco direto no computador e tente de novo.
 erro-not-found = Não encontramos o disco ou o arquivo. Ele pode ter sido desconectado.
 erro-destination-full = O disco de destino ficou sem espaço. Libere espaço ou escolha outro lugar.
@@ -96,6 +99,7 @@ disco-lista = Discos conectados
 disco-procurando = Procurando discos…
 disco-nenhum = Nenhum disco encontrado. Conecte o disco, espere alguns segundos e clique em “Atualizar a lista”.
 disco-sem-admin = O Dunmarrow não está rodando com permissão de administrador e por isso não consegue ler os discos. Feche-o e abra de novo; o sistema vai pedir a sua senha.
+disco-sem-pkexec = O Dunmarrow não consegue ler os discos: a ferramenta de senha do sistema (pkexec) não está instalada, por isso ele não pode pedir permissão de administrador. Instale o pacote pkexec (policykit-1 em sistemas mais antigos) e abra o Dunmarrow de novo.
 disco-usados = { $tamanho } em uso
 disco-sem-letra = não montado
 disco-sistema = Disco do sistema
@@ -273,6 +277,7 @@ destino-de = De
 destino-para = Para
 destino-continuar = Já existe aqui uma cópia parcial deste disco ({ $pct } copiados). Vamos continuar de onde ela parou.
 destino-ja-completa = Já existe aqui uma cópia completa deste disco. Ela será usada sem copiar tudo de novo.
+destino-continua-aqui = continua a cópia que já está aqui, faltam { $tamanho }
 destino-fragil = Modo de disco frágil: copiamos primeiro as áreas fáceis e deixamos as difíceis para o fim, sem insistir nelas.
 destino-botao = Começar a cópia
 destino-botao-continuar = Continuar a cópia
@@ -309,6 +314,7 @@ copia-dica-3 = Pode levar horas. Não precisa ficar olhando: o progresso vai sen
 copia-erros-leitura = erros de leitura
 copia-sumiu = O disco parou de responder. O que já foi copiado está guardado. Confira o cabo, ligue o disco direto no computador e clique em Continuar.
 copia-cheio = O disco de destino ficou sem espaço. O que já foi copiado está guardado. Libere espaço nele e clique em Continuar.
+copia-cheio-ainda = O disco de destino continua sem espaço, por isso a cópia não pôde seguir. Libere mais espaço nele e clique em Continuar, ou volte e escolha outro lugar.
 copia-parar-lab = Parar e levar a um laboratório
 copia-continua-depois = A cópia continua de onde parou.
 mapa-titulo = Mapa do disco

@@ -49,6 +49,8 @@ etapa-salvar = Guardar
 etapa-relatorio = Relatório
 trilho-defeito = Avaria física
 trilho-em-andamento = Em curso
+trilho-pausada = Em pausa
+trilho-parada = Interrompida
 trilho-encontrados =
     { $n ->
         [one] { $n } ficheiro encontrado
@@ -74,6 +76,7 @@ bus-virtual = virtual
 ## Erros (um por código do programa)
 
 erro-access-denied = O sistema não permitiu a leitura deste disco. Feche o Dunmarrow e abra-o novamente com permissões de administrador; o sistema vai pedir a sua palavra-passe.
+erro-sem-pkexec = Este disco só pode ser lido com permissões de administrador, e a ferramenta de palavra-passe do sistema que as pede (pkexec) não está instalada. Instale o pacote pkexec (policykit-1 em sistemas mais antigos) e abra novamente o Dunmarrow.
 erro-device-lost = O disco deixou de responder. Verifique o cabo, ligue o disco diretamente ao computador e tente novamente.
 erro-not-found = Não encontrámos o disco nem o ficheiro. Pode ter sido desligado.
 erro-destination-full = O disco de destino ficou sem espaço. Liberte espaço ou escolha outro local.
@@ -93,6 +96,7 @@ disco-lista = Discos ligados
 disco-procurando = À procura de discos…
 disco-nenhum = Não foi encontrado nenhum disco. Ligue o disco, aguarde alguns segundos e clique em «Atualizar a lista».
 disco-sem-admin = O Dunmarrow não está a ser executado com permissões de administrador e, por isso, não consegue ler os discos. Feche-o e abra-o novamente; o sistema vai pedir a sua palavra-passe.
+disco-sem-pkexec = O Dunmarrow não consegue ler os discos: a ferramenta de palavra-passe do sistema (pkexec) não está instalada, por isso não é possível pedir permissões de administrador. Instale o pacote pkexec (policykit-1 em sistemas mais antigos) e abra novamente o Dunmarrow.
 disco-usados = { $tamanho } ocupados
 disco-sem-letra = não montado
 disco-sistema = Disco do sistema
@@ -264,6 +268,7 @@ destino-de = De
 destino-para = Para
 destino-continuar = Já existe aqui uma cópia parcial deste disco ({ $pct } copiados). Vamos continuar a partir do ponto onde parou.
 destino-ja-completa = Já existe aqui uma cópia completa deste disco. Será utilizada sem copiar tudo novamente.
+destino-continua-aqui = continua a cópia que já está aqui, faltam { $tamanho }
 destino-fragil = Modo de disco frágil: copiamos primeiro as zonas fáceis e deixamos as difíceis para o fim, sem insistir nelas.
 destino-botao = Iniciar a cópia
 destino-botao-continuar = Continuar a cópia
@@ -299,6 +304,7 @@ copia-dica-3 = Pode demorar horas. Não precisa de ficar a ver: o progresso vai 
 copia-erros-leitura = erros de leitura
 copia-sumiu = O disco deixou de responder. O que já foi copiado está guardado. Verifique o cabo, ligue o disco diretamente ao computador e clique em Continuar.
 copia-cheio = O disco de destino ficou sem espaço. O que já foi copiado está guardado. Liberte espaço nesse disco e clique em Continuar.
+copia-cheio-ainda = O disco de destino continua sem espaço, por isso a cópia não pôde prosseguir. Liberte mais espaço nesse disco e clique em Continuar, ou volte atrás e escolha outro local.
 copia-parar-lab = Parar e levar a um laboratório
 copia-continua-depois = A cópia continua a partir do ponto onde parou.
 mapa-titulo = Mapa do disco

@@ -244,6 +244,8 @@ export interface SaveProgress {
 export interface AboutInfo {
   version: string;
   admin: boolean;
+  /** Present when disks cannot be read because the system's password tool is not installed. */
+  no_password_tool?: boolean;
 }
 
 /** The page's error value: the backend's command error, or a refusal turned into one. */

@@ -18,7 +18,10 @@ type StepStatus = "done" | "current" | "todo";
 /** The second line under the current step, and whether it speaks of a fault. */
 export function stepNote(step: number, screen: ScreenId, state: RecoveryState): { text: string; danger: boolean } | null {
   if (step === 1 && state.health?.verdict === "failing") return { text: msg("trilho-defeito"), danger: true };
-  if (step === 2 && screen === "copy" && state.copy === null) return { text: msg("trilho-em-andamento"), danger: false };
+  if (step === 2 && screen === "copy" && state.copy === null) {
+    const id = state.copyStop === "paused" ? "trilho-pausada" : state.copyStop === "stopped" ? "trilho-parada" : "trilho-em-andamento";
+    return { text: msg(id), danger: false };
+  }
   if (step === 4 && state.summary !== null) return { text: msg("trilho-encontrados", { n: state.summary.files }), danger: false };
   return null;
 }

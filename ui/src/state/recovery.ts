@@ -14,6 +14,11 @@ export interface RecoveryState {
   fragile: boolean;
   consentAt: Date | null;
   copy: CopyResult | null;
+  /**
+   * How the latest run of the copy ended short of the end: paused by the user, or stopped by the
+   * disk or the destination; null while it runs or once it is done. The rail tells it.
+   */
+  copyStop: "paused" | "stopped" | null;
   summary: AnalysisSummary | null;
   saveDest: string | null;
   saved: SaveResult | null;
@@ -62,6 +67,7 @@ export function newRecoveryState(now: Date = new Date()): RecoveryState {
     fragile: false,
     consentAt: null,
     copy: null,
+    copyStop: null,
     summary: null,
     saveDest: null,
     saved: null,

@@ -61,6 +61,8 @@ function monotonic(seen) {
   await axe(page, "health");
   await page.click(".screen-footer .btn-primary");
   check(await onScreen(page, ".dest"), "the destinations load");
+  // The choice comes once every place's real image name is known.
+  await becomes(page, () => !!document.querySelector('.dest[aria-checked="true"]'));
   const rows = await page.$$eval(".dest", (r) => r.map((x) => [x.getAttribute("aria-checked"), x.getAttribute("aria-disabled")]));
   check(JSON.stringify(rows) === JSON.stringify([["true", "false"], ["false", "false"], ["false", "true"]]), `first roomy volume chosen, the source's volume disabled (${JSON.stringify(rows)})`);
   check((await text(page, ".route-path")) === "/Dunmarrow/SanDisk Cruzer Blade-30817116394.img" || (await text(page, ".route-path")).endsWith("SanDisk Cruzer Blade-17116394.img"), `image path by the disk's name and serial (${await text(page, ".route-path")})`);

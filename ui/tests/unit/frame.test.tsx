@@ -62,6 +62,14 @@ describe("steps rail", () => {
     expect(steps[2]!.querySelector(".step-note")!.textContent).toBe(msg("trilho-em-andamento"));
   });
 
+  it.each([
+    ["paused by the user", "paused", "trilho-pausada"],
+    ["stopped by the disk or the destination", "stopped", "trilho-parada"],
+  ] as const)("a copy %s says so on its step", (_, copyStop, id) => {
+    rail("copy", { disk, copyStop });
+    expect(document.querySelector(".step.current .step-note")!.textContent).toBe(msg(id));
+  });
+
   it("working from an image shows the skipped steps by number and only read-only", () => {
     rail("analysis", { image: "C:\\cases\\card.img" });
     const dots = screen.getAllByRole("listitem").map((s) => s.querySelector(".dot")!.textContent);

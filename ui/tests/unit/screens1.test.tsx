@@ -9,6 +9,7 @@ import type {
   CopyResult,
   CopySnapshot,
   DiskEntry,
+  ExistingCopy,
   HealthReport,
   SmartReport,
   TargetEntry,
@@ -19,7 +20,7 @@ import { formatDuration, msg, setLanguage } from "../../src/i18n";
 import { alertSentences, AlertScreen } from "../../src/screens/alert/AlertScreen";
 import { CopyScreen, copyRefusal } from "../../src/screens/copy/CopyScreen";
 import { errorId } from "../../src/chrome/ErrorBox";
-import { DestScreen, imageFileName, imageNameTaken, numberedImagePath } from "../../src/screens/dest/DestScreen";
+import { DestScreen, followingImagePath, imageFileName, imageNameTaken, numberedImagePath } from "../../src/screens/dest/DestScreen";
 import { DiskScreen } from "../../src/screens/disk/DiskScreen";
 import { HealthScreen } from "../../src/screens/health/HealthScreen";
 import { copySeconds, smartSummary } from "../../src/screens/health/texts";
@@ -175,6 +176,15 @@ describe("disk screen", () => {
     mount(DiskScreen, {}, { about });
     await screen.findByRole("radio");
     expect(screen.queryByText(msg("disco-sem-admin")) !== null).toBe(shown);
+  });
+
+  it("without the password tool, the notice names the package instead of asking to reopen", async () => {
+    vi.spyOn(backendApi, "disks").mockResolvedValue([DISK]);
+    mount(DiskScreen, {}, { about: { version: "1", admin: false, no_password_tool: true } });
+    await screen.findByRole("radio");
+    expect(screen.queryByText(msg("disco-sem-admin"))).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe(msg("disco-sem-pkexec"));
+    expect(msg("disco-sem-pkexec")).toMatch(/pkexec.*policykit-1/);
   });
 
   it("a failed or empty list says no disk was found; refreshing asks again", async () => {
@@ -361,6 +371,13 @@ describe("health screen", () => {
     const merged = mergeRecovery(other, { health: health({ verdict: "failing" }) }, record);
     expect(merged).toBe(other);
     expect(merged.health).toBeNull();
+  });
+
+  it("a check refused for want of the password tool names the package", async () => {
+    vi.spyOn(backendApi, "checkHealth").mockRejectedValue({ code: "access-denied", detail: "could not start pkexec" });
+    mount(HealthScreen, { disk: DISK }, { about: { version: "1", admin: false, no_password_tool: true } });
+    expect(await screen.findByText(msg("erro-sem-pkexec"))).toBeTruthy();
+    expect(screen.queryByText(msg("erro-access-denied"))).toBeNull();
   });
 
   it("a refused check shows its error; Try again runs it once more", async () => {
@@ -567,6 +584,8 @@ describe("access-denied names what was refused", () => {
     expect(errorId({ code: "access-denied", detail: "" }, refused)).toBe(id);
     // Every other code keeps its one message.
     expect(errorId({ code: "destination-full", detail: "" }, refused)).toBe("erro-destination-full");
+    // Without the password tool only a disk's refusal changes: a folder or an image is the user's own matter.
+    expect(errorId({ code: "access-denied", detail: "" }, refused, true)).toBe(refused === "disk" ? "erro-sem-pkexec" : id);
   });
 
   it("a copy refused with the disk helper running is the folder's fault, without it the disk's", () => {
@@ -629,7 +648,9 @@ describe("destination screen", () => {
     expect(rows[1].getAttribute("aria-checked")).toBe("false");
     const path = "/media/ana/Backup/Dunmarrow/Kingston DataTraveler-23456789.img";
     expect(screen.getByText(path)).toBeTruthy();
-    await waitFor(() => expect(existing).toHaveBeenCalledWith(path, "/dev/sdb"));
+    // No copy at that name: the disk itself is never read to compare.
+    expect(existing).toHaveBeenCalledWith(path);
+    expect(existing.mock.calls.filter((c) => c[1] !== undefined)).toEqual([]);
     fireEvent.click(screen.getByRole("button", { name: msg("destino-botao") }));
     expect(m.state.image).toBe(path);
     expect(m.went).toEqual(["copy"]);
@@ -646,7 +667,7 @@ describe("destination screen", () => {
     fireEvent.click(screen.getByRole("button", { name: msg("destino-outra-pasta") }));
     const row = await screen.findByRole("radio", { name: /\/mnt\/big\/copies/ });
     expect(row.getAttribute("aria-checked")).toBe("true");
-    expect(row.querySelector(".dest-sub")!.textContent).toBe("Big (/mnt/big)");
+    await waitFor(() => expect(row.querySelector(".dest-sub")!.textContent).toMatch(/^Big \(\/mnt\/big\) · /));
     expect(screen.getByText("/mnt/big/copies/Kingston DataTraveler-23456789.img")).toBeTruthy();
     // An incomplete copy there: the note says how far it got and the button continues it.
     expect(plain((await screen.findByText(/partial copy/)).textContent)).toContain("25.0%");
@@ -692,6 +713,45 @@ describe("destination screen", () => {
     expect(screen.getAllByRole("radio")[0].getAttribute("aria-disabled")).toBe("true");
     fireEvent.click(await screen.findByRole("button", { name: msg("destino-botao") }));
     expect(n.state.image).toBe("/media/big/Dunmarrow/Kingston DataTraveler-23456789.img");
+  });
+
+  // Copies already at a place, by path: whose disk each is (this one's or another's).
+  const atPlaces = (copies: Record<string, { mine: boolean; copy: ExistingCopy }>) =>
+    vi.spyOn(backendApi, "existingCopy").mockImplementation(async (p, source) => {
+      const c = copies[p];
+      return c === undefined || (source !== undefined && source !== null && !c.mine) ? null : c.copy;
+    });
+
+  it.each([
+    ["this disk's copy stopped in an earlier run", { "": { mine: true, copy: { finished: 20e9, size: 32e9, complete: false } } }, "", true],
+    ["another card's copy at the plain name", { "": { mine: false, copy: { finished: 32e9, size: 32e9, complete: true } } }, " (2)", false],
+    [
+      "this card's stopped copy after another card's",
+      { "": { mine: false, copy: { finished: 32e9, size: 32e9, complete: true } }, " (2)": { mine: true, copy: { finished: 20e9, size: 32e9, complete: false } } },
+      " (2)",
+      true,
+    ],
+  ] as const)("a new run finds %s: the route shows the name really used", async (_, copies, suffix, continues) => {
+    const base = "/media/ana/Backup/Dunmarrow/Kingston DataTraveler-23456789";
+    atPlaces(Object.fromEntries(Object.entries(copies).map(([s, c]) => [`${base}${s}.img`, c])));
+    // 15 GB free: room for the 12 GB left of a stopped copy, never for a whole new one.
+    vi.spyOn(backendApi, "targets").mockResolvedValue([vol("/media/big", 1e12), vol("/media/ana/Backup", continues ? 15e9 : 1e12, { label: "Backup" })]);
+    const m = mount(DestScreen, { disk: DISK, health: health() });
+    const want = `${base}${suffix}.img`;
+    const rows = await screen.findAllByRole("radio");
+    if (continues) {
+      // The place holding the copy is chosen over the roomier one, and says what it will do.
+      await waitFor(() => expect(rows[1].getAttribute("aria-checked")).toBe("true"));
+      expect(rows[1].getAttribute("aria-disabled")).toBe("false");
+      expect(plain(rows[1].querySelector(".dest-sub")!.textContent)).toBe(`ext4 · ${plain(msg("destino-continua-aqui", { tamanho: "12 GB" }))}`);
+      expect(plain(msg("destino-continua-aqui", { tamanho: "12 GB" }))).toBe("continues the copy already here, 12 GB left");
+    } else {
+      fireEvent.click(rows[1]);
+      expect(rows[1].querySelector(".dest-sub")!.textContent).toBe("ext4");
+    }
+    expect(await screen.findByText(want)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: msg(continues ? "destino-botao-continuar" : "destino-botao") }));
+    expect([m.state.image, m.went]).toEqual([want, ["copy"]]);
   });
 
   it("the user's rights decide: a root the user may not write takes the image under the home, a volume the user may not write is disabled with its reason", async () => {
@@ -893,6 +953,29 @@ describe("copy screen", () => {
     expect(went).toEqual(["dest"]);
   });
 
+  it("Continue on a destination still full says it is still full; the record tells the rail how the copy stopped", async () => {
+    const c = copyMount();
+    const full = { outcome: "destination-full" as const, image: "x", last: snapshot({ finished: 700 }) };
+    await act(async () => c.calls[0].resolve(full));
+    expect(screen.getByRole("alert").textContent).toBe(msg("copia-cheio"));
+    expect(c.m.state.copyStop).toBe("stopped");
+    fireEvent.click(screen.getByRole("button", { name: msg("continuar") }));
+    expect(c.m.state.copyStop).toBeNull();
+    await act(async () => c.calls[1].resolve(full));
+    expect(title()).toBe(msg("copia-cheio-titulo"));
+    expect(screen.getByRole("alert").textContent).toBe(msg("copia-cheio-ainda"));
+    // So full that not even the map could be saved: the same words.
+    fireEvent.click(screen.getByRole("button", { name: msg("continuar") }));
+    await act(async () => c.calls[2].reject({ code: "destination-full", detail: "No space left on device" }));
+    expect(screen.getByRole("alert").textContent).toBe(msg("copia-cheio-ainda"));
+    // Room was made: the copy goes on; paused, the record says paused.
+    fireEvent.click(screen.getByRole("button", { name: msg("continuar") }));
+    fireEvent.click(screen.getByRole("button", { name: msg("pausar") }));
+    await act(async () => c.calls[3].resolve({ outcome: "cancelled", image: "x", last: snapshot({ finished: 800 }) }));
+    expect(c.m.state.copyStop).toBe("paused");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("a full destination answered as an error reads as the full destination", async () => {
     const c = copyMount();
     await act(async () => c.calls[0].reject({ code: "destination-full", detail: "No space left on device" }));
@@ -938,6 +1021,15 @@ describe("copy screen", () => {
     expect(c.start).toHaveBeenLastCalledWith("/dev/sdb", "/media/b/x (2).img", false);
     expect(c.m.state.image).toBe("/media/b/x (2).img");
     expect(document.querySelector("[role=alert]")).toBeNull();
+  });
+
+  it.each([
+    ["the plain name", "/m/Dunmarrow/SD-1.img", 1, "/m/Dunmarrow/SD-1 (2).img"],
+    ["the plain name, twice taken", "/m/Dunmarrow/SD-1.img", 2, "/m/Dunmarrow/SD-1 (3).img"],
+    ["a numbered name the destination gave", "/m/Dunmarrow/SD-1 (2).img", 1, "/m/Dunmarrow/SD-1 (3).img"],
+    ["a name outside the series", "/m/other.img", 1, "/m/other (2).img"],
+  ])("the name after %s", (_, image, step, want) => {
+    expect(followingImagePath(image, "SD-1.img", step)).toBe(want);
   });
 
   it("only the image's own names count as taken", () => {

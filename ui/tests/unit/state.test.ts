@@ -18,6 +18,7 @@ describe("RecoveryState", () => {
       fragile: false,
       consentAt: null,
       copy: null,
+      copyStop: null,
       summary: null,
       saveDest: null,
       saved: null,

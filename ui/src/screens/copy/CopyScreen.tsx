@@ -1,7 +1,7 @@
 import { Bell, Check, Clock, HardDrive, Microscope, Monitor, OctagonAlert, Pause, Play, Unplug, Usb } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { backendApi, toError } from "../../backend/api";
-import { imageNameTaken, numberedImagePath } from "../dest/DestScreen";
+import { followingImagePath, imageFileName, imageNameTaken } from "../dest/DestScreen";
 import type { AboutInfo, CopySnapshot, PageError } from "../../backend/types";
 import { BackButton, OutlineButton, PrimaryButton, QuietButton } from "../../chrome/Buttons";
 import { ErrorBox, type Refused } from "../../chrome/ErrorBox";
@@ -57,6 +57,9 @@ export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
   const [high, setHigh] = useState(state.copy?.last.finished ?? 0);
   const [run, setRun] = useState<RunState>("running");
   const [error, setError] = useState<PageError | null>(null);
+  // Continue was pressed on a full destination and it was still full: the screen says so,
+  // rather than showing the same words as if nothing had been tried.
+  const [fullAgain, setFullAgain] = useState(false);
   const forLab = useRef(false);
   const live = useRef(true);
 
@@ -65,19 +68,28 @@ export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
     setHigh((h) => Math.max(h, s.finished));
   };
 
-  const start = (target: string | null = image, tried = 1) => {
+  const halted = (outcome: RunState) => {
+    merge({ copyStop: outcome === "paused" ? "paused" : "stopped" }, record);
+  };
+
+  const start = (target: string | null = image, tried = 1, afterFull = false) => {
     if (disk === null || target === null) return;
     setRun("running");
     setError(null);
+    merge({ copyStop: null }, record);
     backendApi.startCopy(disk.path, target, fragile).then(
       (reply) => {
         const outcome = runStateOf(reply.outcome);
         if (outcome === "done") merge({ copy: reply }, record);
+        else halted(outcome);
         if (!live.current) return;
         take(reply.last);
         if (forLab.current) go("lab");
         else if (outcome === "done") go("analysis");
-        else setRun(outcome);
+        else {
+          setFullAgain(afterFull && outcome === "full");
+          setRun(outcome);
+        }
       },
       (e) => {
         if (!live.current) return;
@@ -85,15 +97,19 @@ export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
         // Another disk's copy, a file that is no copy, or a file that is not the user's own has
         // this name: the next free name (" (2)", " (3)", ...) is taken instead, never that file.
         if (image !== null && err.code === "invalid" && imageNameTaken(err.detail, target) && tried < 99) {
-          const next = numberedImagePath(image, tried + 1);
+          const next = followingImagePath(image, imageFileName(disk), tried);
           merge({ image: next }, record);
-          start(next, tried + 1);
+          start(next, tried + 1, afterFull);
           return;
         }
         // A destination so full that not even the mapfile could be saved is answered as an
         // error: it is the same full destination, with the same way on.
-        if (err.code === "destination-full") setRun("full");
-        else {
+        const outcome: RunState = err.code === "destination-full" ? "full" : "error";
+        halted(outcome);
+        if (outcome === "full") {
+          setFullAgain(afterFull);
+          setRun("full");
+        } else {
           setError(err);
           setRun("error");
         }
@@ -167,7 +183,7 @@ export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
       }
       actions={
         running ? null : (
-          <PrimaryButton icon={Play} onClick={() => start()}>
+          <PrimaryButton icon={Play} onClick={() => start(image, 1, run === "full")}>
             {msg("continuar")}
           </PrimaryButton>
         )
@@ -271,10 +287,10 @@ export function CopyScreen({ state, merge, go, tech, about }: ScreenProps) {
       ) : run === "full" ? (
         <div className="erro-box" role="alert">
           <OctagonAlert size={16} strokeWidth={2} aria-hidden="true" className="erro-icon" />
-          <p>{msg("copia-cheio")}</p>
+          <p>{msg(fullAgain ? "copia-cheio-ainda" : "copia-cheio")}</p>
         </div>
       ) : run === "error" ? (
-        <ErrorBox error={error} tech={tech} refused={copyRefusal(about)} />
+        <ErrorBox error={error} tech={tech} refused={copyRefusal(about)} about={about} />
       ) : null}
       {running ? (
         <section className="card tips" aria-labelledby="tips-title">

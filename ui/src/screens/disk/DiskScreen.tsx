@@ -139,7 +139,7 @@ export function DiskScreen({ state, merge, go, about }: ScreenProps) {
       {about !== null && !about.admin ? (
         <div className="erro-box" role="alert">
           <Lock size={16} strokeWidth={2} aria-hidden="true" className="erro-icon" />
-          <p>{msg("disco-sem-admin")}</p>
+          <p>{msg(about.no_password_tool === true ? "disco-sem-pkexec" : "disco-sem-admin")}</p>
         </div>
       ) : null}
       {disks === null ? (

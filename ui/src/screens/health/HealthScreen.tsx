@@ -99,7 +99,7 @@ export function HealthResult({ report, disk, tech }: { report: HealthReport; dis
   );
 }
 
-export function HealthScreen({ state, merge, go, tech }: ScreenProps) {
+export function HealthScreen({ state, merge, go, tech, about }: ScreenProps) {
   const disk = state.disk;
   const record = state.startedAt;
   const [progress, setProgress] = useState<HealthProgress>({ done: 0, total: 64 });
@@ -149,7 +149,7 @@ export function HealthScreen({ state, merge, go, tech }: ScreenProps) {
           </OutlineButton>
         }
       >
-        <ErrorBox error={error} tech={tech} />
+        <ErrorBox error={error} tech={tech} about={about} />
       </Screen>
     );
   }
