@@ -156,7 +156,7 @@ saude-nota-copia = Bevor wir nach Dateien suchen, erstellen wir eine sichere Kop
 saude-o-que-fazer = Wie es jetzt weitergeht
 saude-continuar = Weiter zur Kopie
 saude-texto-smart-bad = Die Prüfstellen wurden gelesen, aber der Datenträger selbst verzeichnet Schäden. Vieles lässt sich noch retten, aber jeder Lesevorgang nutzt den Datenträger weiter ab.
-saude-met-tempo-incerto = nicht schätzbar: einige Punkte konnten nicht gelesen werden
+saude-met-tempo-incerto = nicht abschätzbar: einige Stellen konnten nicht gelesen werden
 
 ## 2a. Die eigenen Zustandsdaten des Datenträgers (S.M.A.R.T.)
 

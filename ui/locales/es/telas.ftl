@@ -194,8 +194,8 @@ smart-f-media-errors =
        *[other] El disco registró { $n } errores de datos.
     }
 smart-f-nvme-critical = El disco emitió un aviso crítico de salud.
-smart-f-spare-low = Los bloques de reserva del SSD están por debajo del mínimo ({ $n }%).
-smart-f-worn = El SSD ha consumido el { $n }% de la vida útil que prevé su fabricante.
+smart-f-spare-low = Los bloques de reserva del SSD están por debajo del mínimo ({ $n } %).
+smart-f-worn = El SSD ha consumido el { $n } % de la vida útil que prevé su fabricante.
 smart-f-hot = El disco está caliente ({ $n } °C). Si puedes, ponlo en un lugar más ventilado.
 smart-indisponivel-not-supported = Este tipo de disco no tiene registro de salud. Es normal en memorias USB y tarjetas de memoria.
 smart-indisponivel-bridge = La carcasa USB de este disco no transmite el registro de salud. La prueba de lectura de arriba sigue siendo válida.
@@ -393,7 +393,7 @@ tipo-photo = Fotos
 tipo-video = Vídeos
 tipo-document = Documentos
 tipo-other = Otros
-analise-particoes-nenhuma = ninguna estructura legible
+analise-particoes-nenhuma = sin estructura legible
 
 ## 5. Archivos
 

@@ -30,7 +30,7 @@ eta-calculando = calcul en cours…
 eta-menos-minuto = moins d’une minute
 eta-minutos = environ { $m } min
 eta-horas = entre { $lo } et { $hi } heures
-abrir-falhou = L’environnement de bureau n’a pas pu l’ouvrir. Vous le trouverez ici :
+abrir-falhou = L’environnement de bureau n’a pas pu ouvrir cet élément. Vous le trouverez ici :
 
 ## Barre de titre et étapes
 

@@ -83,7 +83,7 @@ erro-unreadable = Non siamo riusciti a leggere la struttura di questa partizione
 erro-no-scan = L’analisi è andata persa. Torna indietro e analizza di nuovo l’immagine.
 erro-io = Qualcosa non ha funzionato durante una lettura o una scrittura.
 erro-access-denied-pasta = Il sistema non consente a Dunmarrow di scrivere in questa cartella. Scegli un’altra cartella, per esempio una nella tua cartella personale.
-erro-access-denied-imagem = Il sistema non ha consentito la lettura di questa immagine disco. Scegli un’immagine che il tuo account utente può leggere, oppure copiala prima nella tua cartella personale.
+erro-access-denied-imagem = Il sistema non ha consentito la lettura di questa immagine disco. Scegli un’immagine che il tuo account utente possa leggere, oppure copiala prima nella tua cartella personale.
 
 ## 1. Disco
 
@@ -156,7 +156,7 @@ saude-nota-copia = Prima di cercare i file, faremo una copia sicura dell’inter
 saude-o-que-fazer = Cosa fare ora
 saude-continuar = Prosegui con la copia
 saude-texto-smart-bad = I punti di prova sono stati letti, ma il disco stesso registra dei danni. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
-saude-met-tempo-incerto = non stimabile: alcuni punti non sono stati letti
+saude-met-tempo-incerto = non stimabile: alcuni punti non si sono potuti leggere
 
 ## 2a. Registro di salute del disco stesso (S.M.A.R.T.)
 
@@ -322,7 +322,7 @@ analise-pronto =
     }
 analise-vazio-titulo = Non abbiamo trovato file
 analise-erro-titulo = L’analisi non è riuscita a terminare
-analise-lead-copia = Abbiamo copiato il { $pct } del disco. Ora cerchiamo i tuoi file nella copia, senza toccare il disco originale.
+analise-lead-copia = Copia del disco: { $pct }. Ora cerchiamo i tuoi file nella copia, senza toccare il disco originale.
 analise-lead-imagem = Stiamo leggendo l’immagine del disco per ricostruire cartelle e nomi. Non vi viene scritto nulla.
 analise-etapa-1 = Lettura della struttura del disco
 analise-etapa-2 = Ricostruzione di cartelle e nomi

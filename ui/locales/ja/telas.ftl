@@ -26,7 +26,7 @@ eta-calculando = 計算中…
 eta-menos-minuto = 1分未満
 eta-minutos = 約{ $m }分
 eta-horas = { $lo }〜{ $hi }時間
-abrir-falhou = デスクトップで開けませんでした。場所は次のとおりです：
+abrir-falhou = デスクトップ環境で開けませんでした。場所は次のとおりです：
 
 ## タイトルバーとステップ表示
 

@@ -32,7 +32,7 @@ eta-calculando = calculando…
 eta-menos-minuto = menos de um minuto
 eta-minutos = cerca de { $m } min
 eta-horas = entre { $lo } e { $hi } horas
-abrir-falhou = O ambiente de trabalho não conseguiu abrir este item. Você o encontra em:
+abrir-falhou = O sistema não conseguiu abrir este item. Você o encontra em:
 
 ## Barra de título e trilho de etapas
 
@@ -385,7 +385,7 @@ analise-vazio = A estrutura do disco não foi encontrada: ele pode ter sido form
 analise-poucos-minutos = Isso costuma levar poucos minutos.
 analise-original-livre = O disco original não é mais necessário: daqui em diante tudo é feito a partir da cópia.
 analise-ver = Ver os arquivos
-analise-vazio-volume = Encontramos a estrutura do disco, mas ela não lista nenhum arquivo, nem mesmo apagados: o disco pode ter sido formatado. A busca profunda procura fotos, vídeos e documentos pelo conteúdo, sem depender da estrutura.
+analise-vazio-volume = Encontramos a estrutura do disco, mas ela não lista nenhum arquivo, nem mesmo os apagados: o disco pode ter sido formatado. A busca profunda procura fotos, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-titulo-profunda = Busca profunda em andamento
 analise-lead-profunda = Estamos percorrendo a cópia inteira em busca de fotos, vídeos e documentos pelo conteúdo. Os arquivos achados assim não têm os nomes originais.
 analise-etapa-4 = Procurando arquivos pelo conteúdo

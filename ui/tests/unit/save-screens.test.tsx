@@ -91,7 +91,7 @@ describe("save destination", () => {
     const path = document.querySelector(".path-value")!.textContent!;
     expect(path).toMatch(/^\/media\/big\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
     expect(screen.getByText(msg("salvar-outro-disco"))).toBeTruthy();
-    expect(document.querySelector(".lead")!.textContent).toBe(msg("salvar-lead", { n: 3, tamanho: "\u206650 KB\u2069" }));
+    expect(document.querySelector(".lead")!.textContent).toBe(msg("salvar-lead", { n: 3, tamanho: "\u206650\u00a0KB\u2069" }));
     fireEvent.click(screen.getByRole("button", { name: msg("salvar-botao") }));
     expect(p.merge).toHaveBeenCalledWith({ saveDest: path, saved: null });
     expect(p.go).toHaveBeenCalledWith("saving");
@@ -221,7 +221,7 @@ describe("saving", () => {
     });
     // Shown as the folders on the disk are named, with "/".
     expect([...document.querySelectorAll(".sv-recent li")].map((l) => l.textContent)).toEqual(["b", "DCIM/100CANON/a.jpg"]);
-    expect([...document.querySelectorAll(".sv-figure")].map((f) => f.textContent!.replace(/[\u2066-\u2069]/g, ""))).toEqual([msg("salvando-de", { feitos: 1, total: 4 }).replace(/[\u2066-\u2069]/g, ""), "5 B / 10 B"]);
+    expect([...document.querySelectorAll(".sv-figure")].map((f) => f.textContent!.replace(/[\u2066-\u2069]/g, ""))).toEqual([msg("salvando-de", { feitos: 1, total: 4 }).replace(/[\u2066-\u2069]/g, ""), "5\u00a0B / 10\u00a0B"]);
     expect(screen.getByText(msg("salvando-de", { feitos: 1, total: 4 }))).toBeTruthy();
     const stop = vi.spyOn(backendApi, "stop").mockResolvedValue(null);
     fireEvent.click(screen.getByRole("button", { name: msg("pausar") }));
@@ -258,7 +258,7 @@ describe("saving", () => {
     await act(async () => finish(r));
     expect(write.mock.calls[0]![0]).toBe("/d");
     expect(write.mock.calls[0]![1]).toBe("Dunmarrow report");
-    expect(write.mock.calls[0]![2]).toContain("Files saved: 3 (20 B)");
+    expect(write.mock.calls[0]![2]).toContain("Files saved: 3 (20\u00a0B)");
     expect(p.merge.mock.calls[0]![0]).toEqual({ saved: r, reportPath: "/d/Dunmarrow report.txt" });
     expect(p.go).toHaveBeenCalledWith("report");
   });
@@ -477,7 +477,7 @@ describe("report", () => {
       "Serial number": "—",
       Health: "—",
       "Safe copy": "—",
-      "Files saved": "6 (\u20664 KB\u2069)",
+      "Files saved": "6 (\u20664\u00a0KB\u2069)",
       Destination: "Rec/Disk image 2026-01-05",
       Report: "—",
     });
@@ -485,7 +485,7 @@ describe("report", () => {
     expect(document.querySelector(".rp-image")!.getAttribute("title")).toBe("/cases/card.img");
     // "Not checked" is not "0 with faults".
     expect(metrics().slice(0, 3)).toEqual([
-      ["6", "\u20664 KB\u2069"],
+      ["6", "\u20664\u00a0KB\u2069"],
       ["—", msg("rel-verificacao-sem-mapa")],
       ["—", msg("rel-de-imagem")],
     ]);
