@@ -363,6 +363,13 @@ analise-nao-suportadas =
         [one] { $n } partizione usa un formato che non sappiamo ancora leggere ({ $fs }).
        *[other] { $n } partizioni usano formati che non sappiamo ancora leggere ({ $fs }).
     }
+fs-desconhecido = formato non riconosciuto
+analise-formato-outro = Questo disco usa un formato che non sappiamo leggere ({ $fs }): per esempio un disco Linux o Mac. I file che contiene sono probabilmente intatti, e la ricerca approfondita può comunque trovare foto e documenti in base al contenuto.
+analise-nao-abertas =
+    { $n ->
+        [one] Non è stato possibile leggere { $n } partizione ({ $fs }): la struttura potrebbe essere danneggiata.
+       *[other] Non è stato possibile leggere { $n } partizioni ({ $fs }): la struttura potrebbe essere danneggiata.
+    }
 analise-vazio = La struttura del disco non è stata trovata: il disco potrebbe essere stato formattato o essere molto danneggiato. La ricerca approfondita cerca foto, video e documenti in base al contenuto, senza dipendere dalla struttura.
 analise-poucos-minutos = Di solito richiede pochi minuti.
 analise-original-livre = Il disco originale non serve più: da qui in avanti tutto si fa a partire dalla copia.
@@ -384,6 +391,11 @@ analise-profunda-achou =
     { $n ->
         [one] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trova nella cartella «{ $pasta }» con un nome numerato, perché il nome originale è andato perso.
        *[other] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trovano nella cartella «{ $pasta }» con nomi numerati, perché i nomi originali sono andati persi.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trova nella cartella «{ $pasta }» con un nome numerato, perché il nome originale è conservato in un formato che non sappiamo leggere.
+       *[other] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trovano nella cartella «{ $pasta }» con nomi numerati, perché i nomi originali sono conservati in un formato che non sappiamo leggere.
     }
 analise-profunda-nada = La ricerca approfondita non ha trovato altri file.
 analise-profunda-parada = La ricerca approfondita è stata interrotta (disco esaminato: { $pct }). Mostriamo ciò che è stato trovato fino a quel punto.
@@ -480,6 +492,7 @@ rel-onde =
        *[other] { $n } file si trovano in { $pasta }
     }
 rel-salvos = File salvati
+rel-ja-salvos = già salvati: { $n }
 rel-com-falhas = Con difetti
 rel-com-falhas-h = danneggiati, parziali o non scritti
 rel-disco-lido = Disco letto

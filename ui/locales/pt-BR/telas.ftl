@@ -381,6 +381,14 @@ analise-nao-suportadas =
         [one] { $n } partição usa um formato que ainda não conseguimos ler ({ $fs }).
        *[other] { $n } partições usam formatos que ainda não conseguimos ler ({ $fs }).
     }
+fs-desconhecido = formato não reconhecido
+analise-formato-outro = Este disco usa um formato que não conseguimos ler ({ $fs }): um disco de Linux ou de Mac, por exemplo. Os arquivos nele provavelmente estão intactos, e a busca profunda ainda pode encontrar fotos e documentos pelo conteúdo.
+analise-nao-abertas =
+    { $n ->
+        [0] Todas as partições puderam ser lidas.
+        [one] { $n } partição não pôde ser lida ({ $fs }): a estrutura dela pode estar danificada.
+       *[other] { $n } partições não puderam ser lidas ({ $fs }): a estrutura delas pode estar danificada.
+    }
 analise-vazio = A estrutura do disco não foi encontrada: ele pode ter sido formatado ou estar muito danificado. A busca profunda procura fotos, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-poucos-minutos = Isso costuma levar poucos minutos.
 analise-original-livre = O disco original não é mais necessário: daqui em diante tudo é feito a partir da cópia.
@@ -404,6 +412,12 @@ analise-profunda-achou =
         [0] A busca profunda não encontrou nenhum arquivo pelo conteúdo.
         [one] A busca profunda encontrou { $n } arquivo pelo conteúdo. Ele está na pasta “{ $pasta }” com um nome numerado, porque o nome original se perdeu.
        *[other] A busca profunda encontrou { $n } arquivos pelo conteúdo. Eles estão na pasta “{ $pasta }” com nomes numerados, porque os nomes originais se perderam.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [0] A busca profunda não encontrou nenhum arquivo pelo conteúdo.
+        [one] A busca profunda encontrou { $n } arquivo pelo conteúdo. Ele está na pasta “{ $pasta }” com um nome numerado, porque o nome original está guardado em um formato que não conseguimos ler.
+       *[other] A busca profunda encontrou { $n } arquivos pelo conteúdo. Eles estão na pasta “{ $pasta }” com nomes numerados, porque os nomes originais estão guardados em um formato que não conseguimos ler.
     }
 analise-profunda-nada = A busca profunda não encontrou outros arquivos.
 analise-profunda-parada = A busca profunda foi parada em { $pct } do disco. Mostramos o que foi encontrado até ali.
@@ -507,6 +521,7 @@ rel-onde =
        *[other] { $n } arquivos estão em { $pasta }
     }
 rel-salvos = Arquivos salvos
+rel-ja-salvos = já salvos: { $n }
 rel-com-falhas = Com falhas
 rel-com-falhas-h = danificados, parciais ou não gravados
 rel-disco-lido = Disco lido

@@ -363,6 +363,13 @@ analise-nao-suportadas =
         [one] { $n } partição usa um formato que ainda não conseguimos ler ({ $fs }).
        *[other] { $n } partições usam formatos que ainda não conseguimos ler ({ $fs }).
     }
+fs-desconhecido = formato não reconhecido
+analise-formato-outro = Este disco usa um formato que não conseguimos ler ({ $fs }): um disco de Linux ou de Mac, por exemplo. Os ficheiros que contém estão provavelmente intactos, e a pesquisa profunda ainda pode encontrar fotografias e documentos pelo conteúdo.
+analise-nao-abertas =
+    { $n ->
+        [one] { $n } partição não pôde ser lida ({ $fs }): a sua estrutura pode estar danificada.
+       *[other] { $n } partições não puderam ser lidas ({ $fs }): a sua estrutura pode estar danificada.
+    }
 analise-vazio = A estrutura do disco não foi encontrada: pode ter sido formatado ou estar muito danificado. A pesquisa profunda procura fotografias, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-poucos-minutos = Costuma demorar poucos minutos.
 analise-original-livre = O disco original já não é necessário: daqui em diante, tudo é feito a partir da cópia.
@@ -384,6 +391,11 @@ analise-profunda-achou =
     { $n ->
         [one] A pesquisa profunda encontrou { $n } ficheiro pelo conteúdo. Está na pasta «{ $pasta }» com um nome numerado, porque o nome original se perdeu.
        *[other] A pesquisa profunda encontrou { $n } ficheiros pelo conteúdo. Estão na pasta «{ $pasta }» com nomes numerados, porque os nomes originais se perderam.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] A pesquisa profunda encontrou { $n } ficheiro pelo conteúdo. Está na pasta «{ $pasta }» com um nome numerado, porque o nome original está guardado num formato que não conseguimos ler.
+       *[other] A pesquisa profunda encontrou { $n } ficheiros pelo conteúdo. Estão na pasta «{ $pasta }» com nomes numerados, porque os nomes originais estão guardados num formato que não conseguimos ler.
     }
 analise-profunda-nada = A pesquisa profunda não encontrou outros ficheiros.
 analise-profunda-parada = A pesquisa profunda foi parada em { $pct } do disco. Mostramos o que foi encontrado até aí.
@@ -480,6 +492,7 @@ rel-onde =
        *[other] { $n } ficheiros estão em { $pasta }
     }
 rel-salvos = Ficheiros guardados
+rel-ja-salvos = já guardados: { $n }
 rel-com-falhas = Com falhas
 rel-com-falhas-h = danificados, parciais ou não gravados
 rel-disco-lido = Disco lido

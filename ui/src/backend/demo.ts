@@ -163,7 +163,7 @@ function file(
     path,
     name,
     ext: dot > 0 ? name.slice(dot + 1).toLowerCase() : "",
-    folder: path.join("\\"),
+    folder: path.join("/"),
     size,
     mtime,
     kind,

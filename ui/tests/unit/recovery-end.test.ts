@@ -64,7 +64,7 @@ describe("check boxes", () => {
   });
 
   it("a file's tooltip is its folder and name, or the name alone", () => {
-    expect(fileTooltip("DCIM\\100CANON", "IMG_1.JPG")).toBe("DCIM\\100CANON\\IMG_1.JPG");
+    expect(fileTooltip("DCIM/100CANON", "IMG_1.JPG")).toBe("DCIM/100CANON/IMG_1.JPG");
     expect(fileTooltip("", "IMG_1.JPG")).toBe("IMG_1.JPG");
   });
 });
@@ -240,7 +240,7 @@ describe("recovery report", () => {
       "Risk consent: 1/5/26, 9:01 AM",
       "Safe copy: 1,000\u00a0MB / 1\u00a0GB (99.99%)",
       "Image: /media/ana/Backup/Dunmarrow/WD Elements-WX31.img",
-      "Files saved: 1234 (3.46\u00a0GB)",
+      "Files saved: 1200 (3.46\u00a0GB) · already saved: 34",
       "Deep search: 1,234 files found by content (50.0% of the disk)",
       "Destination: /media/ana/Backup/Recovered by Dunmarrow/WD Elements 2026-01-05",
       "Verification: each file checked against the copy's map",
