@@ -285,10 +285,14 @@ describe("health screen", () => {
       [{ errors: 0, lost: false, bytes_per_sec: fast, size: 0 }, null],
     ];
     for (const [h, want] of cases) expect([h, copySeconds(health(h))]).toEqual([h, want]);
-    mount(HealthScreen, { disk: DISK, health: health({ errors: 0, slow: 0, bytes_per_sec: 100e6, size: 32e9 }) });
-    const time = [...document.querySelectorAll(".metric")][3]!;
-    expect(time.querySelector(".metric-value")!.textContent).toBe("≈ " + formatDuration(320));
-    expect(time.querySelector(".metric-hint")!.textContent).toBe(msg("saude-met-tempo-h"));
+    // A small disk read fast is "under a minute", never "≈ 0 s".
+    for (const [size, shown] of [[32e9, "≈ " + formatDuration(320)], [64e6, "< " + formatDuration(60)]] as const) {
+      cleanup();
+      mount(HealthScreen, { disk: DISK, health: health({ errors: 0, slow: 0, bytes_per_sec: 100e6, size }) });
+      const time = [...document.querySelectorAll(".metric")][3]!;
+      expect(time.querySelector(".metric-value")!.textContent).toBe(shown);
+      expect(time.querySelector(".metric-hint")!.textContent).toBe(msg("saude-met-tempo-h"));
+    }
   });
 
   it.each(["not-supported", "bridge", "disabled", "invalid", "access-denied", "io"])("S.M.A.R.T. unavailable (%s)", (reason) => {
