@@ -1,6 +1,8 @@
 #include "report_file.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <span>
 
 #include "engine/imaging/imaging_job.hpp"
@@ -31,6 +33,21 @@ size_t hidden_control_at(std::string_view s, size_t i) {
     if (u(i + 1) == 0x81 && u(i + 2) >= 0xA6 && u(i + 2) <= 0xA9) return 3;
   }
   return 0;
+}
+
+// How many reports of one name a folder keeps before a new one is refused.
+constexpr int kReportNames = 99;
+
+// `bytes` as the new file `name`, written, synced and closed; removed again on any failure.
+IoStatus write_whole(const os::FolderHandle& folder, std::string_view name, std::span<const uint8_t> bytes) {
+  auto file = folder.create_new(name, os::kUserFileMode);
+  if (!file) return std::unexpected(file.error());
+  IoStatus result = file->write_all(bytes);
+  if (result) result = file->sync();
+  // close can report a delayed write error on some file systems (NFS); count it too.
+  if (auto closed = file->close(); result && !closed) result = closed;
+  if (!result) (void)folder.remove(name);
+  return result;
 }
 
 }  // namespace
@@ -64,20 +81,34 @@ std::expected<std::string, CommandError> write_report_file(std::string_view dest
       return std::unexpected(CommandError{codes::invalid, std::string(dest) + " is not a folder"});
     return std::unexpected(error_from_io(folder.error()));
   }
-  const std::string file_name = sanitize_file_name(name) + ".txt";
+  const std::string base = sanitize_file_name(name);
   const std::string content = report_file_content(text);
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
-  // A report of the same name is replaced whole, through a temporary file of a name no user
-  // file has; whatever else is at the name is refused by the replace.
+  // The report is written whole under a temporary name of a kind no user file has, then takes
+  // its own name only where nothing has it: a crash leaves no half report, and an earlier
+  // report in the folder (a card saved again into its own folder) is kept; the new one takes
+  // the next free name, "name (2).txt".
   char token[40];
   std::snprintf(token, sizeof token, ".%016llx.report.tmp", static_cast<unsigned long long>(os::random_u64()));
-  auto there = folder->entry(file_name);
-  if (!there) return std::unexpected(error_from_io(there.error()));
-  if (there->kind != os::EntryKind::Missing && there->kind != os::EntryKind::Regular)
-    return std::unexpected(CommandError{codes::invalid, folder->path_of(file_name) + " is not a file"});
-  if (auto w = folder->replace_file(file_name, token, bytes, os::kUserFileMode); !w)
-    return std::unexpected(error_from_io(w.error()));
-  return folder->path_of(file_name);
+  for (int n = 1; n <= kReportNames; ++n) {
+    const std::string file_name = n == 1 ? base + ".txt" : base + " (" + std::to_string(n) + ").txt";
+    auto there = folder->entry(file_name);
+    if (!there) return std::unexpected(error_from_io(there.error()));
+    if (there->kind == os::EntryKind::Regular) continue;
+    // Anything else at the name (a link, a folder) is refused: never followed, never stepped round.
+    if (there->kind != os::EntryKind::Missing)
+      return std::unexpected(CommandError{codes::invalid, folder->path_of(file_name) + " is not a file"});
+    if (auto w = write_whole(*folder, token, bytes); !w) return std::unexpected(error_from_io(w.error()));
+    auto named = folder->rename_new(token, file_name);
+    if (named) return folder->path_of(file_name);
+    (void)folder->remove(token);
+    // Taken since the look above: the next name.
+    if (named.error().os_code == EEXIST) continue;
+    return std::unexpected(error_from_io(named.error()));
+  }
+  return std::unexpected(CommandError{codes::invalid, folder->path_of(base + ".txt") + " and the next " +
+                                                          std::to_string(kReportNames - 1) +
+                                                          " names are taken by earlier reports"});
 }
 
 }  // namespace dm

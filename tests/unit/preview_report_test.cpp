@@ -81,7 +81,8 @@ TEST(ReportFile, BytesAndNames) {
       {"CON", "x\n", "_CON.txt", "\xEF\xBB\xBF" "x\r\n"},
       {"a/b:c", "x", "a_b_c.txt", "\xEF\xBB\xBF" "x"},
       {"", "x", "_.txt", "\xEF\xBB\xBF" "x"},
-      {"..", "x", "_.txt", "\xEF\xBB\xBF" "x"},
+      // The same name as the one before: that report is kept.
+      {"..", "x", "_ (2).txt", "\xEF\xBB\xBF" "x"},
       // A lone carriage return is a control character like any other.
       {"crlf", "a\r\nb", "crlf.txt", "\xEF\xBB\xBF" "a\xEF\xBF\xBD\r\nb"},
       // A file name from a damaged disk cannot reorder the line around it, nor hide in it.
@@ -99,11 +100,15 @@ TEST(ReportFile, BytesAndNames) {
     EXPECT_EQ(*path, dir / c.file);
     EXPECT_EQ(test::slurp(*path), c.bytes);
   }
-  // A file of the same name is replaced; a trailing separator is not doubled.
+  // An earlier report of the same name is kept: the new ones take the next free names, and no
+  // temporary file is left; a trailing separator is not doubled.
+  const std::string first = test::slurp(dir / "Lab report.txt");
   auto again = write_report_file(dir.path() + "/", "Lab report", "new");
-  EXPECT_EQ(*again, dir / "Lab report.txt");
+  EXPECT_EQ(*again, dir / "Lab report (2).txt");
   EXPECT_EQ(test::slurp(*again), "\xEF\xBB\xBFnew");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 9);
+  EXPECT_EQ(test::slurp(dir / "Lab report.txt"), first);
+  EXPECT_EQ(*write_report_file(dir.path(), "Lab report", "newer"), dir / "Lab report (3).txt");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 12);
   // Written whole through a rename: the user's umask decides who may read it.
   EXPECT_EQ(std::filesystem::status(*again).permissions() & std::filesystem::perms::owner_all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
