@@ -34,9 +34,11 @@ int refuse_root_window() {
       "have administrator rights. " + std::string(kStartAsYourself) + " To open the window as root all the same, "
       "start it with " + flag + ".",
       "Dunmarrow does not open as root",
+      // The switch stands on a line of its own: inside a sentence the dialog would wrap it at one
+      // of its hyphens, and a switch copied in two pieces does nothing.
       "The window shows pictures and files read from a damaged disk, and it must not do that with administrator "
-      "rights.\n\n" + std::string(kStartAsYourself) + "\n\nTo open the window as root all the same, start it with " +
-          flag + ".");
+      "rights.\n\n" + std::string(kStartAsYourself) + "\n\nTo open the window as root all the same, start it with this "
+      "switch:\n\n" + flag);
 }
 
 // Started as root through sudo or pkexec by someone at the desktop: the disk helper is started

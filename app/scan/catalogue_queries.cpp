@@ -36,8 +36,9 @@ uint32_t selected_below(const Scan& scan, uint32_t row) {
 std::string folder_text(const Scan& scan, uint32_t row) {
   const std::vector<uint32_t> chain = folder_chain(scan, row);
   std::string out;
+  // Shown on Linux, where folders are written with "/" whatever the volume's own convention.
   for (size_t i = 2; i < chain.size(); ++i) {
-    if (i > 2) out += '\\';
+    if (i > 2) out += '/';
     out += scan.folders[chain[i]].name;
   }
   return out;

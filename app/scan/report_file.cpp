@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <span>
 
 #include "engine/imaging/imaging_job.hpp"

@@ -72,6 +72,9 @@ void open_file_dialog(GtkWindow* parent, const nlohmann::ordered_json& options,
       nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  // Left alone, GTK opens on "Recent", where a typed path goes nowhere and no folder can be
+  // chosen: the user's home folder is a place both to look from and to type a path in.
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
 
   const auto filters = given.find("filters");
   if (!directory && filters != given.end() && filters->is_array()) {

@@ -118,7 +118,7 @@ check(not any(e['stage'] == 'carve' for e in events), 'no carve event without a 
 equal([f['name'] for f in root['folders']], ['exFAT', 'FAT16', 'FAT32', 'NTFS'], 'volume roots by name')
 equal(old['trail'], [{'key': '0', 'name': 'FAT16'}, {'key': '0/DOCS', 'name': 'DOCS'},
                      {'key': '0/DOCS/OLD', 'name': 'OLD'}], 'trail')
-equal([(f['name'], f['folder'], f['size']) for f in old['files']], [('notes.txt', 'DOCS\\OLD', 5000)], 'files of a folder')
+equal([(f['name'], f['folder'], f['size']) for f in old['files']], [('notes.txt', 'DOCS/OLD', 5000)], 'files of a folder')
 equal((selection['files'], selection['deleted']), (5, 0), 'first selection leaves the deleted file out')
 
 # Folder names pass once through the name sanitiser, and the deleted test uses the result.

@@ -128,12 +128,15 @@ equal(len(calls()), 3, 'nothing refused was started')
 check(not os.path.exists(os.path.join(w, 'x')), 'nothing ran through a shell')
 check(not os.path.exists('pwned') and not os.path.exists(os.path.join(w, 'pwned')), 'the desktop entry never ran')
 
+# Each run writes the report anew at its name: an earlier one would be kept, and the new one named "report (2)".
+os.remove(report)
 out = by_id(dm_cmd_env(os.path.join(w, 'empty'), WRITE[0], call_line('open_path', {'path': report}, id=5),
                        call_line('show_path', {'path': report}, id=6)))
 equal([out.get(i, {}).get('code') for i in (5, 6)], ['device-lost', 'device-lost'], 'no xdg-open anywhere')
 
 if ROOT:
     before = len(calls())
+    os.remove(report)
     out = by_id(dm_cmd_env(bin_dir + ':/usr/bin:/bin', WRITE[0], call_line('open_path', {'path': report}, id=7),
                            call_line('show_path', {'path': report}, id=8), as_nobody=False))
     equal([out.get(i, {}).get('code') for i in (7, 8)], ['access-denied', 'access-denied'],

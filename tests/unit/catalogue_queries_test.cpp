@@ -56,7 +56,7 @@ TEST(FolderListing, RootVolumeRootsAndTrails) {
   EXPECT_EQ(ana.key, "0/Users/Ana");
   EXPECT_EQ(ana.trail, (std::vector<TrailEntry>{{"0", "NTFS"}, {"0/Users", "Users"}, {"0/Users/Ana", "Ana"}}));
   EXPECT_EQ(names(ana), (std::vector<std::string>{"cat.jpg", "my pic.png", "photo.JPG"}));
-  EXPECT_EQ(ana.files[0].folder, "Users\\Ana");
+  EXPECT_EQ(ana.files[0].folder, "Users/Ana");
   EXPECT_EQ(ana.files[0].ext, "jpg");
   EXPECT_EQ(ana.total, 3u);
 

@@ -160,7 +160,7 @@ saude-nota-copia = Bevor wir nach Dateien suchen, erstellen wir eine sichere Kop
 saude-o-que-fazer = Wie es jetzt weitergeht
 saude-continuar = Weiter zur Kopie
 saude-texto-smart-bad = Die Prüfstellen wurden gelesen, aber der Datenträger selbst verzeichnet Schäden. Vieles lässt sich noch retten, aber jeder Lesevorgang nutzt den Datenträger weiter ab.
-saude-met-tempo-incerto = nicht schätzbar: einige Punkte konnten nicht gelesen werden
+saude-met-tempo-incerto = nicht abschätzbar: einige Stellen konnten nicht gelesen werden
 
 ## 2a. Die eigenen Zustandsdaten des Datenträgers (S.M.A.R.T.)
 
@@ -369,6 +369,13 @@ analise-nao-suportadas =
         [one] { $n } Partition verwendet ein Format, das wir noch nicht lesen können ({ $fs }).
        *[other] { $n } Partitionen verwenden Formate, die wir noch nicht lesen können ({ $fs }).
     }
+fs-desconhecido = unbekanntes Format
+analise-formato-outro = Dieser Datenträger verwendet ein Format, das wir nicht lesen können ({ $fs }), zum Beispiel von Linux oder einem Mac. Die Dateien darauf sind wahrscheinlich unversehrt, und die Tiefensuche kann Fotos und Dokumente trotzdem anhand ihres Inhalts finden.
+analise-nao-abertas =
+    { $n ->
+        [one] { $n } Partition konnte nicht gelesen werden ({ $fs }), vielleicht ist ihre Struktur beschädigt.
+       *[other] { $n } Partitionen konnten nicht gelesen werden ({ $fs }), vielleicht ist ihre Struktur beschädigt.
+    }
 analise-vazio = Die Struktur des Datenträgers wurde nicht gefunden: Er wurde vielleicht formatiert oder ist stark beschädigt. Die Tiefensuche findet Fotos, Videos und Dokumente anhand ihres Inhalts, ohne auf die Struktur angewiesen zu sein.
 analise-poucos-minutos = Das dauert meist nur wenige Minuten.
 analise-original-livre = Der ursprüngliche Datenträger wird nicht mehr gebraucht: Ab hier geschieht alles mit der Kopie.
@@ -390,6 +397,11 @@ analise-profunda-achou =
     { $n ->
         [one] Die Tiefensuche hat { $n } Datei anhand ihres Inhalts gefunden. Sie liegt im Ordner „{ $pasta }“ und hat einen nummerierten Namen, weil ihr ursprünglicher Name verloren ist.
        *[other] Die Tiefensuche hat { $n } Dateien anhand ihres Inhalts gefunden. Sie liegen im Ordner „{ $pasta }“ und haben nummerierte Namen, weil ihre ursprünglichen Namen verloren sind.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] Die Tiefensuche hat { $n } Datei anhand ihres Inhalts gefunden. Sie liegt im Ordner „{ $pasta }“ und hat einen nummerierten Namen, weil ihr ursprünglicher Name in einem Format steht, das wir nicht lesen können.
+       *[other] Die Tiefensuche hat { $n } Dateien anhand ihres Inhalts gefunden. Sie liegen im Ordner „{ $pasta }“ und haben nummerierte Namen, weil ihre ursprünglichen Namen in einem Format stehen, das wir nicht lesen können.
     }
 analise-profunda-nada = Die Tiefensuche hat keine weiteren Dateien gefunden.
 analise-profunda-parada = Die Tiefensuche wurde bei { $pct } des Datenträgers beendet. Angezeigt wird, was bis dahin gefunden wurde.
@@ -486,6 +498,7 @@ rel-onde =
        *[other] { $n } Dateien liegen in { $pasta }
     }
 rel-salvos = Gespeicherte Dateien
+rel-ja-salvos = bereits gespeichert: { $n }
 rel-com-falhas = Mit Fehlern
 rel-com-falhas-h = beschädigt, teilweise oder nicht geschrieben
 rel-disco-lido = Datenträger gelesen

@@ -369,6 +369,13 @@ analise-nao-suportadas =
         [one] 1 partition uses a format we cannot read yet ({ $fs }).
        *[other] { $n } partitions use formats we cannot read yet ({ $fs }).
     }
+fs-desconhecido = unrecognized format
+analise-formato-outro = This disk uses a format we cannot read ({ $fs }): a Linux or Mac disk, for example. The files on it are probably intact, and the deep search can still find photos and documents by their content.
+analise-nao-abertas =
+    { $n ->
+        [one] 1 partition could not be read ({ $fs }): its structure may be damaged.
+       *[other] { $n } partitions could not be read ({ $fs }): their structure may be damaged.
+    }
 analise-vazio = The disk structure was not found: it may have been formatted or be badly damaged. The deep search looks for photos, videos and documents by their content, without relying on the structure.
 analise-poucos-minutos = This usually takes a few minutes.
 analise-original-livre = The original disk is no longer needed: from here on everything works from the copy.
@@ -386,6 +393,11 @@ analise-profunda-achou =
     { $n ->
         [one] The deep search found 1 file by its content. It is in the “{ $pasta }” folder with a numbered name, because its original name was lost.
        *[other] The deep search found { $n } files by their content. They are in the “{ $pasta }” folder with numbered names, because their original names were lost.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] The deep search found 1 file by its content. It is in the “{ $pasta }” folder with a numbered name, because its original name is kept in a format we cannot read.
+       *[other] The deep search found { $n } files by their content. They are in the “{ $pasta }” folder with numbered names, because their original names are kept in a format we cannot read.
     }
 analise-profunda-nada = The deep search found no other files.
 analise-profunda-parada = The deep search was stopped at { $pct } of the disk. We show what was found up to there.
@@ -478,6 +490,7 @@ rel-onde =
        *[other] { $n } files are in { $pasta }
     }
 rel-salvos = Files saved
+rel-ja-salvos = already saved: { $n }
 rel-com-falhas = With faults
 rel-com-falhas-h = damaged, partial or not written
 rel-disco-lido = Disk read

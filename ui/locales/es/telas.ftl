@@ -198,8 +198,8 @@ smart-f-media-errors =
        *[other] El disco registró { $n } errores de datos.
     }
 smart-f-nvme-critical = El disco emitió un aviso crítico de salud.
-smart-f-spare-low = Los bloques de reserva del SSD están por debajo del mínimo ({ $n }%).
-smart-f-worn = El SSD ha consumido el { $n }% de la vida útil que prevé su fabricante.
+smart-f-spare-low = Los bloques de reserva del SSD están por debajo del mínimo ({ $n } %).
+smart-f-worn = El SSD ha consumido el { $n } % de la vida útil que prevé su fabricante.
 smart-f-hot = El disco está caliente ({ $n } °C). Si puedes, ponlo en un lugar más ventilado.
 smart-indisponivel-not-supported = Este tipo de disco no tiene registro de salud. Es normal en memorias USB y tarjetas de memoria.
 smart-indisponivel-bridge = La carcasa USB de este disco no transmite el registro de salud. La prueba de lectura de arriba sigue siendo válida.
@@ -369,6 +369,13 @@ analise-nao-suportadas =
         [one] { $n } partición usa un formato que todavía no podemos leer ({ $fs }).
        *[other] { $n } particiones usan formatos que todavía no podemos leer ({ $fs }).
     }
+fs-desconhecido = formato no reconocido
+analise-formato-outro = Este disco usa un formato que no podemos leer ({ $fs }): un disco de Linux o de Mac, por ejemplo. Lo más probable es que sus archivos estén intactos, y la búsqueda profunda aún puede encontrar fotos y documentos por su contenido.
+analise-nao-abertas =
+    { $n ->
+        [one] No se pudo leer { $n } partición ({ $fs }): puede que su estructura esté dañada.
+       *[other] No se pudieron leer { $n } particiones ({ $fs }): puede que su estructura esté dañada.
+    }
 analise-vazio = No se encontró la estructura del disco: puede que se haya formateado o que esté muy dañado. La búsqueda profunda busca fotos, vídeos y documentos por su contenido, sin depender de la estructura.
 analise-poucos-minutos = Esto suele tardar unos minutos.
 analise-original-livre = El disco original ya no hace falta: a partir de aquí todo se hace con la copia.
@@ -391,6 +398,11 @@ analise-profunda-achou =
         [one] La búsqueda profunda encontró { $n } archivo por su contenido. Está en la carpeta “{ $pasta }” con un nombre numerado, porque su nombre original se perdió.
        *[other] La búsqueda profunda encontró { $n } archivos por su contenido. Están en la carpeta “{ $pasta }” con nombres numerados, porque sus nombres originales se perdieron.
     }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] La búsqueda profunda encontró { $n } archivo por su contenido. Está en la carpeta “{ $pasta }” con un nombre numerado, porque su nombre original se guarda en un formato que no podemos leer.
+       *[other] La búsqueda profunda encontró { $n } archivos por su contenido. Están en la carpeta “{ $pasta }” con nombres numerados, porque sus nombres originales se guardan en un formato que no podemos leer.
+    }
 analise-profunda-nada = La búsqueda profunda no encontró más archivos.
 analise-profunda-parada = La búsqueda profunda se detuvo al { $pct } del disco. Mostramos lo que se encontró hasta ese punto.
 analise-profunda-vazio = Ni siquiera la búsqueda profunda encontró archivos. Puede que el disco se haya sobrescrito o que esté cifrado (con BitLocker o LUKS, por ejemplo). Conserva la copia y, si los archivos son importantes, consulta a un laboratorio de recuperación.
@@ -399,7 +411,7 @@ tipo-photo = Fotos
 tipo-video = Vídeos
 tipo-document = Documentos
 tipo-other = Otros
-analise-particoes-nenhuma = ninguna estructura legible
+analise-particoes-nenhuma = sin estructura legible
 
 ## 5. Archivos
 
@@ -486,6 +498,7 @@ rel-onde =
        *[other] { $n } archivos están en { $pasta }
     }
 rel-salvos = Archivos guardados
+rel-ja-salvos = ya guardados: { $n }
 rel-com-falhas = Con fallos
 rel-com-falhas-h = dañados, parciales o sin escribir
 rel-disco-lido = Disco leído

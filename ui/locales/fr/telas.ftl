@@ -30,7 +30,7 @@ eta-calculando = calcul en cours…
 eta-menos-minuto = moins d’une minute
 eta-minutos = environ { $m } min
 eta-horas = entre { $lo } et { $hi } heures
-abrir-falhou = L’environnement de bureau n’a pas pu l’ouvrir. Vous le trouverez ici :
+abrir-falhou = L’environnement de bureau n’a pas pu ouvrir cet élément. Vous le trouverez ici :
 
 ## Barre de titre et étapes
 
@@ -369,6 +369,13 @@ analise-nao-suportadas =
         [one] { $n } partition utilise un format que nous ne savons pas encore lire ({ $fs }).
        *[other] { $n } partitions utilisent des formats que nous ne savons pas encore lire ({ $fs }).
     }
+fs-desconhecido = format non reconnu
+analise-formato-outro = Ce disque utilise un format que nous ne savons pas lire ({ $fs }) : un disque Linux ou Mac, par exemple. Ses fichiers sont probablement intacts, et la recherche approfondie peut encore retrouver les photos et les documents d’après leur contenu.
+analise-nao-abertas =
+    { $n ->
+        [one] { $n } partition n’a pas pu être lue ({ $fs }) : sa structure est peut-être endommagée.
+       *[other] { $n } partitions n’ont pas pu être lues ({ $fs }) : leur structure est peut-être endommagée.
+    }
 analise-vazio = La structure du disque est introuvable : il a peut-être été formaté, ou il est très endommagé. La recherche approfondie retrouve les photos, vidéos et documents d’après leur contenu, sans dépendre de cette structure.
 analise-poucos-minutos = Cela prend en général quelques minutes.
 analise-original-livre = Le disque d’origine n’est plus nécessaire : à partir d’ici, tout se fait à partir de la copie.
@@ -390,6 +397,11 @@ analise-profunda-achou =
     { $n ->
         [one] La recherche approfondie a trouvé { $n } fichier d’après son contenu. Il se trouve dans le dossier « { $pasta } », sous un nom numéroté, car son nom d’origine a été perdu.
        *[other] La recherche approfondie a trouvé { $n } fichiers d’après leur contenu. Ils se trouvent dans le dossier « { $pasta } », sous des noms numérotés, car leurs noms d’origine ont été perdus.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] La recherche approfondie a trouvé { $n } fichier d’après son contenu. Il se trouve dans le dossier « { $pasta } », sous un nom numéroté, car son nom d’origine est conservé dans un format que nous ne savons pas lire.
+       *[other] La recherche approfondie a trouvé { $n } fichiers d’après leur contenu. Ils se trouvent dans le dossier « { $pasta } », sous des noms numérotés, car leurs noms d’origine sont conservés dans un format que nous ne savons pas lire.
     }
 analise-profunda-nada = La recherche approfondie n’a trouvé aucun autre fichier.
 analise-profunda-parada = La recherche approfondie a été arrêtée à { $pct } du disque. Voici ce qui a été trouvé jusque-là.
@@ -486,6 +498,7 @@ rel-onde =
        *[other] { $n } fichiers se trouvent dans { $pasta }
     }
 rel-salvos = Fichiers enregistrés
+rel-ja-salvos = déjà enregistrés : { $n }
 rel-com-falhas = Avec défauts
 rel-com-falhas-h = endommagés, partiels ou non écrits
 rel-disco-lido = Disque lu

@@ -86,7 +86,7 @@ erro-unreadable = Non siamo riusciti a leggere la struttura di questa partizione
 erro-no-scan = L’analisi è andata persa. Torna indietro e analizza di nuovo l’immagine.
 erro-io = Qualcosa non ha funzionato durante una lettura o una scrittura.
 erro-access-denied-pasta = Il sistema non consente a Dunmarrow di scrivere in questa cartella. Scegli un’altra cartella, per esempio una nella tua cartella personale.
-erro-access-denied-imagem = Il sistema non ha consentito la lettura di questa immagine disco. Scegli un’immagine che il tuo account utente può leggere, oppure copiala prima nella tua cartella personale.
+erro-access-denied-imagem = Il sistema non ha consentito la lettura di questa immagine disco. Scegli un’immagine che il tuo account utente possa leggere, oppure copiala prima nella tua cartella personale.
 
 ## 1. Disco
 
@@ -160,7 +160,7 @@ saude-nota-copia = Prima di cercare i file, faremo una copia sicura dell’inter
 saude-o-que-fazer = Cosa fare ora
 saude-continuar = Prosegui con la copia
 saude-texto-smart-bad = I punti di prova sono stati letti, ma il disco stesso registra dei danni. Si può ancora recuperare molto, ma ogni lettura consuma il disco un po’ di più.
-saude-met-tempo-incerto = non stimabile: alcuni punti non sono stati letti
+saude-met-tempo-incerto = non stimabile: alcuni punti non si sono potuti leggere
 
 ## 2a. Registro di salute del disco stesso (S.M.A.R.T.)
 
@@ -328,7 +328,7 @@ analise-pronto =
     }
 analise-vazio-titulo = Non abbiamo trovato file
 analise-erro-titulo = L’analisi non è riuscita a terminare
-analise-lead-copia = Abbiamo copiato il { $pct } del disco. Ora cerchiamo i tuoi file nella copia, senza toccare il disco originale.
+analise-lead-copia = Copia del disco: { $pct }. Ora cerchiamo i tuoi file nella copia, senza toccare il disco originale.
 analise-lead-imagem = Stiamo leggendo l’immagine del disco per ricostruire cartelle e nomi. Non vi viene scritto nulla.
 analise-etapa-1 = Lettura della struttura del disco
 analise-etapa-2 = Ricostruzione di cartelle e nomi
@@ -369,6 +369,13 @@ analise-nao-suportadas =
         [one] { $n } partizione usa un formato che non sappiamo ancora leggere ({ $fs }).
        *[other] { $n } partizioni usano formati che non sappiamo ancora leggere ({ $fs }).
     }
+fs-desconhecido = formato non riconosciuto
+analise-formato-outro = Questo disco usa un formato che non sappiamo leggere ({ $fs }): per esempio un disco Linux o Mac. I file che contiene sono probabilmente intatti, e la ricerca approfondita può comunque trovare foto e documenti in base al contenuto.
+analise-nao-abertas =
+    { $n ->
+        [one] Non è stato possibile leggere { $n } partizione ({ $fs }): la struttura potrebbe essere danneggiata.
+       *[other] Non è stato possibile leggere { $n } partizioni ({ $fs }): la struttura potrebbe essere danneggiata.
+    }
 analise-vazio = La struttura del disco non è stata trovata: il disco potrebbe essere stato formattato o essere molto danneggiato. La ricerca approfondita cerca foto, video e documenti in base al contenuto, senza dipendere dalla struttura.
 analise-poucos-minutos = Di solito richiede pochi minuti.
 analise-original-livre = Il disco originale non serve più: da qui in avanti tutto si fa a partire dalla copia.
@@ -390,6 +397,11 @@ analise-profunda-achou =
     { $n ->
         [one] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trova nella cartella «{ $pasta }» con un nome numerato, perché il nome originale è andato perso.
        *[other] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trovano nella cartella «{ $pasta }» con nomi numerati, perché i nomi originali sono andati persi.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trova nella cartella «{ $pasta }» con un nome numerato, perché il nome originale è conservato in un formato che non sappiamo leggere.
+       *[other] La ricerca approfondita ha trovato { $n } file in base al contenuto. Si trovano nella cartella «{ $pasta }» con nomi numerati, perché i nomi originali sono conservati in un formato che non sappiamo leggere.
     }
 analise-profunda-nada = La ricerca approfondita non ha trovato altri file.
 analise-profunda-parada = La ricerca approfondita è stata interrotta (disco esaminato: { $pct }). Mostriamo ciò che è stato trovato fino a quel punto.
@@ -486,6 +498,7 @@ rel-onde =
        *[other] { $n } file si trovano in { $pasta }
     }
 rel-salvos = File salvati
+rel-ja-salvos = già salvati: { $n }
 rel-com-falhas = Con difetti
 rel-com-falhas-h = danneggiati, parziali o non scritti
 rel-disco-lido = Disco letto

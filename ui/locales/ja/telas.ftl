@@ -26,7 +26,7 @@ eta-calculando = 計算中…
 eta-menos-minuto = 1分未満
 eta-minutos = 約{ $m }分
 eta-horas = { $lo }〜{ $hi }時間
-abrir-falhou = デスクトップで開けませんでした。場所は次のとおりです：
+abrir-falhou = デスクトップ環境で開けませんでした。場所は次のとおりです：
 
 ## タイトルバーとステップ表示
 
@@ -301,6 +301,9 @@ analise-danificados = { $n }個のファイルに、ディスクの読み取れ�
 analise-incompletos = { $n }個のファイルまたはフォルダーは、一部しか読み取れませんでした。一覧や保存したファイルで、中身の一部が欠けている場合があります。読み取れたものはすべて表示しています。
 analise-apagados = 削除されたファイルも{ $n }個見つかりました。「{ $pasta }」フォルダーにあり、最初は選択されていません。削除されたファイルは、すでに上書きされていることが多いためです。
 analise-nao-suportadas = { $n }個のパーティションが、まだ読み取れない形式を使っています（{ $fs }）。
+fs-desconhecido = 不明な形式
+analise-formato-outro = このディスクは、読み取れない形式（{ $fs }）を使っています。LinuxやMacのディスクなどです。中のファイルはおそらく無事で、ディープスキャンなら写真や文書を中身から探せます。
+analise-nao-abertas = { $n }個のパーティション（{ $fs }）を読み取れませんでした。構造が損傷している可能性があります。
 analise-vazio = ディスクの構造が見つかりませんでした。フォーマットされたか、大きく損傷している可能性があります。ディープスキャンなら、構造に頼らずに、写真、動画、文書をファイルの中身から探せます。
 analise-poucos-minutos = 通常は数分で終わります。
 analise-original-livre = 元のディスクはもう必要ありません。ここからはすべてコピーを使います。
@@ -315,6 +318,7 @@ analise-profunda-botao = ディープスキャンを実行
 analise-profunda-parar = ディープスキャンを中止
 analise-profunda-demora = ディープスキャンには数時間かかることがあります。いつでも中止でき、それまでに見つかったものは残ります。
 analise-profunda-achou = ディープスキャンで、中身から{ $n }個のファイルが見つかりました。元の名前は失われているため、「{ $pasta }」フォルダーに番号付きの名前で入っています。
+analise-profunda-achou-formato = ディープスキャンで、中身から{ $n }個のファイルが見つかりました。元の名前は読み取れない形式の中に残っているため、「{ $pasta }」フォルダーに番号付きの名前で入っています。
 analise-profunda-nada = ディープスキャンでは、ほかのファイルは見つかりませんでした。
 analise-profunda-parada = ディープスキャンは、ディスクの{ $pct }の地点で中止されました。そこまでに見つかったものを表示しています。
 analise-profunda-vazio = ディープスキャンでもファイルは見つかりませんでした。ディスクが上書きされたか、暗号化されている（BitLockerやLUKSなど）可能性があります。コピーは保管しておき、ファイルが大切な場合は、データ復旧の専門業者にご相談ください。
@@ -383,6 +387,7 @@ salvando-nota = いつでも一時停止できます。再開しても、保存�
 rel-pronto = 完了しました。ファイルを保存しました
 rel-onde = { $n }個のファイルを{ $pasta }に保存しました
 rel-salvos = 保存したファイル
+rel-ja-salvos = 保存済み：{ $n }
 rel-com-falhas = 問題あり
 rel-com-falhas-h = 破損、一部のみ、または書き込めなかったもの
 rel-disco-lido = ディスクの読み取り

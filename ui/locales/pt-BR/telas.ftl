@@ -32,7 +32,7 @@ eta-calculando = calculando…
 eta-menos-minuto = menos de um minuto
 eta-minutos = cerca de { $m } min
 eta-horas = entre { $lo } e { $hi } horas
-abrir-falhou = O ambiente de trabalho não conseguiu abrir este item. Você o encontra em:
+abrir-falhou = O sistema não conseguiu abrir este item. Você o encontra em:
 
 ## Barra de título e trilho de etapas
 
@@ -387,11 +387,19 @@ analise-nao-suportadas =
         [one] { $n } partição usa um formato que ainda não conseguimos ler ({ $fs }).
        *[other] { $n } partições usam formatos que ainda não conseguimos ler ({ $fs }).
     }
+fs-desconhecido = formato não reconhecido
+analise-formato-outro = Este disco usa um formato que não conseguimos ler ({ $fs }): um disco de Linux ou de Mac, por exemplo. Os arquivos nele provavelmente estão intactos, e a busca profunda ainda pode encontrar fotos e documentos pelo conteúdo.
+analise-nao-abertas =
+    { $n ->
+        [0] Todas as partições puderam ser lidas.
+        [one] { $n } partição não pôde ser lida ({ $fs }): a estrutura dela pode estar danificada.
+       *[other] { $n } partições não puderam ser lidas ({ $fs }): a estrutura delas pode estar danificada.
+    }
 analise-vazio = A estrutura do disco não foi encontrada: ele pode ter sido formatado ou estar muito danificado. A busca profunda procura fotos, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-poucos-minutos = Isso costuma levar poucos minutos.
 analise-original-livre = O disco original não é mais necessário: daqui em diante tudo é feito a partir da cópia.
 analise-ver = Ver os arquivos
-analise-vazio-volume = Encontramos a estrutura do disco, mas ela não lista nenhum arquivo, nem mesmo apagados: o disco pode ter sido formatado. A busca profunda procura fotos, vídeos e documentos pelo conteúdo, sem depender da estrutura.
+analise-vazio-volume = Encontramos a estrutura do disco, mas ela não lista nenhum arquivo, nem mesmo os apagados: o disco pode ter sido formatado. A busca profunda procura fotos, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-titulo-profunda = Busca profunda em andamento
 analise-lead-profunda = Estamos percorrendo a cópia inteira em busca de fotos, vídeos e documentos pelo conteúdo. Os arquivos achados assim não têm os nomes originais.
 analise-etapa-4 = Procurando arquivos pelo conteúdo
@@ -410,6 +418,12 @@ analise-profunda-achou =
         [0] A busca profunda não encontrou nenhum arquivo pelo conteúdo.
         [one] A busca profunda encontrou { $n } arquivo pelo conteúdo. Ele está na pasta “{ $pasta }” com um nome numerado, porque o nome original se perdeu.
        *[other] A busca profunda encontrou { $n } arquivos pelo conteúdo. Eles estão na pasta “{ $pasta }” com nomes numerados, porque os nomes originais se perderam.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [0] A busca profunda não encontrou nenhum arquivo pelo conteúdo.
+        [one] A busca profunda encontrou { $n } arquivo pelo conteúdo. Ele está na pasta “{ $pasta }” com um nome numerado, porque o nome original está guardado em um formato que não conseguimos ler.
+       *[other] A busca profunda encontrou { $n } arquivos pelo conteúdo. Eles estão na pasta “{ $pasta }” com nomes numerados, porque os nomes originais estão guardados em um formato que não conseguimos ler.
     }
 analise-profunda-nada = A busca profunda não encontrou outros arquivos.
 analise-profunda-parada = A busca profunda foi parada em { $pct } do disco. Mostramos o que foi encontrado até ali.
@@ -513,6 +527,7 @@ rel-onde =
        *[other] { $n } arquivos estão em { $pasta }
     }
 rel-salvos = Arquivos salvos
+rel-ja-salvos = já salvos: { $n }
 rel-com-falhas = Com falhas
 rel-com-falhas-h = danificados, parciais ou não gravados
 rel-disco-lido = Disco lido

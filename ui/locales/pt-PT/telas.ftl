@@ -112,7 +112,7 @@ disco-verificar = Verificar o disco
 promessa-leitura = Só de leitura
 promessa-leitura-d = Nunca gravamos nada no disco que está a recuperar.
 promessa-ver = Veja antes de guardar
-promessa-ver-d = Vê os ficheiros encontrados e escolhe quais quer guardar.
+promessa-ver-d = Pode ver os ficheiros encontrados e escolher quais quer guardar.
 promessa-pausar = Ponha em pausa quando quiser
 promessa-pausar-d = Pode parar e continuar mais tarde a partir do ponto onde parou.
 
@@ -222,7 +222,7 @@ alerta-risco = Cada nova leitura pode agravar a avaria. Se os ficheiros forem im
 alerta-opcao-1 = Recomendado
 alerta-opcao-2 = Outra opção
 alerta-lab-titulo = Levar a um laboratório
-alerta-lab-texto = Um laboratório tem equipamento próprio para ler discos avariados e, se for preciso, abre o disco numa sala limpa. É a maior probabilidade de recuperar tudo.
+alerta-lab-texto = Um laboratório tem equipamento próprio para ler discos avariados e, se for preciso, abre o disco numa sala limpa. É a opção com mais probabilidades de recuperar tudo.
 alerta-preco-tipico = Preço habitual
 alerta-preco = 300 € a 2000 €
 alerta-preco-nota = Depende da avaria e do disco. Peça um orçamento primeiro; muitos laboratórios não cobram nada se não recuperarem nada.
@@ -369,11 +369,18 @@ analise-nao-suportadas =
         [one] { $n } partição usa um formato que ainda não conseguimos ler ({ $fs }).
        *[other] { $n } partições usam formatos que ainda não conseguimos ler ({ $fs }).
     }
+fs-desconhecido = formato não reconhecido
+analise-formato-outro = Este disco usa um formato que não conseguimos ler ({ $fs }): um disco de Linux ou de Mac, por exemplo. Os ficheiros que contém estão provavelmente intactos, e a pesquisa profunda ainda pode encontrar fotografias e documentos pelo conteúdo.
+analise-nao-abertas =
+    { $n ->
+        [one] { $n } partição não pôde ser lida ({ $fs }): a sua estrutura pode estar danificada.
+       *[other] { $n } partições não puderam ser lidas ({ $fs }): a sua estrutura pode estar danificada.
+    }
 analise-vazio = A estrutura do disco não foi encontrada: pode ter sido formatado ou estar muito danificado. A pesquisa profunda procura fotografias, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-poucos-minutos = Costuma demorar poucos minutos.
 analise-original-livre = O disco original já não é necessário: daqui em diante, tudo é feito a partir da cópia.
 analise-ver = Ver os ficheiros
-analise-vazio-volume = Encontrámos a estrutura do disco, mas esta não lista nenhum ficheiro, nem sequer eliminados: o disco pode ter sido formatado. A pesquisa profunda procura fotografias, vídeos e documentos pelo conteúdo, sem depender da estrutura.
+analise-vazio-volume = Encontrámos a estrutura do disco, mas esta não lista nenhum ficheiro, nem sequer os eliminados: o disco pode ter sido formatado. A pesquisa profunda procura fotografias, vídeos e documentos pelo conteúdo, sem depender da estrutura.
 analise-titulo-profunda = Pesquisa profunda em curso
 analise-lead-profunda = Estamos a percorrer a cópia inteira à procura de fotografias, vídeos e documentos pelo conteúdo. Os ficheiros encontrados desta forma não mantêm os nomes originais.
 analise-etapa-4 = A procurar ficheiros pelo conteúdo
@@ -390,6 +397,11 @@ analise-profunda-achou =
     { $n ->
         [one] A pesquisa profunda encontrou { $n } ficheiro pelo conteúdo. Está na pasta «{ $pasta }» com um nome numerado, porque o nome original se perdeu.
        *[other] A pesquisa profunda encontrou { $n } ficheiros pelo conteúdo. Estão na pasta «{ $pasta }» com nomes numerados, porque os nomes originais se perderam.
+    }
+analise-profunda-achou-formato =
+    { $n ->
+        [one] A pesquisa profunda encontrou { $n } ficheiro pelo conteúdo. Está na pasta «{ $pasta }» com um nome numerado, porque o nome original está guardado num formato que não conseguimos ler.
+       *[other] A pesquisa profunda encontrou { $n } ficheiros pelo conteúdo. Estão na pasta «{ $pasta }» com nomes numerados, porque os nomes originais estão guardados num formato que não conseguimos ler.
     }
 analise-profunda-nada = A pesquisa profunda não encontrou outros ficheiros.
 analise-profunda-parada = A pesquisa profunda foi parada em { $pct } do disco. Mostramos o que foi encontrado até aí.
@@ -486,6 +498,7 @@ rel-onde =
        *[other] { $n } ficheiros estão em { $pasta }
     }
 rel-salvos = Ficheiros guardados
+rel-ja-salvos = já guardados: { $n }
 rel-com-falhas = Com falhas
 rel-com-falhas-h = danificados, parciais ou não gravados
 rel-disco-lido = Disco lido

@@ -163,7 +163,7 @@ function file(
     path,
     name,
     ext: dot > 0 ? name.slice(dot + 1).toLowerCase() : "",
-    folder: path.join("\\"),
+    folder: path.join("/"),
     size,
     mtime,
     kind,
@@ -500,6 +500,9 @@ class DemoBackend {
     this.files = [...makeFiles(deletedDir, orphansDir, carvedDir, bulkPhotos(image)), ...longNames(image)];
     // A formatted card: its file system is there and lists nothing; only the deep search finds files.
     if (image.includes("formatado")) this.files = this.files.filter((f) => f.vol === "carved");
+    // A Linux disk: one ext4 partition, which is found and not read; only the deep search finds files.
+    const linux = image.includes("linux");
+    if (linux) this.files = this.files.filter((f) => f.vol === "carved");
     this.hasMap = !image.includes("sem-mapa");
     if (!this.hasMap) for (const f of this.files) if (f.state !== "partial") f.state = "unchecked";
     this.hasScan = true;
@@ -511,12 +514,14 @@ class DemoBackend {
     return {
       volumes: [
         // The long names' card has a folder cut at the format's limit.
-        { key: "v1", number: 1, fs: "FAT32", size: imageSize - 4_194_304, files: fs.length, bytes: fs.reduce((a, f) => a + f.size, 0), damaged_records: 2, fallbacks: [], incomplete: image.includes("nomes-longos") ? 1 : 0 },
+        ...(linux
+          ? []
+          : [{ key: "v1", number: 1, fs: "FAT32", size: imageSize - 4_194_304, files: fs.length, bytes: fs.reduce((a, f) => a + f.size, 0), damaged_records: 2, fallbacks: [], incomplete: image.includes("nomes-longos") ? 1 : 0 }]),
         ...(carvedDir !== null && foundDeep > 0
           ? [{ key: "carved", number: 0, fs: "carved", size: imageSize, files: foundDeep, bytes: 2_048_000, damaged_records: 0, fallbacks: [], incomplete: carved.filter((f) => f.state === "partial" && this.files.includes(f)).length }]
           : []),
       ],
-      unsupported: [[2, "unknown", 1_048_576]],
+      unsupported: linux ? [[1, "ext4", imageSize]] : [[2, "unknown", 1_048_576]],
       folders: fs.length > 0 ? 6 : 0,
       files: this.files.length,
       bytes: this.files.reduce((a, f) => a + f.size, 0),

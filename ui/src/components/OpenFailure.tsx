@@ -41,8 +41,8 @@ export function OpenFailure({ failure, tech }: { failure: OpenFailed | null; tec
     <div className="erro-box open-failure" role="alert">
       <OctagonAlert size={16} strokeWidth={2} aria-hidden="true" className="erro-icon" />
       <p>
-        {msg("abrir-falhou")}
-        {tech && detail !== "" ? ` (${detail})` : ""} <PathText path={failure.path} className="mono" />
+        {msg("abrir-falhou")} <PathText path={failure.path} className="mono" />
+        {tech && detail !== "" ? <span className="mono"> ({detail})</span> : null}
       </p>
     </div>
   );

@@ -42,9 +42,14 @@ const COUNTS: [number, string][] = [[0, '0'], [7, '7'], [1234, '1,234'], [1_000_
 const SEPARATORS: Record<string, [string, string]> = {
   'pt-BR': ['.', ','], en: [',', '.'], de: ['.', ','], ja: [',', '.'], ar: [',', '.'],
 };
+// A size keeps its unit on its line; some languages set the percent sign apart the same way.
+const PERCENT_SIGN: Record<string, string> = { de: '\u00a0%' };
 function localised(code: string, english: string): string {
   const [group, decimal] = SEPARATORS[code];
-  return english.replace(/[,.]/g, (c) => (c === ',' ? group : decimal));
+  return english
+    .replace(/[,.]/g, (c) => (c === ',' ? group : decimal))
+    .replace(/ /g, '\u00a0')
+    .replace('%', PERCENT_SIGN[code] ?? '%');
 }
 
 describe.each(Object.keys(SEPARATORS))('numbers in %s', (code) => {
@@ -56,7 +61,7 @@ describe.each(Object.keys(SEPARATORS))('numbers in %s', (code) => {
   it('rates', () => {
     setLanguage(code, false);
     expect(formatRate(1_234_567)).toBe(isolate(localised(code, '1.23 MB/s')));
-    expect(formatRate(0)).toBe(isolate('0 B/s'));
+    expect(formatRate(0)).toBe(isolate('0\u00a0B/s'));
     expect(formatRate(999_999)).toBe(isolate(localised(code, '1,000 KB/s')));
   });
 
@@ -70,6 +75,17 @@ describe.each(Object.keys(SEPARATORS))('numbers in %s', (code) => {
   it('counts with grouping and Latin digits', () => {
     setLanguage(code, false);
     for (const [n, text] of COUNTS) expect(formatCount(n)).toBe(localised(code, text));
+  });
+});
+
+describe('the percent sign', () => {
+  // French typography wants the narrow no-break space; German and Spanish the ordinary one.
+  const CASES: [string, string][] = [
+    ['fr', '33,33\u202f%'], ['de', '33,33\u00a0%'], ['es', '33,33\u00a0%'], ['it', '33,33%'], ['en', '33.33%'], ['ja', '33.33%'],
+  ];
+  it.each(CASES.filter(([code]) => present.includes(code as never)))('%s writes %s', (code, text) => {
+    setLanguage(code, false);
+    expect(formatPercent(1, 3, 2)).toBe(text);
   });
 });
 

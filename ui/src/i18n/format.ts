@@ -30,6 +30,10 @@ export function isolate(text: string): string {
 
 const SIZE_UNITS = ['B', 'KB', 'MB', 'GB', 'TB'];
 
+// A size never ends a line between its number and its unit. Japanese text, laid out with
+// keep-all, would otherwise break at that space and nowhere else ("77.8 / KB").
+const UNIT_SPACE = '\u00a0';
+
 /** A byte count in decimal units: 999 B, 1 KB, 1.23 MB, 12.3 GB, 1,000 TB. */
 export function formatSize(bytes: number | bigint): string {
   let value = finite(bytes);
@@ -40,7 +44,7 @@ export function formatSize(bytes: number | bigint): string {
   }
   // The unit is chosen before rounding, so 999,999 bytes read 1,000 KB rather than jumping to MB.
   const digits = unit === 0 || value >= 100 ? 0 : value >= 10 ? 1 : 2;
-  return isolate(`${numberFormat(0, digits).format(value)} ${SIZE_UNITS[unit]}`);
+  return isolate(`${numberFormat(0, digits).format(value)}${UNIT_SPACE}${SIZE_UNITS[unit]}`);
 }
 
 /** Bytes per second, as a size followed by "/s". */
@@ -48,13 +52,17 @@ export function formatRate(bytesPerSecond: number): string {
   return isolate(`${formatSize(bytesPerSecond).slice(1, -1)}/s`);
 }
 
+// French, German and Spanish set the sign apart with a space no line may break at; French
+// with the narrow one its typography prescribes.
+const PERCENT_SPACE: Record<string, string> = { fr: '\u202f', de: '\u00a0', es: '\u00a0' };
+
 /** part of total as a percentage with exactly `digits` decimals; an unfinished run never reads 100. */
 export function formatPercent(part: number | bigint, total: number | bigint, digits = 0): string {
   const whole = finite(total);
   let p = whole > 0 ? (100 * finite(part)) / whole : 100;
   const step = 10 ** -digits;
   if (p < 100 && p > 100 - step) p = 100 - step;
-  return `${numberFormat(digits, digits).format(p)}%`;
+  return `${numberFormat(digits, digits).format(p)}${PERCENT_SPACE[currentLocale()] ?? ''}%`;
 }
 
 const unitFormats = new Map<string, Intl.NumberFormat>();

@@ -90,9 +90,38 @@ describe('register and typography', () => {
     ['pt-PT', /\bapagad[oa]s?\b/i, 'deleted files are "eliminados", the catalogue\'s own term'],
     ['es', /\bborrad[oa]s?\b/i, 'deleted files are "eliminados", the catalogue\'s own term'],
     ['ar', /S\.M\.A\.R\.T/, '"SMART": its dots would move around in right-to-left text'],
+    ['it', /\b(il|al|del|dal|nel|sul) \{pct\}/, 'no article before a percentage: "il 83%" should read "l’83%", and the number is not known'],
+    ['de', /\bPunkte?\b/, 'places read on the disk are "Stellen", as elsewhere'],
+    ['pt-BR', /ambiente de trabalho/i, '"ambiente de trabalho" is the desktop in Portugal'],
+    ['fr', /(?<![\u00a0\u202f])%/, 'a no-break space before %'],
+    ['de', /(?<!\u00a0)%/, 'a no-break space before %'],
+    ['es', /(?<!\u00a0)%/, 'a no-break space before %'],
   ];
   it.each(RULES.filter(([code]) => catalogues.has(code)))('%s: nothing matches %s (%s)', (code, bad) => {
     expect(offending(code, bad)).toEqual([]);
+  });
+});
+
+describe('wording a native reader asked for', () => {
+  // Each row: language, message, a phrase it must hold.
+  const CASES: [string, string, string][] = [
+    ['de', 'saude-met-tempo-incerto', 'nicht abschätzbar: einige Stellen'],
+    ['it', 'saude-met-tempo-incerto', 'non si sono potuti leggere'],
+    ['it', 'erro-access-denied-imagem', 'possa leggere'],
+    ['fr', 'abrir-falhou', 'ouvrir cet élément'],
+    ['ja', 'abrir-falhou', 'デスクトップ環境で'],
+    ['pt-BR', 'abrir-falhou', 'O sistema não conseguiu abrir'],
+    ['pt-PT', 'analise-vazio-volume', 'nem sequer os eliminados'],
+    ['pt-BR', 'analise-vazio-volume', 'nem mesmo os apagados'],
+    ['pt-PT', 'promessa-ver-d', 'Pode ver'],
+    ['pt-PT', 'alerta-lab-texto', 'É a opção com mais probabilidades'],
+    ['es', 'analise-particoes-nenhuma', 'sin estructura legible'],
+    ['ar', 'saude-met-tempo-incerto', 'لا يمكن التقدير'],
+    ['ar', 'analise-apagados', 'وهو غير محدد مبدئيًا'],
+    ['ar', 'alerta-consentimento', 'قد تزيد حالة القرص سوءًا'],
+  ];
+  it.each(CASES.filter(([code]) => catalogues.has(code)))('%s %s: "%s"', (code, id, phrase) => {
+    expect(textsOf(catalogues.get(code)!.messages.get(id)!).some((t) => t.includes(phrase))).toBe(true);
   });
 });
 

@@ -261,10 +261,10 @@ describe("file browser", () => {
   });
 
   it("a file tile toggles its file, then the listing and the selection follow", async () => {
-    answer = () => ({ files: [fileEntry(5, { folder: "A\\B", name: "x.txt" })], total: 1, count: 1 });
+    answer = () => ({ files: [fileEntry(5, { folder: "A/B", name: "x.txt" })], total: 1, count: 1 });
     await show();
     const tile = screen.getByRole("checkbox", { name: /x\.txt/ });
-    expect(tile.getAttribute("title")).toBe("A\\B\\x.txt");
+    expect(tile.getAttribute("title")).toBe("A/B/x.txt");
     const before = listings().length;
     await act(async () => fireEvent.keyDown(tile, { key: " " }));
     expect(selectCalls).toEqual([[null, [5], true]]);

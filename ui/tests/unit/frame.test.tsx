@@ -100,7 +100,7 @@ describe("steps rail", () => {
   it("the badge adds the copied share after a completed copy", () => {
     const copy = { outcome: "completed", last: { finished: 999_999, size: 1_000_000 } } as CopyResult;
     rail("analysis", { disk, copy });
-    expect(document.querySelector(".sb-line")!.textContent).toBe("\u206632 GB\u2069 · read-only · 99.99%");
+    expect(document.querySelector(".sb-line")!.textContent).toBe("\u206632\u00a0GB\u2069 · read-only · 99.99%");
   });
 
   it("disk text is shown as text, never as markup", () => {

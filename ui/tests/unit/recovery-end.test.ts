@@ -64,7 +64,7 @@ describe("check boxes", () => {
   });
 
   it("a file's tooltip is its folder and name, or the name alone", () => {
-    expect(fileTooltip("DCIM\\100CANON", "IMG_1.JPG")).toBe("DCIM\\100CANON\\IMG_1.JPG");
+    expect(fileTooltip("DCIM/100CANON", "IMG_1.JPG")).toBe("DCIM/100CANON/IMG_1.JPG");
     expect(fileTooltip("", "IMG_1.JPG")).toBe("IMG_1.JPG");
   });
 });
@@ -231,16 +231,16 @@ describe("recovery report", () => {
       "Recovery report",
       "",
       "Date: 1/5/26, 2:07 PM",
-      "Disk: WD Elements (1 TB)",
+      "Disk: WD Elements (1\u00a0TB)",
       "Serial number: WX31",
       "Health: Physical fault (1234/2000)",
       "S.M.A.R.T. record: Damage recorded · Powered on: 18,412 hr · Temperature: 41°C",
       "- 8 sectors could not be read and are waiting to be replaced.",
       "Access mode: read-only · Fragile disk mode",
       "Risk consent: 1/5/26, 9:01 AM",
-      "Safe copy: 1,000 MB / 1 GB (99.99%)",
+      "Safe copy: 1,000\u00a0MB / 1\u00a0GB (99.99%)",
       "Image: /media/ana/Backup/Dunmarrow/WD Elements-WX31.img",
-      "Files saved: 1234 (3.46 GB)",
+      "Files saved: 1200 (3.46\u00a0GB) · already saved: 34",
       "Deep search: 1,234 files found by content (50.0% of the disk)",
       "Destination: /media/ana/Backup/Recovered by Dunmarrow/WD Elements 2026-01-05",
       "Verification: each file checked against the copy's map",
@@ -275,7 +275,7 @@ describe("recovery report", () => {
         "",
         "Date: 1/5/26, 2:07 PM",
         "Image: /cases/card.img",
-        "Files saved: 1 (999 B)",
+        "Files saved: 1 (999\u00a0B)",
         `Destination: ${saved.dest}`,
         "Verification: image without copy map",
       ].join("\n"),

@@ -91,7 +91,7 @@ describe("save destination", () => {
     const path = document.querySelector(".path-value")!.textContent!;
     expect(path).toMatch(/^\/media\/big\/Recovered by Dunmarrow\/Stick \d{4}-\d{2}-\d{2}$/);
     expect(screen.getByText(msg("salvar-outro-disco"))).toBeTruthy();
-    expect(document.querySelector(".lead")!.textContent).toBe(msg("salvar-lead", { n: 3, tamanho: "\u206650 KB\u2069" }));
+    expect(document.querySelector(".lead")!.textContent).toBe(msg("salvar-lead", { n: 3, tamanho: "\u206650\u00a0KB\u2069" }));
     fireEvent.click(screen.getByRole("button", { name: msg("salvar-botao") }));
     expect(p.merge).toHaveBeenCalledWith({ saveDest: path, saved: null });
     expect(p.go).toHaveBeenCalledWith("saving");
@@ -221,7 +221,7 @@ describe("saving", () => {
     });
     // Shown as the folders on the disk are named, with "/".
     expect([...document.querySelectorAll(".sv-recent li")].map((l) => l.textContent)).toEqual(["b", "DCIM/100CANON/a.jpg"]);
-    expect([...document.querySelectorAll(".sv-figure")].map((f) => f.textContent!.replace(/[\u2066-\u2069]/g, ""))).toEqual([msg("salvando-de", { feitos: 1, total: 4 }).replace(/[\u2066-\u2069]/g, ""), "5 B / 10 B"]);
+    expect([...document.querySelectorAll(".sv-figure")].map((f) => f.textContent!.replace(/[\u2066-\u2069]/g, ""))).toEqual([msg("salvando-de", { feitos: 1, total: 4 }).replace(/[\u2066-\u2069]/g, ""), "5\u00a0B / 10\u00a0B"]);
     expect(screen.getByText(msg("salvando-de", { feitos: 1, total: 4 }))).toBeTruthy();
     const stop = vi.spyOn(backendApi, "stop").mockResolvedValue(null);
     fireEvent.click(screen.getByRole("button", { name: msg("pausar") }));
@@ -258,7 +258,7 @@ describe("saving", () => {
     await act(async () => finish(r));
     expect(write.mock.calls[0]![0]).toBe("/d");
     expect(write.mock.calls[0]![1]).toBe("Dunmarrow report");
-    expect(write.mock.calls[0]![2]).toContain("Files saved: 3 (20 B)");
+    expect(write.mock.calls[0]![2]).toContain("Files saved: 2 (20\u00a0B) · already saved: 1");
     expect(p.merge.mock.calls[0]![0]).toEqual({ saved: r, reportPath: "/d/Dunmarrow report.txt" });
     expect(p.go).toHaveBeenCalledWith("report");
   });
@@ -368,9 +368,10 @@ describe("analysis", () => {
     expect(notes).toEqual([
       msg("analise-danificados", { n: 2 }),
       msg("analise-apagados", { n: 2, pasta: "Deleted" }),
-      msg("analise-nao-suportadas", { n: 1, fs: "unknown" }),
+      msg("analise-nao-suportadas", { n: 1, fs: msg("fs-desconhecido") }),
       msg("analise-profunda-parada", { pct: "25.0%" }),
-      msg("analise-profunda-achou", { n: 3, pasta: "Found by content" }),
+      // Names the partition not read may still hold are not called lost.
+      msg("analise-profunda-achou-formato", { n: 3, pasta: "Found by content" }),
     ]);
     expect(document.querySelectorAll(".an-task.done").length).toBe(4);
   });
@@ -384,8 +385,37 @@ describe("analysis", () => {
     expect(screen.queryByRole("alert")).toBeNull();
     expect(document.querySelector(".notice-warn")!.textContent).toBe(msg("analise-vazio-volume"));
     expect(document.querySelector(".footer-end .btn-primary")!.textContent).toBe(msg("analise-profunda-botao"));
-    cleanup();
-    render(<AnalysisScreen {...props({ image: "/a.img", summary: { ...empty, volumes: [], unsupported: [[1, "unknown", 5]] } })} />);
+  });
+
+  // Each case: the partitions found but not read, what the deep search did, the structure task's
+  // value, and the notes in order; a red box only where nothing was found at all.
+  const deep = (found: number) => ({ deep: { scanned: 100, found, cancelled: false }, carved: found, files: found, photo: found });
+  const NOT_READ: [string, [number, string, number][], Partial<AnalysisSummary>, string, () => [string, string][]][] = [
+    ["a Linux disk", [[1, "ext4", 5]], {}, "1 partition (ext4)", () => [["notice-brand", msg("analise-formato-outro", { fs: "ext4" })]]],
+    ["a Mac disk and an unrecognized partition", [[1, "APFS", 5], [2, "unknown", 5]], {}, "2 partitions (APFS, unrecognized format)",
+      () => [["notice-brand", msg("analise-formato-outro", { fs: "APFS, " + msg("fs-desconhecido") })]]],
+    ["an NTFS partition that could not be opened", [[1, "NTFS", 5]], {}, "1 partition (NTFS)", () => [["notice-warn", msg("analise-nao-abertas", { n: 1, fs: "NTFS" })]]],
+    ["a Linux disk after a deep search that found photos", [[1, "ext4", 5]], deep(3), "1 partition (ext4)", () => [
+      ["notice-plain", msg("analise-nao-suportadas", { n: 1, fs: "ext4" })],
+      ["notice-brand", msg("analise-profunda-achou-formato", { n: 3, pasta: "Found by content" })],
+    ]],
+    ["a Linux disk after a deep search that found nothing", [[1, "btrfs", 5]], deep(0), "1 partition (btrfs)", () => [
+      ["notice-plain", msg("analise-nao-suportadas", { n: 1, fs: "btrfs" })],
+      ["notice-plain", msg("analise-profunda-nada")],
+    ]],
+  ];
+  it.each(NOT_READ)("partitions found but not read: %s", (_name, unsupported, over, task, notes) => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    const summary = { ...SUMMARY, files: 0, photo: 0, volumes: [], unsupported, ...over };
+    render(<AnalysisScreen {...props({ image: "/a.img", summary })} />);
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(document.querySelector(".an-task .an-task-value")!.textContent!.replace(/[\u2066-\u2069]/g, "")).toBe(task);
+    expect([...document.querySelectorAll(".notice")].map((n) => [n.classList[1], n.textContent])).toEqual(notes());
+  });
+
+  it("a disk where no structure at all was found keeps the red box", () => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: { ...SUMMARY, files: 0, volumes: [], unsupported: [] } })} />);
     expect(screen.getByRole("alert").textContent).toBe(msg("analise-vazio"));
   });
 
@@ -453,13 +483,18 @@ describe("analysis", () => {
     expect((await screen.findByRole("alert")).textContent).toBe(msg("erro-access-denied-imagem"));
   });
 
-  it("the footer speaks of the original disk only when there is a copy of one", () => {
+  // Each case: the copy behind the analysis, and whether the footer calls the original disk no longer needed.
+  const whole = { phase: "done", size: 1_000_000, finished: 1_000_000, non_tried: 0, non_trimmed: 0, non_scraped: 0, bad: 0 };
+  const FREED: [string, Partial<RecoveryState>, boolean][] = [
+    ["an image, no copy", {}, false],
+    ["a copy that read everything", { disk, copy: { outcome: "completed", image: "/a.img", last: whole } as RecoveryState["copy"] }, true],
+    ["a copy that left 77.8 KB unreadable", { disk, copy: { outcome: "completed", image: "/a.img", last: { ...whole, finished: 922_200, bad: 77_800 } } as RecoveryState["copy"] }, false],
+    ["a copy with areas not yet scraped", { disk, copy: { outcome: "completed", image: "/a.img", last: { ...whole, finished: 999_488, non_scraped: 512 } } as RecoveryState["copy"] }, false],
+  ];
+  it.each(FREED)("the original disk is called no longer needed only after a whole copy: %s", (_name, state, freed) => {
     vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
-    render(<AnalysisScreen {...props({ image: "/a.img", summary: SUMMARY })} />);
-    expect(document.querySelector(".footer-note")).toBeNull();
-    cleanup();
-    render(<AnalysisScreen {...props({ disk, image: "/a.img", summary: SUMMARY })} />);
-    expect(document.querySelector(".footer-note")!.textContent).toBe(msg("analise-original-livre"));
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: SUMMARY, ...state })} />);
+    expect(document.querySelector(".footer-note")?.textContent ?? null).toBe(freed ? msg("analise-original-livre") : null);
   });
 });
 
@@ -477,7 +512,7 @@ describe("report", () => {
       "Serial number": "—",
       Health: "—",
       "Safe copy": "—",
-      "Files saved": "6 (\u20664 KB\u2069)",
+      "Files saved": "4 (\u20664\u00a0KB\u2069) · " + msg("rel-ja-salvos", { n: 2 }),
       Destination: "Rec/Disk image 2026-01-05",
       Report: "—",
     });
@@ -485,7 +520,7 @@ describe("report", () => {
     expect(document.querySelector(".rp-image")!.getAttribute("title")).toBe("/cases/card.img");
     // "Not checked" is not "0 with faults".
     expect(metrics().slice(0, 3)).toEqual([
-      ["6", "\u20664 KB\u2069"],
+      ["4", msg("rel-ja-salvos", { n: 2 })],
       ["—", msg("rel-verificacao-sem-mapa")],
       ["—", msg("rel-de-imagem")],
     ]);

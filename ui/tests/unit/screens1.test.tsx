@@ -29,7 +29,8 @@ import { diagnosisReport } from "../../src/screens/lab/report";
 import type { ScreenProps } from "../../src/screens/types";
 import { mergeRecovery, newRecoveryState, type RecoveryState } from "../../src/state/recovery";
 
-const plain = (t: string | null | undefined) => (t ?? "").replace(/[\u2066-\u2069]/g, "");
+// Isolates dropped, and the no-break spaces that keep a size with its unit read as spaces.
+const plain = (t: string | null | undefined) => (t ?? "").replace(/[\u2066-\u2069]/g, "").replace(/\u00a0/g, " ");
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -294,10 +295,14 @@ describe("health screen", () => {
       [{ errors: 0, lost: false, bytes_per_sec: fast, size: 0 }, null],
     ];
     for (const [h, want] of cases) expect([h, copySeconds(health(h))]).toEqual([h, want]);
-    mount(HealthScreen, { disk: DISK, health: health({ errors: 0, slow: 0, bytes_per_sec: 100e6, size: 32e9 }) });
-    const time = [...document.querySelectorAll(".metric")][3]!;
-    expect(time.querySelector(".metric-value")!.textContent).toBe("≈ " + formatDuration(320));
-    expect(time.querySelector(".metric-hint")!.textContent).toBe(msg("saude-met-tempo-h"));
+    // A small disk read fast is "under a minute", never "≈ 0 s".
+    for (const [size, shown] of [[32e9, "≈ " + formatDuration(320)], [64e6, "< " + formatDuration(60)]] as const) {
+      cleanup();
+      mount(HealthScreen, { disk: DISK, health: health({ errors: 0, slow: 0, bytes_per_sec: 100e6, size }) });
+      const time = [...document.querySelectorAll(".metric")][3]!;
+      expect(time.querySelector(".metric-value")!.textContent).toBe(shown);
+      expect(time.querySelector(".metric-hint")!.textContent).toBe(msg("saude-met-tempo-h"));
+    }
   });
 
   it.each(["not-supported", "bridge", "disabled", "invalid", "access-denied", "io"])("S.M.A.R.T. unavailable (%s)", (reason) => {
@@ -451,13 +456,13 @@ describe("diagnosis report", () => {
       "Disk diagnosis report",
       "",
       `Date: ${date}`,
-      "Disk: Kingston DataTraveler (32 GB)",
+      "Disk: Kingston DataTraveler (32\u00a0GB)",
       "Serial number: AA00000000000123456789",
       "Device: /dev/sdb",
       "Health: Physical fault",
       "Points with errors: 1234 / 5000",
       "Slow reads: 7 (Slowest read: 12000 ms)",
-      "Read speed: 912 KB/s",
+      "Read speed: 912\u00a0KB/s",
       "",
       "S.M.A.R.T. record: Damage recorded · Powered on: 12,345 hr · Temperature: 41°C",
       "- " + msg("smart-f-past-threshold", { nome: "Spin_Retry_Count", n: 0 }).replace(/[\u2066-\u2069]/g, ""),
@@ -561,17 +566,21 @@ describe("lab screen", () => {
     expect(screen.queryByText(msg("erro-access-denied"))).toBeNull();
   });
 
-  it("a report the desktop cannot show is said so, with where it is", async () => {
+  // Technical mode adds the desktop's own words after the path, never between "here:" and it.
+  it.each([
+    [false, " /home/ana/report.txt"],
+    [true, " /home/ana/report.txt (xdg-open: no method available)"],
+  ])("a report the desktop cannot show is said so, with where it is (technical: %s)", async (tech, rest) => {
     vi.spyOn(backendApi, "pickFolder").mockResolvedValue("/home/ana");
     vi.spyOn(backendApi, "freeSpace").mockResolvedValue(target(false));
     vi.spyOn(backendApi, "writeReport").mockResolvedValue("/home/ana/report.txt");
     vi.spyOn(backendApi, "showPath").mockRejectedValue({ code: "device-lost", detail: "xdg-open: no method available" });
     Element.prototype.scrollIntoView = vi.fn();
-    mount(LabScreen, { disk: DISK, health: failing });
+    mount(LabScreen, { disk: DISK, health: failing }, { tech });
     fireEvent.click(screen.getByRole("button", { name: msg("lab-salvar") }));
     fireEvent.click(await screen.findByRole("button", { name: "/home/ana/report.txt" }));
     const alert = await screen.findByRole("alert");
-    expect(plain(alert.textContent)).toBe(msg("abrir-falhou") + " /home/ana/report.txt");
+    expect(plain(alert.textContent)).toBe(msg("abrir-falhou") + rest);
   });
 });
 

@@ -13,12 +13,14 @@ import "../notes.css";
 import type { ScreenProps } from "../types";
 import {
   barFraction,
+  copiedWhole,
   currentTaskIndex,
   FIRST_PROGRESS,
   incompleteCount,
   listedTasks,
   taskValue,
   techLine,
+  unreadPartitions,
 } from "./logic";
 import "./analysis.css";
 
@@ -129,17 +131,21 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
     );
   }
 
-  // Only a copy frees the original disk: working from an image, there is none to free.
+  // Only a copy that read every byte frees the original disk: working from an image there is
+  // none to free, and after a copy with areas left unread a lab may still need it.
   const footNote = deepRunning
     ? msg("analise-profunda-demora")
     : summary !== null
-      ? fromImage
-        ? null
-        : msg("analise-original-livre")
+      ? state.copy !== null && copiedWhole(state.copy)
+        ? msg("analise-original-livre")
+        : null
       : msg("analise-poucos-minutos");
   // A volume was read and lists nothing: its structure was found, unlike a disk with none.
   const emptyVolume = summary !== null && summary.volumes.some((v) => v.fs !== "carved");
   const incomplete = summary !== null ? incompleteCount(summary) : 0;
+  // Partitions found but not read: a Linux or Mac disk is not a formatted or broken one.
+  const unread = summary !== null ? unreadPartitions(summary) : null;
+  const namesRead = summary !== null && summary.files - summary.carved > 0;
 
   return (
     <Screen
@@ -210,12 +216,20 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       {summary !== null && summary.deleted > 0 ? (
         <Note icon={Trash2} tone="brand">{msg("analise-apagados", { n: summary.deleted, pasta: msg("pasta-apagados") })}</Note>
       ) : null}
-      {summary !== null && summary.unsupported.length > 0 ? (
-        <Note icon={Info} tone="plain">
-          {msg("analise-nao-suportadas", {
-            n: summary.unsupported.length,
-            fs: summary.unsupported.map((u) => u[1]).join(", "),
-          })}
+      {unread !== null && unread.foreign > 0 ? (
+        !namesRead && d === null ? (
+          <Note icon={Info} tone="brand">
+            {msg("analise-formato-outro", { fs: unread.foreignNames })}
+          </Note>
+        ) : (
+          <Note icon={Info} tone="plain">
+            {msg("analise-nao-suportadas", { n: unread.foreign, fs: unread.foreignNames })}
+          </Note>
+        )
+      ) : null}
+      {unread !== null && unread.damaged > 0 ? (
+        <Note icon={TriangleAlert} tone="warn">
+          {msg("analise-nao-abertas", { n: unread.damaged, fs: unread.damagedNames })}
         </Note>
       ) : null}
       {d !== null && d.cancelled ? (
@@ -224,7 +238,12 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
         </Note>
       ) : null}
       {d !== null && summary!.carved > 0 ? (
-        <Note icon={FileSearch} tone="brand">{msg("analise-profunda-achou", { n: summary!.carved, pasta: msg("pasta-conteudo") })}</Note>
+        <Note icon={FileSearch} tone="brand">
+          {msg(unread !== null && unread.foreign > 0 ? "analise-profunda-achou-formato" : "analise-profunda-achou", {
+            n: summary!.carved,
+            pasta: msg("pasta-conteudo"),
+          })}
+        </Note>
       ) : null}
       {d !== null && summary!.carved === 0 && summary!.files > 0 ? <Note icon={Info} tone="plain">{msg("analise-profunda-nada")}</Note> : null}
       {summary !== null && summary.files === 0 ? (
@@ -232,6 +251,13 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
           <Note icon={TriangleAlert} tone="warn">
             {msg("analise-vazio-volume")}
           </Note>
+        ) : summary.unsupported.length > 0 ? (
+          // The notes above say what was found and why it was not read; nothing here is "not found".
+          d !== null ? (
+            <Note icon={Info} tone="plain">
+              {msg("analise-profunda-nada")}
+            </Note>
+          ) : null
         ) : (
           <DangerBox>{msg(d !== null ? "analise-profunda-vazio" : "analise-vazio")}</DangerBox>
         )

@@ -1,5 +1,5 @@
 // What the analysis screen derives from the progress events and the summary.
-import type { AnalysisSummary, AnalyzeProgress } from "../../backend/types";
+import type { AnalysisSummary, AnalyzeProgress, CopyResult } from "../../backend/types";
 import { formatCount, formatPercent, msg } from "../../i18n";
 
 /** The analysis tasks in the order the screen lists them. */
@@ -36,9 +36,10 @@ export function taskValue(i: number, progress: AnalyzeProgress, summary: Analysi
   if (summary !== null) {
     switch (i) {
       case 0: {
-        const vols = summary.volumes.filter((v) => v.fs !== "carved");
-        if (vols.length === 0) return msg("analise-particoes-nenhuma");
-        return msg("analise-particoes", { n: vols.length, fs: vols.map((v) => v.fs).join(", ") });
+        // A partition found but not read is still part of the structure found.
+        const names = [...summary.volumes.filter((v) => v.fs !== "carved").map((v) => v.fs), ...summary.unsupported.map((u) => fsName(u[1]))];
+        if (names.length === 0) return msg("analise-particoes-nenhuma");
+        return msg("analise-particoes", { n: names.length, fs: [...new Set(names)].join(", ") });
       }
       case 1:
         return msg("analise-pastas", { n: summary.folders });
@@ -76,4 +77,34 @@ export function techLine(summary: AnalysisSummary): string {
       return s;
     })
     .join(" | ");
+}
+
+// The formats this program reads: one of them among the partitions not read could not be opened.
+const OWN_FORMATS = new Set(["NTFS", "exFAT", "FAT32", "FAT12/16"]);
+
+/** A partition's format as shown: the backend says "unknown" where no signature tells it. */
+export function fsName(name: string): string {
+  return name === "unknown" ? msg("fs-desconhecido") : name;
+}
+
+export interface UnreadPartitions {
+  /** Partitions in a format this program does not read (a Linux or Mac disk): their files are probably intact. */
+  foreign: number;
+  foreignNames: string;
+  /** Partitions of a format it reads whose structure could not be opened. */
+  damaged: number;
+  damagedNames: string;
+}
+
+export function unreadPartitions(summary: AnalysisSummary): UnreadPartitions {
+  const foreign = summary.unsupported.filter((u) => !OWN_FORMATS.has(u[1]));
+  const damaged = summary.unsupported.filter((u) => OWN_FORMATS.has(u[1]));
+  const names = (list: typeof foreign) => [...new Set(list.map((u) => fsName(u[1])))].join(", ");
+  return { foreign: foreign.length, foreignNames: names(foreign), damaged: damaged.length, damagedNames: names(damaged) };
+}
+
+/** Whether a copy read every byte of the disk: only then is the original no longer needed. */
+export function copiedWhole(copy: CopyResult): boolean {
+  const l = copy.last;
+  return copy.outcome === "completed" && l.size > 0 && l.finished >= l.size && l.non_tried + l.non_trimmed + l.non_scraped + l.bad === 0;
 }

@@ -1,11 +1,12 @@
 import { Check, Eye, FileImage, Info, Lock, RefreshCw, ShieldCheck, TriangleAlert, Unplug } from "lucide-react";
-import { useEffect, useState } from "react";
+import { Fragment, useEffect, useState } from "react";
 import { backendApi } from "../../backend/api";
 import { onTestDisk } from "../../backend/devHooks";
 import type { DiskEntry } from "../../backend/types";
 import { PrimaryButton } from "../../chrome/Buttons";
 import { Screen } from "../../chrome/Screen";
 import { FooterNote, NoteBox } from "../../components/NoteBox";
+import { PathText } from "../../components/PathText";
 import { radioKeys, tabStop } from "../../components/radioKeys";
 import { diskIconComponent } from "../../frame/diskIcon";
 import { diskKind, formatSize, msg } from "../../i18n";
@@ -52,7 +53,23 @@ function DiskCard({
       <span className="dc-name">
         <bdi>{disk.name}</bdi>
       </span>
-      <span className="dc-kind">{diskKind(disk)}</span>
+      <span className="dc-kind">
+        {diskKind({ ...disk, letters: [] })}
+        {disk.letters.length > 0 ? (
+          <>
+            {" · "}
+            {/* A mount path is never broken inside: it moves to the next line whole and is cut at its end if it must be. */}
+            <span className="dc-where">
+              {disk.letters.map((l, i) => (
+                <Fragment key={i}>
+                  {i > 0 ? " " : null}
+                  <PathText path={l} />
+                </Fragment>
+              ))}
+            </span>
+          </>
+        ) : null}
+      </span>
       <span className="dc-bar" aria-hidden="true">
         <span style={{ width: `${usedShare(disk)}%` }} />
       </span>

@@ -142,7 +142,7 @@ export function folderLabel(name: string, deleted: boolean): string {
   return deleted ? msg("pasta-apagados") : name;
 }
 
-/** A file's tooltip: its folder, a backslash and its name, or the name alone. */
+/** A file's tooltip: its folder, a slash and its name, or the name alone. */
 export function fileTooltip(folder: string, name: string): string {
-  return folder === "" ? name : folder + "\\" + name;
+  return folder === "" ? name : folder + "/" + name;
 }

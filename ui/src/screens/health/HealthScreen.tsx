@@ -72,7 +72,7 @@ export function HealthResult({ report, disk, tech }: { report: HealthReport; dis
         <Metric label={msg("saude-met-leitura")} value={rate > 0 ? formatRate(rate) : "—"} hint={msg("saude-met-leitura-h")} />
         <Metric
           label={msg("saude-met-tempo")}
-          value={copyTime !== null ? "≈ " + formatDuration(copyTime) : "—"}
+          value={copyTime === null ? "—" : copyTime < 60 ? "< " + formatDuration(60) : "≈ " + formatDuration(copyTime)}
           hint={msg(copyTime === null && (report.errors > 0 || report.lost) ? "saude-met-tempo-incerto" : "saude-met-tempo-h")}
         />
       </div>

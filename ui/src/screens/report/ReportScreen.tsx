@@ -25,7 +25,9 @@ export function ReportScreen({ state, restart, tech }: ScreenProps) {
   const opener = useOpener();
   const saved = state.saved;
   const dest = saved?.dest ?? state.saveDest ?? "";
+  // Every file is in the folder, but those found already there from an earlier save were not saved now.
   const n = (saved?.copied ?? 0) + (saved?.skipped ?? 0);
+  const already = saved?.skipped ?? 0;
   const { disk, health, copy, summary } = state;
   const failing = health?.verdict === "failing";
   // The files saved damaged or partial and those not written: the very files the report
@@ -66,7 +68,12 @@ export function ReportScreen({ state, restart, tech }: ScreenProps) {
         </div>
       </div>
       <div className="rp-metrics">
-        <Metric icon={<CircleCheck size={16} strokeWidth={2} className="ok" />} label={msg("rel-salvos")} value={formatCount(n)} hint={formatSize((saved?.copied_bytes ?? 0) + (saved?.skipped_bytes ?? 0))} />
+        <Metric
+          icon={<CircleCheck size={16} strokeWidth={2} className="ok" />}
+          label={msg("rel-salvos")}
+          value={formatCount(saved?.copied ?? 0)}
+          hint={already > 0 ? msg("rel-ja-salvos", { n: already }) : formatSize(saved?.copied_bytes ?? 0)}
+        />
         <Metric
           icon={<TriangleAlert size={16} strokeWidth={2} className="warn" />}
           label={msg("rel-com-falhas")}
@@ -128,7 +135,8 @@ export function ReportScreen({ state, restart, tech }: ScreenProps) {
             </Item>
             <Item label={msg("rel-arquivos-salvos")}>
               <span className="num">
-                {formatCount(n)} ({formatSize((saved?.copied_bytes ?? 0) + (saved?.skipped_bytes ?? 0))})
+                {formatCount(saved?.copied ?? 0)} ({formatSize(saved?.copied_bytes ?? 0)})
+                {already > 0 ? ` · ${msg("rel-ja-salvos", { n: already })}` : ""}
               </span>
             </Item>
             <Item label={msg("rel-destino")}>

@@ -100,7 +100,11 @@ export function recoveryReport(state: RecoveryState, saved: SaveResult, now: Dat
     lines.push(`${msg("rel-copia")}: ${formatSize(finished)} / ${formatSize(size)} (${formatPercent(finished, size, 2)})`);
   }
   lines.push(`${msg("rel-imagem")}: ${state.image ?? ""}`);
-  lines.push(`${msg("rel-arquivos-salvos")}: ${saved.copied + saved.skipped} (${formatSize(saved.copied_bytes + (saved.skipped_bytes ?? 0))})`);
+  // Files found already there, from an earlier save into the same folder, were not saved now.
+  lines.push(
+    `${msg("rel-arquivos-salvos")}: ${saved.copied} (${formatSize(saved.copied_bytes)})` +
+      (saved.skipped > 0 ? ` · ${msg("rel-ja-salvos", { n: saved.skipped })}` : ""),
+  );
   if (summary !== null && summary.deep !== null) {
     lines.push(
       `${msg("rel-profunda")}: ${msg("rel-profunda-valor", {
