@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/scan/jpeg_exif.hpp"
@@ -16,6 +15,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (exif.orientation < 1 || exif.orientation > 8) std::abort();
   auto t = dm::make_thumbnail(photo, side);
   if (t && t->bytes.empty()) std::abort();
-  if (std::getenv("DM_FUZZ_SHOW")) std::fprintf(stderr, "%d %zu\n", t ? 1 : 0, t ? t->bytes.size() : 0);
   return 0;
 }
