@@ -218,6 +218,23 @@ Pixbuf load_with_pixbuf(Bytes in, const char* type, bool first_frame_only) {
   return Pixbuf(pb);
 }
 
+// gdk-pixbuf's BMP loader sizes its header buffer from the header's own length field before it
+// reports the picture's size, so a hostile one asks for gigabytes: the header is checked here.
+bool plausible_bmp(Bytes in) {
+  const uint32_t header = le32(in, 14);
+  int64_t w = 0, h = 0;
+  if (header == 12) {
+    w = le16(in, 18), h = le16(in, 20);
+  } else if (header == 16 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 || header == 124) {
+    w = int32_t(le32(in, 18)), h = int32_t(le32(in, 22));
+    h = h < 0 ? -h : h;
+  } else {
+    return false;
+  }
+  if (in.size() < 14 + uint64_t{header}) return false;
+  return w > 0 && h > 0 && uint64_t(w) * uint64_t(h) <= kMaxOtherPixels;
+}
+
 // ---- Scaling, turning upright and encoding, all on the small picture.
 
 Pixbuf scale_to(GdkPixbuf* src, uint32_t side) {
@@ -338,7 +355,7 @@ std::optional<Thumbnail> make_thumbnail(Bytes photo, uint32_t side) {
   Pixbuf pb;
   if (bytes_equal(photo, 0, "\x89PNG\r\n\x1a\n")) pb = load_with_pixbuf(photo, "png", false);
   else if (bytes_equal(photo, 0, "GIF87a") || bytes_equal(photo, 0, "GIF89a")) pb = load_with_pixbuf(photo, "gif", true);
-  else if (bytes_equal(photo, 0, "BM")) pb = load_with_pixbuf(photo, "bmp", false);
+  else if (bytes_equal(photo, 0, "BM") && plausible_bmp(photo)) pb = load_with_pixbuf(photo, "bmp", false);
   if (!pb) return std::nullopt;
   return encode(scale_to(pb.get(), target).get());
 }
