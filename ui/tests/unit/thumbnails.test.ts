@@ -4,6 +4,7 @@ import { backendApi } from "../../src/backend/api";
 import {
   cachedThumbnail,
   DWELL_MS,
+  MAX_IN_FLIGHT,
   requestThumbnail,
   resetThumbnails,
   setThumbnailBudget,
@@ -43,16 +44,18 @@ afterEach(async () => {
 const flush = () => new Promise((r) => setTimeout(r, 0));
 
 describe("thumbnails", () => {
-  it("asks for at most four at a time, and never for tiles that left before their turn", async () => {
+  it("asks for at most MAX_IN_FLIGHT at a time, and never for tiles that left before their turn", async () => {
+    const n = MAX_IN_FLIGHT;
     const got = new Map<number, string | null>();
-    const withdraw = Array.from({ length: 10 }, (_, id) => requestThumbnail(id, (v) => got.set(id, v)));
-    expect(asked).toEqual([0, 1, 2, 3]);
-    expect(thumbnailsInFlight()).toBe(4);
-    for (const id of [4, 5, 6, 7]) withdraw[id]!();
+    const withdraw = Array.from({ length: 2 * n + 2 }, (_, id) => requestThumbnail(id, (v) => got.set(id, v)));
+    const first = Array.from({ length: n }, (_, id) => id);
+    expect(asked).toEqual(first);
+    expect(thumbnailsInFlight()).toBe(n);
+    for (let id = n; id < 2 * n; id++) withdraw[id]!();
     pending.get(0)!("data:image/jpeg;base64,AAAA0");
     pending.get(1)!(null);
     await flush();
-    expect(asked).toEqual([0, 1, 2, 3, 8, 9]);
+    expect(asked).toEqual([...first, 2 * n, 2 * n + 1]);
     // The backend's reply is already small: shown as it came.
     expect(got.get(0)).toBe("data:image/jpeg;base64,AAAA0");
     expect(got.get(1)).toBeNull();

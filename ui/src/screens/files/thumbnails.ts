@@ -1,7 +1,7 @@
 // Photo thumbnails. The backend answers a preview already small (a few kilobytes: the camera's
 // own thumbnail, or the photo scaled to the tile), so it is shown as it comes: decoding and
 // scaling a camera's whole photo here held the page's thread for seconds and lost clicks. At
-// most four previews are asked for at a time, and only for tiles that are still wanted.
+// most eight previews are asked for at a time, and only for tiles that are still wanted.
 //
 // The small pictures are kept up to a budget, the least recently shown going first: a card
 // of a hundred thousand photos would otherwise keep gigabytes of them for the life of the
@@ -10,7 +10,8 @@ import { useEffect, useState, type RefObject } from "react";
 import { backendApi } from "../../backend/api";
 import { previewSource } from "../../chrome/PreviewImage";
 
-export const MAX_IN_FLIGHT = 4;
+// Replies are small now, so as many are asked for as the backend has cores to make them on.
+export const MAX_IN_FLIGHT = 8;
 
 type Listener = (value: string | null) => void;
 interface Wanted {
