@@ -64,8 +64,9 @@ with App('thumbnail-click') as app:
         found = win.call('POST', f'/session/{win.session}/elements', {'using': 'css selector', 'value': tile + ' .tile-kind'})
         if not found:
             continue
-        element = next(iter(found[0].values()))
-        origin = {'element-6066-11e4-a52f-4a3b5b6a3a5b': element}
+        origin = found[0]  # the driver's own reference to the element
+        before = app.js(f'return document.querySelector(\'{tile}\').getAttribute("aria-checked");')
+        count = int(app.text('.fs-selection b').replace(',', ''))
         win.call('POST', f'/session/{win.session}/actions', {'actions': [{
             'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
             'actions': [{'type': 'pointerMove', 'origin': origin, 'x': 0, 'y': 0}, {'type': 'pointerDown', 'button': 0}]}]})
@@ -75,8 +76,9 @@ with App('thumbnail-click') as app:
                 'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
                 'actions': [{'type': 'pointerUp', 'button': 0}]}]})
             pressed_before += 1
-            app.wait('the tile flipped', f'document.querySelector(\'{tile}\').getAttribute("aria-checked") === "true"')
+            app.wait('the tile flipped', f'document.querySelector(\'{tile}\').getAttribute("aria-checked") !== "{before}"')
             app.click(tile)  # back as it was
+            app.wait('the tile back', f'document.querySelector(\'{tile}\').getAttribute("aria-checked") === "{before}"')
             continue
         app.wait('the thumbnail to replace the placeholder under the pressed button',
                  f'!!document.querySelector(\'{tile} img\')', 30)
@@ -85,9 +87,13 @@ with App('thumbnail-click') as app:
             'actions': [{'type': 'pointerUp', 'button': 0}]}]})
         time.sleep(0.3)
         checked = app.js(f'return document.querySelector(\'{tile}\').getAttribute("aria-checked");')
-        check(checked == 'true', f'the tile pressed before its thumbnail came and released after is selected ({checked})')
-        check(app.text('.fs-selection b') == '1', f'and counted once: {app.text(".fs-selection b")!r}')
+        check(checked != before, f'the tile pressed before its thumbnail came and released after flipped '
+                                 f'(from {before} to {checked})')
+        want = count + (1 if before == 'false' else -1)
+        app.wait('the selection counted', f'document.querySelector(".fs-selection b").textContent === "{want}"', 10)
+        check(True, 'counted once')
         tried += 1
         break
     check(tried == 1, f'a press landed before a thumbnail came ({pressed_before} came first)')
     app.shot('selected')
+common.finish()
