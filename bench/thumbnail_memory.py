@@ -24,7 +24,15 @@ thumbnail's size, so that the time goes to the page rather than to decoding), so
 small while every tile still asks for, scales and keeps a thumbnail of its own. Scrolling shows
 about 100 photos a second here: 5,000 take under a minute, 100,000 some 15-20 minutes.
 
-    bench/thumbnail_memory.py [--photos N] [--mode drag|scroll|both] [--minutes M] [--from N]
+With --camera the card holds camera-size photos instead (16 different ones, 12 and 24 megapixels
+of 3-7 MB, most with the 160x120 EXIF thumbnail cameras write, one in eight without; their files
+kept in DM_BENCH_DIR/camera-photos), and first the backend's time per thumbnail
+(build*/bench/bench_thumbnail_make) is compared with djpeg -scale 1/8 on the same photos. Each
+way then also prints how long the first screen's thumbnails took to show, each further screen's
+while scrolling, and the program's own CPU time per photo listed. Targets: a screen's
+thumbnails within 1 s, the page's thread never held over 200 ms, the web process at most 700 MB.
+
+    bench/thumbnail_memory.py [--photos N] [--mode drag|scroll|both] [--minutes M] [--from N] [--camera]
         (DM_PROGRAM: the program, build-release/dunmarrow by default, else build/dunmarrow)
 """
 import argparse
@@ -69,8 +77,51 @@ def pictures(count, w=320, h=240):
     return out
 
 
-def make_card(path, photos, w, h):
-    pics = pictures(48, w, h)
+def exif_with_thumbnail(thumb):
+    """An APP1 segment as cameras write it: upright, and the thumbnail in the second directory."""
+    import struct
+    tiff = b'II*\0' + struct.pack('<I', 8) + struct.pack('<H', 1) + struct.pack('<HHIHH', 0x112, 3, 1, 1, 0)
+    tiff += struct.pack('<I', 26) + struct.pack('<H', 2)
+    tiff += struct.pack('<HHII', 0x201, 4, 1, 26 + 2 + 24 + 4) + struct.pack('<HHII', 0x202, 4, 1, len(thumb))
+    tiff += struct.pack('<I', 0) + thumb
+    seg = b'Exif\0\0' + tiff
+    return b'\xff\xe1' + struct.pack('>H', len(seg) + 2) + seg
+
+
+def camera_pictures(count):
+    """Photos as a camera makes them: 12 and 24 megapixels (4:3 and 3:2), quality 92, with sensor
+    noise, most with the 160x120 EXIF thumbnail cameras write (letterboxed for 3:2), one in
+    eight without."""
+    from PIL import Image, ImageDraw
+    out = []
+    r = random.Random(7)
+    for i in range(count):
+        w, h = (6000, 4000) if i % 4 == 3 else (4000, 3000)
+        small = Image.new('RGB', (w // 8, h // 8), tuple(r.randrange(256) for _ in range(3)))
+        d = ImageDraw.Draw(small)
+        for _ in range(80):
+            x, y = r.randrange(w // 8), r.randrange(h // 8)
+            d.ellipse((x, y, x + r.randrange(10, w // 24), y + r.randrange(10, h // 16)),
+                      fill=tuple(r.randrange(256) for _ in range(3)))
+        img = small.resize((w, h), Image.BICUBIC)
+        img = Image.blend(img, Image.effect_noise((w, h), 40).convert('RGB'), 0.12)
+        buf = io.BytesIO()
+        img.save(buf, 'JPEG', quality=92)
+        photo = buf.getvalue()
+        if i % 8 != 7:
+            thumb = Image.new('RGB', (160, 120))
+            fit = small.resize((160, 160 * h // w), Image.BICUBIC)
+            thumb.paste(fit, (0, (120 - fit.height) // 2))
+            tb = io.BytesIO()
+            thumb.save(tb, 'JPEG', quality=85)
+            photo = photo[:2] + exif_with_thumbnail(tb.getvalue()) + photo[2:]
+        out.append(photo)
+        print(f'  photo {i + 1}/{count}: {w}x{h}, {len(photo) / MB:.1f} MB', file=sys.stderr)
+    return out
+
+
+def make_card(path, photos, w, h, camera=None):
+    pics = camera if camera is not None else pictures(48, w, h)
     size_mib = (photos * 96 + sum(map(len, pics))) // 2**20 + 64
     exfat_builder.make_volume(path, size_mib, cluster=4096)
     exfat_builder.add_folder(path, 'DCIM', [(f'IMG_{i:06d}.JPG', pics[i % len(pics)]) for i in range(photos)])
@@ -226,17 +277,18 @@ const shown = async (limit) => {
 (async () => {
   let screens = 0;
   let more = 0;
+  const waits = [];
   while (Date.now() < until) {
     if (dragging()) {
       sc.scrollTop = sc.scrollHeight;
       await frame();
       await frame();
     } else {
-      await shown(3000);
+      waits.push(await shown(3000));
     }
     if (sc.scrollTop + sc.clientHeight >= sc.scrollHeight - 2) {
       const button = document.querySelector(".more-row .btn");
-      if (!button) return done({ end: true, screens, more });
+      if (!button) return done({ end: true, screens, more, waits });
       const space = document.querySelector(".grid-space");
       const h = space.style.height;
       button.click();
@@ -248,7 +300,7 @@ const shown = async (limit) => {
     }
     screens++;
   }
-  done({ end: false, screens, more });
+  done({ end: false, screens, more, waits });
 })();
 '''
 
@@ -275,6 +327,44 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 '''
 
 
+# Waits until the first screen of the folder shows every thumbnail (at most 30 s); its ms, or -1.
+FIRST = '''
+const done = arguments[arguments.length - 1];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+(async () => {
+  const t0 = Date.now();
+  while (Date.now() - t0 < 30000) {
+    const sc = document.querySelector(".fs-scroll");
+    if (sc) {
+      const r = sc.getBoundingClientRect();
+      const tiles = [...document.querySelectorAll(".file-tile")].filter((t) => {
+        const b = t.getBoundingClientRect();
+        return b.bottom > r.top && b.top < r.bottom;
+      });
+      if (tiles.length > 0 && tiles.every((t) => t.querySelector("img")?.complete)) return done(Date.now() - t0);
+    }
+    await sleep(10);
+  }
+  done(-1);
+})();
+'''
+
+
+def program_cpu_s(app):
+    """The CPU seconds the program itself (backend, bridge and window, not its web processes) has had."""
+    for pid in descendants(app.window.driver.pid):
+        try:
+            with open(f'/proc/{pid}/comm') as f:
+                if f.read().strip() != 'dunmarrow':
+                    continue
+            with open(f'/proc/{pid}/stat') as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+        except (OSError, ValueError, IndexError):
+            pass
+    return None
+
+
 def browse(card, mode, minutes, step, skip):
     """One start of the program, the folder browsed one way; a dict of the figures."""
     with driver.App(f'bench-thumbnails-{mode}') as app:
@@ -285,7 +375,11 @@ def browse(card, mode, minutes, step, skip):
                  300)
         app.click('.footer-end .btn-primary')
         app.wait('the folder', '!!document.querySelector(\'.tree-row[aria-level="2"]\')', 60)
+        cpu0 = program_cpu_s(app)
+        clicked = time.monotonic()
         app.click('.tree-row[aria-level="2"]')
+        first = app.window.run_async(FIRST)
+        first_s = time.monotonic() - clicked if first >= 0 else -1
         app.wait('its photos', '!!document.querySelector(".file-tile img")', 60)
         app.js(WATCH)
         sampler = Sampler(app)
@@ -294,13 +388,15 @@ def browse(card, mode, minutes, step, skip):
         print(f'[{mode}] web process when the folder opens: {opened / MB:.0f} MB', file=sys.stderr)
         t0 = time.monotonic()
         screens = more = 0
+        waits = []
         end = False
         while time.monotonic() - t0 < minutes * 60:
             try:
                 r = app.window.run_async(BROWSE, int(step * 1000), mode, skip)
             except RuntimeError as e:  # the driver now and then fails to read a script's answer
                 print(f'  ({e}; again)', file=sys.stderr)
-                r = {'end': False, 'screens': 0, 'more': 0}
+                r = {'end': False, 'screens': 0, 'more': 0, 'waits': []}
+            waits += r.get('waits', [])
             screens += r['screens']
             more += r['more']
             try:
@@ -323,12 +419,20 @@ def browse(card, mode, minutes, step, skip):
         time.sleep(1)
         sampler.stop()
         late = app.js('return window.__late;')
+        cpu1 = program_cpu_s(app)
+        photos = app.js('return document.querySelectorAll(".file-tile img").length;')
+        try:
+            listed = int(last) + 1
+        except ValueError:
+            listed = 0
         app.shot(f'end-{mode}')
         return {'mode': mode, 'end': end, 'took': took, 'screens': screens, 'more': more, 'last': last_name,
                 'opened': opened, 'peak': sampler.peak(), 'at_last': at_last, 'final': sampler.samples[-1][1],
                 'samples': len(sampler.samples), 'longest': late['longest'],
                 'over': [(end - start, sampler.cpu_between(start, end)) for start, end in late['over']],
-                'observed': late['observed'], 'back': back}
+                'observed': late['observed'], 'back': back, 'first': first_s, 'waits': waits,
+                'cpu': (cpu1 - cpu0) if cpu0 is not None and cpu1 is not None else None, 'listed': listed,
+                'photos_shown': photos}
 
 
 def report(r):
@@ -354,9 +458,74 @@ def report(r):
         long = [d for d in r['observed'] if d > 200]
         print(f'  long-task observer: {len(r["observed"])} tasks over 50 ms, {len(long)} over 200 ms'
               f'{", the longest " + str(sorted(long)[-10:]) if long else ""}')
+    if r['first'] >= 0:
+        print(f'  the first screen\'s thumbnails all shown {r["first"]:.2f} s after the folder was clicked'
+              f'{over(r["first"] <= 1)}')
+    waits = sorted(w for w in r['waits'] if w >= 0)
+    if r['waits']:
+        print(f'  each further screen\'s thumbnails, scrolling: median {waits[len(waits) // 2] if waits else -1} ms, '
+              f'longest {waits[-1] if waits else -1} ms, {len(r["waits"]) - len(waits)} of {len(r["waits"])} '
+              f'not within 3 s{over(bool(waits) and waits[-1] <= 1000 and len(waits) == len(r["waits"]))}')
+    if r['cpu'] is not None and r['listed']:
+        print(f'  the program\'s CPU (backend, bridge and window): {r["cpu"]:.1f} s for {r["listed"]} photos listed, '
+              f'{r["cpu"] * 1000 / r["listed"]:.0f} ms a photo')
     for where, ms in r['back'].items():
         print(f'  back to {where}: thumbnails shown after {ms} ms{over(0 <= ms <= 1000)}' if ms >= 0 else
               f'  back to {where}: thumbnails NOT shown within 20 s  (OVER TARGET)')
+
+
+def camera_photos(folder):
+    """The camera-size photos' files, made once."""
+    os.makedirs(folder, exist_ok=True)
+    paths = [os.path.join(folder, f'photo-{i:02d}.jpg') for i in range(16)]
+    if not all(os.path.exists(p) for p in paths):
+        print('making camera-size photos (once)...', file=sys.stderr)
+        for p, data in zip(paths, camera_pictures(len(paths))):
+            with open(p, 'wb') as f:
+                f.write(data)
+    return paths
+
+
+def compare_with_djpeg(paths):
+    """The backend's thumbnail of each photo (at a tile of 160 px, where the camera's own fits, and
+    at 256 px) against djpeg decoding it at 1/8 scale; best of three each."""
+    import subprocess
+    program = os.environ['DM_PROGRAM']
+    maker = os.path.join(os.path.dirname(program), 'bench', 'bench_thumbnail_make')
+
+    def djpeg_ms(p):
+        best = 1e9
+        for _ in range(3):
+            t0 = time.perf_counter()
+            subprocess.run(['djpeg', '-scale', '1/8', '-outfile', os.devnull, p], check=True)
+            best = min(best, (time.perf_counter() - t0) * 1000)
+        return best
+
+    with open('/proc/loadavg') as f:
+        print(f'one thumbnail, best of 3 (load average {" ".join(f.read().split()[:3])}; {maker}):')
+    ref = {p: djpeg_ms(p) for p in paths}
+    for side in (160, 256):
+        rows = subprocess.run([maker, '--side', str(side)] + paths, check=True, capture_output=True,
+                              text=True).stdout.split('\n')
+        for kind in ('camera', 'scaled'):
+            got = [r.split('\t') for r in rows if r.endswith(kind)]
+            for mp, size in (('12 MP', 4000 * 3000), ('24 MP', 6000 * 4000)):
+                pick = [g for g in got if mp_of(g[0]) == size]
+                if not pick:
+                    continue
+                ms = sorted(float(g[1]) for g in pick)
+                out = sorted(int(g[3]) for g in pick)
+                dj = sorted(ref[g[0]] for g in pick)
+                how = "the camera's thumbnail" if kind == 'camera' else 'scaled from the photo'
+                print(f'  tile {side} px, {mp}, {how}: '
+                      f'{len(pick)} photos, median {ms[len(ms) // 2]:.1f} ms, {out[len(out) // 2] / 1000:.1f} KB sent; '
+                      f'djpeg -scale 1/8 on them {dj[len(dj) // 2]:.1f} ms (ratio {ms[len(ms) // 2] / dj[len(dj) // 2]:.2f})')
+
+
+def mp_of(path):
+    """The photo's pixel count, from its file name's place in camera_pictures."""
+    i = int(os.path.basename(path)[6:8])
+    return 6000 * 4000 if i % 4 == 3 else 4000 * 3000
 
 
 def main():
@@ -367,6 +536,9 @@ def main():
     ap.add_argument('--minutes', type=float, default=60, help='give up browsing one way after this long')
     ap.add_argument('--from', type=int, default=0, dest='skip',
                     help='scroll: drag to the bottom with "Show more" until this many photos are listed, then scroll')
+    ap.add_argument('--camera', action='store_true',
+                    help='a card of camera-size photos (12 and 24 MP, most with EXIF thumbnails); first the '
+                         'backend\'s time per thumbnail against djpeg -scale 1/8 on the same photos')
     ap.add_argument('--step', type=float, default=20,
                     help='seconds of browsing per script (under 30: the driver waits 60 s for one)')
     args = ap.parse_args()
@@ -374,10 +546,17 @@ def main():
     os.makedirs(work, exist_ok=True)
     w, h = (int(v) for v in args.picture.split('x'))
     card = os.path.join(work, f'card-{args.photos}-photos-{w}x{h}.img')
+    camera = None
+    if args.camera:
+        card = os.path.join(work, f'card-{args.photos}-camera-photos.img')
+        camera = camera_photos(os.path.join(work, 'camera-photos'))
+        compare_with_djpeg(camera)
     if not os.path.exists(card):
         print(f'building {card} (once)...', file=sys.stderr)
-        make_card(card + '.partial', args.photos, w, h)
+        make_card(card + '.partial', args.photos, w, h, [open(p, 'rb').read() for p in camera] if camera else None)
         os.rename(card + '.partial', card)
+    with open('/proc/loadavg') as f:
+        print(f'load average before browsing: {" ".join(f.read().split()[:3])}')
     print(f'program: {driver.wt.PROGRAM}; {args.photos} photos')
     for mode in (('drag', 'scroll') if args.mode == 'both' else (args.mode,)):
         report(browse(card, mode, args.minutes, args.step, args.skip if mode == 'scroll' else 0))

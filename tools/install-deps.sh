@@ -7,6 +7,11 @@ packages=(
   # the file manager over the session bus (GIO's D-Bus client)
   libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev libjemalloc-dev
+  # thumbnails: libjpeg-turbo's scaled decoding, libwebp, gdk-pixbuf for the other kinds (zlib
+  # for the tests' hand-made PNG headers)
+  libjpeg62-turbo-dev libwebp-dev libgdk-pixbuf-2.0-dev zlib1g-dev
+  # the thumbnail bench compares with djpeg
+  libjpeg-turbo-progs
   # test oracles and image builders
   sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod

@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "catalogue_build.hpp"
+#include "thumbnail.hpp"
 
 namespace dm {
 namespace {
 
-std::string_view mime_type(std::string_view ext) {
-  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
-  if (ext == "png") return "image/png";
-  if (ext == "gif") return "image/gif";
-  if (ext == "webp") return "image/webp";
-  if (ext == "bmp") return "image/bmp";
-  return {};
+bool previewed_kind(std::string_view ext) {
+  return ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "gif" || ext == "webp" || ext == "bmp";
 }
 
 // Keeps what the reader delivers, never more than the file's size: a reader that delivered
@@ -59,11 +55,10 @@ std::string base64_encode(Bytes bytes) {
   return out;
 }
 
-std::optional<std::string> preview_file(const Scan& scan, uint32_t id) {
+std::optional<std::string> preview_file(const Scan& scan, uint32_t id, uint32_t side) {
   if (id >= scan.files.size()) return std::nullopt;
   const ScanFile& f = scan.files[id];
-  const std::string_view mime = mime_type(file_extension(f.name));
-  if (mime.empty()) return std::nullopt;
+  if (!previewed_kind(file_extension(f.name))) return std::nullopt;
   if (f.size == 0 || f.size > kMaxPreviewBytes) return std::nullopt;
   const ScanVolume& vol = scan.volumes[f.volume];
   if (!vol.reader) return std::nullopt;
@@ -71,10 +66,12 @@ std::optional<std::string> preview_file(const Scan& scan, uint32_t id) {
   if (!vol.reader->read_entry_data(vol.listing.entries[f.entry].data(), sink)) return std::nullopt;
   const auto& b = sink.bytes();
   if (std::all_of(b.begin(), b.end(), [](uint8_t c) { return c == 0; })) return std::nullopt;
+  const auto thumb = make_thumbnail(b, side);
+  if (!thumb) return std::nullopt;
   std::string url = "data:";
-  url += mime;
+  url += thumb->mime;
   url += ";base64,";
-  url += base64_encode(b);
+  url += base64_encode(thumb->bytes);
   return url;
 }
 

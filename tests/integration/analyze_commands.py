@@ -3,6 +3,7 @@
 folder, select, selection, preview and write_report, "no-scan" before any analysis and after a
 failed one, and the argument refusals."""
 import base64
+import io
 import os
 from common import *
 
@@ -79,11 +80,13 @@ check(isinstance(a['refused'], str) and 'on' in a['refused'], f'on given as 1 is
 check(isinstance(a['refused2'], str) and 'limit' in a['refused2'], f'limit -1 is refused: {a["refused2"]}')
 
 ids = {f['name']: f['id'] for f in a['search']['files']}
-with open(photo, 'rb') as f:
-    want = 'data:image/jpeg;base64,' + base64.b64encode(f.read()).decode()
 out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}),
-             call('preview', {'id': ids['PHOTO.JPG']}))
-equal(answers(out)['preview'], want, 'preview')
+             call('preview', {'id': ids['PHOTO.JPG'], 'side': 200}))
+# A photo smaller than a thumbnail keeps its size, encoded again; read back by PIL.
+head, data = answers(out)['preview'].split(',', 1)
+shown = Image.open(io.BytesIO(base64.b64decode(data))).convert('RGB')
+equal((head, shown.size), ('data:image/jpeg;base64', (32, 24)), 'preview')
+check(all(abs(a - b) < 12 for a, b in zip(shown.getpixel((16, 12)), (200, 30, 90))), f'preview colour {shown.getpixel((16, 12))}')
 
 # What the page sends beyond the plain cases, answered through the wire as the functions
 # answer it: previews of every picture kind, an unknown folder, a kind filter, a limit of 0,
@@ -109,9 +112,12 @@ out = dm_cmd(call('analyze', {'image': img, 'deletedDir': 'DELETED', 'orphansDir
              call('write_report', {'dest': w, 'name': '', 'text': 'x'}, id='empty'),
              call('write_report', {'dest': os.path.join(w, 'missing'), 'name': 'r', 'text': 'x'}, id='missing'))
 a = answers(out)
-for e, t in mime.items():
-    with open(pictures[e], 'rb') as f:
-        equal(a[e], f'data:{t};base64,' + base64.b64encode(f.read()).decode(), f'{e} preview')
+# Each kind, decoded and encoded again as a small JPEG; read back by PIL.
+for e in mime:
+    head, data = a[e].split(',', 1)
+    shown = Image.open(io.BytesIO(base64.b64decode(data))).convert('RGB')
+    equal((head, shown.size), ('data:image/jpeg;base64', (16, 12)), f'{e} preview')
+    check(all(abs(x - y) < 12 for x, y in zip(shown.getpixel((8, 6)), (20, 90, 200))), f'{e} preview colour {shown.getpixel((8, 6))}')
 equal(a['text'], None, 'no preview for a text file')
 equal((a['nope']['key'], a['nope']['trail']), ('', []), 'an unknown folder lists the top')
 equal(sorted(f['name'] for f in a['photos']['files']), ['pic.bmp', 'pic.gif', 'pic.webp'], 'the photo filter')

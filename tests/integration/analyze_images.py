@@ -3,6 +3,7 @@
 summary, its events, the integrity check against a mapfile, the deep search and its stop, and
 browsing, selecting and previewing the stored catalogue, all through dm-cmd."""
 import base64
+import io
 import os
 import shutil
 import struct
@@ -132,10 +133,15 @@ _, replies = analyze(mbr, folder('0', query='.'))
 ids = {f['name']: f['id'] for f in replies[1]['files']}
 _, replies = analyze(mbr, ('preview', {'id': ids['PHOTO.JPG']}), ('preview', {'id': ids['pic.png']}),
                      ('preview', {'id': ids['notes.txt']}), ('preview', {'id': 99999}))
-with open(photo, 'rb') as f:
-    equal(replies[1], 'data:image/jpeg;base64,' + base64.b64encode(f.read()).decode(), 'JPEG preview')
-with open(png, 'rb') as f:
-    equal(replies[2], 'data:image/png;base64,' + base64.b64encode(f.read()).decode(), 'PNG preview')
+# Thumbnails, read back by PIL: pictures smaller than one keep their size; an opaque PNG
+# becomes a JPEG.
+for reply, size, colour, what in ((replies[1], (64, 48), (200, 30, 90), 'JPEG preview'),
+                                  (replies[2], (20, 20), (10, 200, 30), 'PNG preview')):
+    head, data = reply.split(',', 1)
+    shown = Image.open(io.BytesIO(base64.b64decode(data))).convert('RGB')
+    equal((head, shown.size), ('data:image/jpeg;base64', size), what)
+    middle = shown.getpixel((size[0] // 2, size[1] // 2))
+    check(all(abs(a - b) < 12 for a, b in zip(middle, colour)), f'{what}: colour {middle}')
 equal(replies[3:], [None, None], 'no preview for a text file or an unknown id')
 
 # A mapfile: all copied but one bad sector in the photo's data; read back by ddrescuelog.

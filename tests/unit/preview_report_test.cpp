@@ -28,36 +28,6 @@ TEST(Preview, Base64) {
   EXPECT_EQ(base64_encode(high), "+/+/");
 }
 
-TEST(Preview, ExactBytesPerImageTypeAndNoneForEachRefusal) {
-  const uint64_t big = kMaxPreviewBytes;
-  std::vector<uint8_t> image = test::pattern(big + 2 * 4096);
-  std::fill(image.begin() + 4096, image.begin() + 8192, uint8_t{0});
-  const std::vector<uint8_t> first(image.begin(), image.begin() + 100);
-  auto b = build_scan({volume_of("FAT32", {
-                                              file_at({"a.jpg"}, 100), file_at({"PHOTO.JPG"}, 100),
-                                              file_at({"a.jpeg"}, 100), file_at({"a.png"}, 100),
-                                              file_at({"a.gif"}, 100), file_at({"a.webp"}, 100),
-                                              file_at({"a.bmp"}, 100), file_at({"empty.jpg"}, 0),
-                                              file_at({"zeros.gif"}, 4096, 4096), file_at({"a.tif"}, 100),
-                                              file_at({"max.jpg"}, big), file_at({"over.png"}, big + 1),
-                                          })},
-                      std::nullopt, image);
-  const Scan& s = *b.scan;
-  const std::string data = base64_encode(first);
-  const char* mimes[] = {"image/jpeg", "image/jpeg", "image/jpeg", "image/png", "image/gif", "image/webp", "image/bmp"};
-  for (uint32_t id = 0; id < 7; ++id) {
-    SCOPED_TRACE(s.files[id].name);
-    EXPECT_EQ(preview_file(s, id), "data:" + std::string(mimes[id]) + ";base64," + data);
-  }
-  for (uint32_t id : {7u, 8u, 9u, 11u, 12u, 99u}) {
-    SCOPED_TRACE(id);
-    EXPECT_EQ(preview_file(s, id), std::nullopt);
-  }
-  auto max = preview_file(s, 10);
-  ASSERT_TRUE(max);
-  EXPECT_EQ(max->size(), std::string("data:image/jpeg;base64,").size() + (big + 2) / 3 * 4);
-}
-
 TEST(Preview, ReadErrorGivesNone) {
   struct FailingReader final : EntryReader {
     IoStatus read_entry_data(const EntryData&, DataSink&) const override { return io_fail(IoKind::Other, "gone"); }

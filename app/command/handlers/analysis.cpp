@@ -1,5 +1,7 @@
 // The analysis session: analyze (the job that builds the catalogue), folder and preview (jobs
 // that read it), select and selection (short commands on its selection) and write_report.
+#include <algorithm>
+
 #include "../arg_reader.hpp"
 #include "../chosen_places.hpp"
 #include "../run_job.hpp"
@@ -61,11 +63,14 @@ void handle_folder(const CommandContext& ctx, Call& call) {
 void handle_preview(const CommandContext& ctx, Call& call) {
   ArgReader args(call.name, call.args);
   uint32_t id = args.u32("id");
+  // The tile's longer side in the screen's pixels; any number is taken and held to the sizes made.
+  const uint64_t side = args.optional_unsigned_integer("side").value_or(kThumbnailSide);
   if (!args.ok()) return call.answer(args.refusal());
   auto scan = ctx.shared->current_scan();
   if (!scan) return call.answer(answer_of(std::unexpected(scan.error())));
-  run_job(ctx, std::move(call.answer),
-          [scan = std::move(*scan), id]() -> JobResult { return preview_value(preview_file(*scan, id)); });
+  run_job(ctx, std::move(call.answer), [scan = std::move(*scan), id, side = uint32_t(std::min<uint64_t>(side, kLargestThumbnailSide))]() -> JobResult {
+    return preview_value(preview_file(*scan, id, side));
+  });
 }
 
 void handle_select(const CommandContext& ctx, Call& call) {

@@ -104,7 +104,9 @@ export const backendApi = {
   select: (folder: string | null, ids: number[], on: boolean) =>
     callCommand<SelectionSummary>("select", { folder, ids, on }),
   selection: () => callCommand<SelectionSummary>("selection"),
-  preview: (id: number) => callCommand<string | null>("preview", { id }),
+  /** A thumbnail for a tile `side` pixels wide on the screen (the backend's default without it). */
+  preview: (id: number, side?: number) =>
+    callCommand<string | null>("preview", side === undefined ? { id } : { id, side }),
   save: (dest: string, avoidDisk: string | null, partitionDir: string) =>
     callCommand<SaveResult>("save", { dest, avoidDisk, partitionDir }),
   writeReport: (dest: string, name: string, text: string) =>

@@ -91,7 +91,7 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   await page.click('.tree-row[aria-level="3"]');
   check(await becomes(page, () => document.querySelectorAll(".file-tile img").length >= 2), `${L}: photo tiles show previews`);
   const src = await page.getAttribute(".file-tile img", "src");
-  check(src?.startsWith("data:image/jpeg"), `${L}: a preview is kept scaled down (${src?.slice(0, 24)})`);
+  check(src?.startsWith("data:image/"), `${L}: a preview is shown as the backend sent it (${src?.slice(0, 24)})`);
   // Selecting: a tile, then everything in the folder.
   await page.click(".file-tile");
   check(await becomes(page, () => document.querySelector(".fs-selection b")?.textContent === "1"), `${L}: a click selects a file`);

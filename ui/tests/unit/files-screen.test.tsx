@@ -274,6 +274,24 @@ describe("file browser", () => {
     expect(document.querySelector(".fs-selection b")!.textContent).toBe("3");
   });
 
+  it("a press on a photo tile selects it though its picture replaces the placeholder before the release", async () => {
+    answer = () => ({ files: [fileEntry(6, { name: "IMG_1.JPG", ext: "jpg", kind: "photo" })], total: 1, count: 1 });
+    let arrive: (v: string) => void = () => undefined;
+    vi.mocked(backendApi.preview).mockImplementation(() => new Promise((r) => (arrive = r)));
+    await show();
+    const tile = screen.getByRole("checkbox", { name: /IMG_1\.JPG/ });
+    fireEvent.pointerDown(tile.querySelector(".tile-kind")!, { button: 0 });
+    await act(async () => arrive("data:image/jpeg;base64,/9j/"));
+    const img = tile.querySelector("img")!;
+    expect(tile.querySelector(".tile-kind")).toBeNull();
+    // WebKit fires no click when the pressed element is gone; a browser that does, fires one with a count.
+    await act(async () => fireEvent.pointerUp(img, { button: 0 }));
+    expect(tile.getAttribute("aria-checked")).toBe("true");
+    await act(async () => fireEvent.click(tile, { detail: 1 }));
+    expect(selectCalls).toEqual([[null, [6], true]]);
+    expect(tile.getAttribute("aria-checked")).toBe("true");
+  });
+
   it("the list view shows the folder column only while searching", async () => {
     vi.useFakeTimers();
     answer = () => ({ files: [fileEntry(1, { folder: "Docs", mtime: 133_580_000_000_000_000 })], total: 1, count: 1 });

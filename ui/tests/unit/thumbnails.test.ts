@@ -3,12 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backendApi } from "../../src/backend/api";
 import {
   cachedThumbnail,
-  canvasScaler,
   DWELL_MS,
+  MAX_IN_FLIGHT,
   requestThumbnail,
   resetThumbnails,
   setThumbnailBudget,
-  setThumbnailScaler,
   THUMB_CACHE_BYTES,
   thumbnailCacheUse,
   thumbnailsInFlight,
@@ -18,75 +17,73 @@ import {
 let pending: Map<number, (v: string | null) => void>;
 let refuse: Map<number, () => void>;
 let asked: number[];
-let scaled: string[];
+let sides: (number | undefined)[];
 
 beforeEach(() => {
   resetThumbnails();
   pending = new Map();
   refuse = new Map();
   asked = [];
-  scaled = [];
-  vi.spyOn(backendApi, "preview").mockImplementation((id) => {
+  sides = [];
+  vi.spyOn(backendApi, "preview").mockImplementation((id, side) => {
     asked.push(id);
+    sides.push(side);
     return new Promise((r, j) => {
       pending.set(id, r);
       refuse.set(id, () => j({ code: "io", detail: "" }));
     });
-  });
-  setThumbnailScaler(async (url) => {
-    scaled.push(url);
-    return "data:image/jpeg;base64,small-" + url.slice(-1);
   });
 });
 afterEach(async () => {
   // Answer whatever is still out, so the next test starts with free slots.
   for (const r of pending.values()) r(null);
   await flush();
-  setThumbnailScaler(canvasScaler);
   setThumbnailBudget(THUMB_CACHE_BYTES);
 });
 
 const flush = () => new Promise((r) => setTimeout(r, 0));
 
 describe("thumbnails", () => {
-  it("asks for at most four at a time, and never for tiles that left before their turn", async () => {
+  it("asks for at most MAX_IN_FLIGHT at a time, and never for tiles that left before their turn", async () => {
+    const n = MAX_IN_FLIGHT;
     const got = new Map<number, string | null>();
-    const withdraw = Array.from({ length: 10 }, (_, id) => requestThumbnail(id, (v) => got.set(id, v)));
-    expect(asked).toEqual([0, 1, 2, 3]);
-    expect(thumbnailsInFlight()).toBe(4);
-    for (const id of [4, 5, 6, 7]) withdraw[id]!();
+    const withdraw = Array.from({ length: 2 * n + 2 }, (_, id) => requestThumbnail(id, (v) => got.set(id, v)));
+    const first = Array.from({ length: n }, (_, id) => id);
+    expect(asked).toEqual(first);
+    expect(thumbnailsInFlight()).toBe(n);
+    for (let id = n; id < 2 * n; id++) withdraw[id]!();
     pending.get(0)!("data:image/jpeg;base64,AAAA0");
     pending.get(1)!(null);
     await flush();
-    expect(asked).toEqual([0, 1, 2, 3, 8, 9]);
-    expect(got.get(0)).toBe("data:image/jpeg;base64,small-0");
+    expect(asked).toEqual([...first, 2 * n, 2 * n + 1]);
+    // The backend's reply is already small: shown as it came.
+    expect(got.get(0)).toBe("data:image/jpeg;base64,AAAA0");
     expect(got.get(1)).toBeNull();
-    expect(scaled).toEqual(["data:image/jpeg;base64,AAAA0"]);
   });
 
   it("keeps the small picture and never asks twice; a refused preview is asked again later", async () => {
-    requestThumbnail(1, () => undefined);
+    requestThumbnail(1, () => undefined, 264);
     requestThumbnail(2, () => undefined);
     pending.get(1)!("data:image/png;base64,BIG1");
     refuse.get(2)!();
     await flush();
     await flush();
-    expect(cachedThumbnail(1)).toBe("data:image/jpeg;base64,small-1");
+    expect(sides).toEqual([264, undefined]);
+    expect(cachedThumbnail(1)).toBe("data:image/png;base64,BIG1");
     expect(cachedThumbnail(2)).toBeUndefined();
     const seen: (string | null)[] = [];
     requestThumbnail(1, (v) => seen.push(v));
     requestThumbnail(2, () => undefined);
-    expect(seen).toEqual(["data:image/jpeg;base64,small-1"]);
+    expect(seen).toEqual(["data:image/png;base64,BIG1"]);
     expect(asked).toEqual([1, 2, 2]);
   });
 
-  it("only data: URLs of images are scaled and shown", async () => {
+  it("only data: URLs of images are shown", async () => {
     const got: (string | null)[] = [];
     requestThumbnail(3, (v) => got.push(v));
     pending.get(3)!("data:text/html,<script>");
     await flush();
     expect(got).toEqual([null]);
-    expect(scaled).toEqual([]);
   });
 
   it("a reply for the catalogue of an earlier analysis is dropped", async () => {
@@ -100,7 +97,7 @@ describe("thumbnails", () => {
   });
 
   it("keeps pictures within its budget, the least recently shown going first; one that went is asked again", async () => {
-    const small = "data:image/jpeg;base64,small-0".length;
+    const small = "data:image/png;base64,BIG1".length;
     setThumbnailBudget(3 * small);
     const answer = async (id: number, value: string | null) => {
       requestThumbnail(id, () => undefined);
@@ -112,10 +109,10 @@ describe("thumbnails", () => {
     await answer(2, "data:image/png;base64,BIG2");
     await answer(3, "data:image/png;base64,BIG3");
     await answer(9, null); // cannot be previewed: kept apart, never asked again
-    expect(cachedThumbnail(1)).toBe("data:image/jpeg;base64,small-1"); // shown again: now the newest
+    expect(cachedThumbnail(1)).toBe("data:image/png;base64,BIG1"); // shown again: now the newest
     await answer(4, "data:image/png;base64,BIG4");
     expect(cachedThumbnail(2)).toBeUndefined();
-    for (const id of [1, 3, 4]) expect(cachedThumbnail(id)).toBe(`data:image/jpeg;base64,small-${id}`);
+    for (const id of [1, 3, 4]) expect(cachedThumbnail(id)).toBe(`data:image/png;base64,BIG${id}`);
     expect(thumbnailCacheUse()).toEqual({ pictures: 3, bytes: 3 * small });
 
     // Scrolled back: the tile of the picture that went asks for it again and gets it.
@@ -126,7 +123,7 @@ describe("thumbnails", () => {
     pending.get(2)!("data:image/png;base64,BIG2");
     await flush();
     await flush();
-    expect(seen).toEqual([null, "data:image/jpeg;base64,small-2"]);
+    expect(seen).toEqual([null, "data:image/png;base64,BIG2"]);
     expect(cachedThumbnail(1)).toBeUndefined(); // the least recently shown of 1, 3, 4
     expect(thumbnailCacheUse().bytes).toBe(3 * small);
   });
@@ -182,7 +179,7 @@ describe("a tile's picture is asked for once the tile stays near the view", () =
           pending.get(7)!("data:image/png;base64,BIG7");
           await vi.runAllTimersAsync();
         });
-        expect(hook.result.current).toBe("data:image/jpeg;base64,small-7");
+        expect(hook.result.current).toBe("data:image/png;base64,BIG7");
       }
       hook.unmount();
     } finally {

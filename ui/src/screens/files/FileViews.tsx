@@ -1,6 +1,6 @@
 // The listing as a grid of tiles or as a table. Both render only the rows near the view.
 import { Folder, Trash2 } from "lucide-react";
-import { memo, useRef, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useRef, type KeyboardEvent, type MouseEvent, type PointerEvent, type ReactNode } from "react";
 import type { FileEntry, FolderEntry } from "../../backend/types";
 import { PreviewImage } from "../../chrome/PreviewImage";
 import { fileTimeToDate, formatSize, msg, useLanguage } from "../../i18n";
@@ -148,10 +148,38 @@ const FolderTile = memo(function FolderTile({
   );
 });
 
+/**
+ * A press and a release on the tile toggle it, wherever under the tile each lands. A click is not
+ * enough: when the element under the press is replaced before the release (the placeholder by the
+ * picture that just arrived), WebKit fires no click at all and the selection was silently lost.
+ * A click from a pointer (detail 1 or more) was already counted at its release; one without
+ * (assistive technology, a script) toggles by itself.
+ */
+function usePressToggle(toggle: () => void) {
+  const pressed = useRef(false);
+  return {
+    onPointerDown: (e: PointerEvent) => {
+      pressed.current = (e.button ?? 0) === 0;
+    },
+    onPointerUp: (e: PointerEvent) => {
+      if (!pressed.current || (e.button ?? 0) !== 0) return;
+      pressed.current = false;
+      toggle();
+    },
+    onPointerCancel: () => {
+      pressed.current = false;
+    },
+    onClick: (e: MouseEvent) => {
+      if (e.detail === 0) toggle();
+    },
+  };
+}
+
 const FileTile = memo(function FileTile({ file, index, onToggle }: { file: FileEntry; index: number; onToggle: (f: FileEntry) => void }) {
   useLanguage();
   const pic = useRef<HTMLSpanElement>(null);
   const thumb = useThumbnail(file.id, file.kind === "photo", pic);
+  const press = usePressToggle(() => onToggle(file));
   return (
     <div
       role="checkbox"
@@ -161,7 +189,7 @@ const FileTile = memo(function FileTile({ file, index, onToggle }: { file: FileE
       data-focus
       title={fileTooltip(file.folder, file.name)}
       className={"tile file-tile" + (file.selected ? " selected" : "")}
-      onClick={() => onToggle(file)}
+      {...press}
       onKeyDown={(e) => onActivate(e, () => onToggle(file))}
     >
       <span className="tile-pic" ref={pic}>

@@ -1,7 +1,7 @@
-// Photo thumbnails. A preview arrives as a data: URL of the whole photo (easily tens of
-// megabytes); each is scaled down once on a canvas and only the small picture is kept. At
-// most four previews are asked for at a time, and only for tiles that are still wanted, so
-// scrolling through thousands of photos never piles up full-size pictures.
+// Photo thumbnails. The backend answers a preview already small (a few kilobytes: the camera's
+// own thumbnail, or the photo scaled to the tile), so it is shown as it comes: decoding and
+// scaling a camera's whole photo here held the page's thread for seconds and lost clicks. At
+// most eight previews are asked for at a time, and only for tiles that are still wanted.
 //
 // The small pictures are kept up to a budget, the least recently shown going first: a card
 // of a hundred thousand photos would otherwise keep gigabytes of them for the life of the
@@ -10,13 +10,14 @@ import { useEffect, useState, type RefObject } from "react";
 import { backendApi } from "../../backend/api";
 import { previewSource } from "../../chrome/PreviewImage";
 
-/** The longest side of a kept thumbnail, in pixels (tiles are about 132-200 px wide). */
-export const THUMB_SIDE = 320;
-export const MAX_IN_FLIGHT = 4;
+// Replies are small now, so as many are asked for as the backend has cores to make them on.
+export const MAX_IN_FLIGHT = 8;
 
 type Listener = (value: string | null) => void;
 interface Wanted {
   id: number;
+  /** The tile's longer side in the screen's pixels, or undefined when it could not be measured. */
+  side: number | undefined;
   listeners: Set<Listener>;
 }
 
@@ -66,45 +67,6 @@ let inFlight = 0;
 let generation = 0;
 const running = new Map<number, Set<Listener>>();
 
-/** Scales a preview down; tests replace it, since there is no canvas without a browser. */
-export type Scaler = (dataUrl: string) => Promise<string | null>;
-
-export const canvasScaler: Scaler = (dataUrl) =>
-  new Promise((resolve) => {
-    const img = new window.Image();
-    img.onload = () => {
-      try {
-        const w = img.naturalWidth || THUMB_SIDE;
-        const h = img.naturalHeight || THUMB_SIDE;
-        const k = Math.min(1, THUMB_SIDE / Math.max(w, h));
-        const canvas = document.createElement("canvas");
-        canvas.width = Math.max(1, Math.round(w * k));
-        canvas.height = Math.max(1, Math.round(h * k));
-        const g = canvas.getContext("2d");
-        if (!g) return resolve(null);
-        g.fillStyle = "#fff";
-        g.fillRect(0, 0, canvas.width, canvas.height);
-        g.drawImage(img, 0, 0, canvas.width, canvas.height);
-        const small = canvas.toDataURL("image/jpeg", 0.82);
-        // Let the full-size picture and the canvas's pixels go now, not at the next collection:
-        // a camera's photo decodes to tens of megabytes.
-        canvas.width = canvas.height = 0;
-        img.removeAttribute("src");
-        resolve(small);
-      } catch {
-        resolve(null);
-      }
-    };
-    img.onerror = () => resolve(null);
-    img.src = dataUrl;
-  });
-
-let scaler: Scaler = canvasScaler;
-
-export function setThumbnailScaler(s: Scaler): void {
-  scaler = s;
-}
-
 /** A new analysis: the file ids of the old catalogue mean nothing any more. */
 export function resetThumbnails(): void {
   generation++;
@@ -141,11 +103,8 @@ function pump(): void {
     inFlight++;
     running.set(job.id, job.listeners);
     backendApi
-      .preview(job.id)
-      .then(async (reply) => {
-        const src = previewSource(reply);
-        return src === null ? null : await scaler(src);
-      })
+      .preview(job.id, job.side)
+      .then((reply) => previewSource(reply))
       .then(
         (small) => {
           if (gen !== generation) return;
@@ -162,8 +121,11 @@ function pump(): void {
   }
 }
 
-/** Asks for a thumbnail; the returned function withdraws the wish (the tile left the view). */
-export function requestThumbnail(id: number, listener: Listener): () => void {
+/**
+ * Asks for a thumbnail for a tile `side` pixels wide on the screen; the returned function
+ * withdraws the wish (the tile left the view).
+ */
+export function requestThumbnail(id: number, listener: Listener, side?: number): () => void {
   const cached = recall(id);
   if (cached !== undefined) {
     listener(cached);
@@ -176,7 +138,7 @@ export function requestThumbnail(id: number, listener: Listener): () => void {
   }
   let job = queue.find((j) => j.id === id);
   if (!job) {
-    job = { id, listeners: new Set() };
+    job = { id, side, listeners: new Set() };
     queue.push(job);
   }
   job.listeners.add(listener);
@@ -228,6 +190,12 @@ function watchNearView(el: Element, onNear: () => void): () => void {
   };
 }
 
+/** A tile's width in the screen's pixels, so a high-density screen gets a sharp enough picture. */
+function tileSide(el: Element | null): number | undefined {
+  const width = el?.getBoundingClientRect().width ?? 0;
+  return width > 0 ? Math.ceil(width * (window.devicePixelRatio || 1)) : undefined;
+}
+
 /**
  * The thumbnail of a photo tile: asked for once the tile comes within 200 px of the view,
  * withdrawn when the tile goes before its turn came.
@@ -243,10 +211,10 @@ export function useThumbnail(id: number, photo: boolean, ref: RefObject<Element 
     }
     setValue(null);
     let withdraw: (() => void) | null = null;
-    const start = () => {
-      if (!withdraw) withdraw = requestThumbnail(id, setValue);
-    };
     const el = ref.current;
+    const start = () => {
+      if (!withdraw) withdraw = requestThumbnail(id, setValue, tileSide(el));
+    };
     if (typeof IntersectionObserver === "undefined" || el === null) {
       start();
       return () => withdraw?.();
