@@ -2,6 +2,7 @@
 // paths and data locations, the folders, and the counters of what was left out.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -62,6 +63,12 @@ struct VolumeListing {
   uint64_t encrypted_skipped = 0;
   uint64_t system_skipped = 0;
   uint64_t incomplete = 0;
+  // Ids (ascending) of the entries whose own record the copy did not read: only their
+  // folder's index named them, and their data is unknown.
+  std::vector<uint64_t> unread_records;
+  bool record_unread(uint64_t id) const {
+    return !unread_records.empty() && std::binary_search(unread_records.begin(), unread_records.end(), id);
+  }
 
   // The paths of the folders the entries lie in, each built once; they never move.
   std::deque<Path> entry_folders;

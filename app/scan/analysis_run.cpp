@@ -67,7 +67,7 @@ IoResult<std::optional<ScanVolume>> list_partition(const std::shared_ptr<const S
     if (!opened) return std::nullopt;
     auto mft = read_mft_entries(opened->volume, progress);
     if (!mft) return std::unexpected(mft.error());
-    v.listing = build_ntfs_listing(std::move(mft->entries), options);
+    v.listing = build_ntfs_listing(std::move(mft->entries), options, mft->lost);
     v.damaged_records = mft->damaged;
     v.fallbacks = fallback_names(opened->fallbacks);
     v.cluster_size = opened->volume.boot().cluster_size;
