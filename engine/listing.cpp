@@ -41,6 +41,33 @@ VolumeListing& VolumeListing::operator=(const VolumeListing& o) {
 
 const Path* VolumeListing::add_entry_folder(Path folder) { return &entry_folders.emplace_back(std::move(folder)); }
 
+bool VolumeListing::has_root_folder(std::string_view name) const {
+  for (const Path& p : entry_folders)
+    if (!p.empty() && p.front() == name) return true;
+  for (const Path& p : folders)
+    if (p.size() >= 1 && p.front() == name) return true;
+  return false;
+}
+
+void VolumeListing::rename_root_folder(std::string_view from, std::string_view to) {
+  auto renamed = [&](const Path& p) {
+    Path out{to};
+    size_t k = 0;
+    for (std::string_view c : p)
+      if (k++ > 0) out.push_back(c);
+    return out;
+  };
+  // In place: entries point at their folder's path.
+  for (Path& p : entry_folders)
+    if (!p.empty() && p.front() == from) p = renamed(p);
+  for (Path& p : folders)
+    if (!p.empty() && p.front() == from) p = renamed(p);
+  std::map<Path, const Path*> lookup;
+  for (auto& [path, folder] : folder_lookup_)
+    lookup.emplace(!path.empty() && path.front() == from ? renamed(path) : path, folder);
+  folder_lookup_ = std::move(lookup);
+}
+
 void VolumeListing::add(const Path* folder, std::string_view name, PackedData data, uint64_t id, uint64_t size,
                         uint64_t mtime) {
   ListingEntry& e = entries.emplace_back();

@@ -76,6 +76,20 @@ struct VolumeListing {
   ByteArena bytes;
 
   const Path* add_entry_folder(Path folder);
+  // Whether a folder at the root named `name` holds any entry or folder.
+  bool has_root_folder(std::string_view name) const;
+  // Calls fn(name) with the name of each entry and folder at the root, whatever lies below.
+  template <typename Fn>
+  void for_each_root_name(Fn&& fn) const {
+    for (const Path& p : entry_folders)
+      if (!p.empty()) fn(p.front());
+    for (const Path& p : folders)
+      if (!p.empty()) fn(p.front());
+    for (const ListingEntry& e : entries)
+      if (e.folder().empty()) fn(e.name());
+  }
+  // Renames the root folder `from` to `to` in every path; entries keep their folders.
+  void rename_root_folder(std::string_view from, std::string_view to);
   // An entry in a folder of entry_folders, whose name and data already lie in bytes (or
   // anywhere else that lives as long as the listing).
   void add(const Path* folder, std::string_view name, PackedData data, uint64_t id, uint64_t size,
