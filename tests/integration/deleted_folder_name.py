@@ -1,15 +1,20 @@
 # timeout: 300
 """A live folder of the user's own at a volume's root, named like the deleted-files folder, on a
-FAT32 card written with mtools and on an NTFS volume written through ntfs-3g, beside files
+FAT32 card written with mtools, an exFAT card written through exfat-fuse and an NTFS volume
+written through ntfs-3g, beside files
 deleted from the root. Through dm-cmd the user's files stay live and selected in their own
 folder; the deleted files go to the deleted-files folder under the next free name, which the
 summary names, and start unselected. Without such a folder the name is the one asked for."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 from common import *
+
+sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
+from fat_images import exfat_mounted  # noqa: E402
 
 need_tools('mkfs.vfat', 'mcopy', 'mmd', 'mdel', 'fls')
 w = workdir()
@@ -70,6 +75,21 @@ for args in (['mcopy', '-i', plain, os.path.join(src, 'gone.jpg'), '::/'], ['mde
 summary, files = analyze(plain)
 equal((summary['deleted_dir'], [(f['folder'], f['deleted']) for f in files]), (ASKED, [(ASKED, True)]),
       'FAT32 without the folder: the name asked for')
+
+# exFAT through exfat-fuse.
+if not shutil.which('mount.exfat-fuse') or not shutil.which('mkfs.exfat') or not os.path.exists('/dev/fuse') \
+        or os.geteuid() != 0:
+    skip_part('exFAT needs exfat-fuse, /dev/fuse and root')
+else:
+    exfat = os.path.join(w, 'exfat.img')
+    run('truncate', '-s', '32M', exfat)
+    run('mkfs.exfat', exfat)
+    with exfat_mounted(exfat, loop_device) as mnt:
+        os.mkdir(os.path.join(mnt, ASKED))
+        put(os.path.join(mnt, ASKED), LIVE)
+        put(mnt, GONE)
+        os.remove(os.path.join(mnt, 'gone.jpg'))
+    check_volume('exFAT', exfat, f'{ASKED} (2)')
 
 # NTFS through ntfs-3g.
 if not os.path.exists('/dev/fuse') or not shutil.which('ntfs-3g') or os.geteuid() != 0:
