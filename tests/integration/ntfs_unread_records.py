@@ -3,7 +3,8 @@
 ntfs-3g holds a folder of 40 files; the records of two of them are zeroed and marked "-" in the
 image's mapfile, as a copy writes an unread area. Through dm-cmd all 40 names are listed, as fls
 lists them from the folder's index; 38 save with the bytes icat gives; the 2 are damaged, start
-unselected, keep the index's size and count in damaged_records. The untouched volume with a map
+unselected, keep the index's size and count in damaged_records, and chosen anyway they are
+named among the files that could not be saved, with no file written. The untouched volume with a map
 of nothing unread lists 40 intact files and no damaged record; without a map the zeroed records
 look unused, as they always did."""
 import os
@@ -119,6 +120,18 @@ for name, data in CONTENT.items():
     equal(icat, data, f'icat gives the written bytes of {name}')
     with open(saved_files[name], 'rb') as f:
         equal(f.read(), icat, f'unread records: saved bytes of {name}')
+
+# Chosen anyway, the two are not saved: nothing of them is known but their names.
+everything = os.path.join(w, 'everything')
+os.mkdir(everything)
+out = {l['id']: l.get('reply', l.get('error')) for l in dm_cmd(
+    {'cmd': 'analyze', 'args': {'image': zeroed, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}, 'id': 0},
+    {'cmd': 'select', 'args': {'folder': '', 'ids': [], 'on': True}, 'id': 1},
+    {'cmd': 'save', 'args': {'dest': everything, 'partitionDir': 'P{n}'}, 'id': 2}) if 'id' in l}
+equal((out[2]['copied'], out[2]['errors'], sorted(out[2]['failed'])),
+      (FILES - 2, 2, sorted('photos\\' + n for n in lost)), 'unread records chosen: saved and failed')
+left = [n for _, _, names in os.walk(everything) for n in names]
+check(not set(lost) & set(left), 'unread records chosen: no file is written for them')
 
 # The same volume read whole, and the zeroed one without a map.
 write_map(img, [])
