@@ -25,6 +25,10 @@ struct Naming {
   std::vector<uint64_t> wanted;  // ascending
   std::vector<std::optional<IndexedName>> names;
   size_t named_well = 0;  // names that no other can better
+  // Index bytes still to be read. A sound volume's indexes all fit in it many times over; a
+  // damaged one whose folders all claim the same huge index would otherwise be read once per
+  // folder.
+  uint64_t budget = 0;
 
   void offer(const IndexedName& n, uint64_t folder, uint16_t folder_sequence) {
     // An entry that says it lies elsewhere is not this folder's to give.
@@ -49,6 +53,11 @@ class IndexBlockSink final : public DataSink {
     block_.reserve(static_cast<size_t>(block_size));
   }
   IoStatus write(Bytes piece) override {
+    if (piece.size() > naming_.budget) {
+      naming_.budget = 0;
+      return io_fail(IoKind::Cancelled, "the indexes are larger than their volume");
+    }
+    naming_.budget -= piece.size();
     while (!piece.empty()) {
       const size_t take = static_cast<size_t>(std::min<uint64_t>(block_size_ - block_.size(), piece.size()));
       block_.insert(block_.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(take));
@@ -112,6 +121,7 @@ void read_folder_index(const Source& window, const NtfsBoot& boot, std::span<uin
       return {};
     });
     if (!stream_attribute_data(window, boot.cluster_size, attrs, sink)) return;
+    naming.budget -= std::min<uint64_t>(naming.budget, bits.size());
     bitmap = std::move(bits);
   }
   std::vector<NtfsAttribute> attrs{std::move(*allocation)};
@@ -156,8 +166,9 @@ LostRecords name_lost_records(const Source& window, const NtfsBoot& boot, const 
   naming.names.resize(naming.wanted.size());
   const uint64_t rs = boot.record_size;
   std::vector<uint8_t> rec(static_cast<size_t>(rs));
+  naming.budget = window.length();
   for (const MftEntry& folder : map) {
-    if (naming.done()) break;
+    if (naming.done() || naming.budget == 0) break;
     if (!folder.in_use || !folder.is_dir) continue;
     const std::optional<uint64_t> from = checked_mul(folder.record, rs);
     if (!from || !read_mft_bytes(window, layout, *from, rec) || !apply_fixup(rec)) continue;
