@@ -6,7 +6,7 @@ lists them from the folder's index; 38 save with the bytes icat gives; the 2 are
 unselected, keep the index's size and count in damaged_records, and chosen anyway they are
 named among the files that could not be saved, with no file written. The untouched volume with a map
 of nothing unread lists 40 intact files and no damaged record; without a map the zeroed records
-look unused, as they always did."""
+look unused, as they always did. A folder whose record was not read keeps its files in place."""
 import os
 import re
 import shutil
@@ -26,6 +26,7 @@ FILES = 40
 # Sizes from resident values to several clusters.
 CONTENT = {f'photo {i:02d}.jpg': bytes((i * 37 + k // 3) & 0xFF for k in range(300 + 1500 * i)) for i in range(FILES)}
 
+INNER = b'a photo in a folder whose record is lost\n' * 100
 run('truncate', '-s', '16M', img)
 run('mkntfs', '-F', '-Q', '-q', '-L', 'UNREAD', img)
 mnt = tempfile.mkdtemp(prefix='dm-ntfs-unread-')
@@ -40,6 +41,9 @@ try:
     for name, data in CONTENT.items():
         with open(os.path.join(mnt, 'photos', name), 'wb') as f:
             f.write(data)
+    os.mkdir(os.path.join(mnt, 'photos', 'album'))
+    with open(os.path.join(mnt, 'photos', 'album', 'inner.jpg'), 'wb') as f:
+        f.write(INNER)
 finally:
     run('umount', mnt, check=False)
     fuse.wait()
@@ -52,7 +56,9 @@ for line in rows:
     m = re.match(r'r/r (\d+)-\d+-\d+:\s+photos/(.+)$', line)
     if m:
         records[m.group(2)] = int(m.group(1))
-equal(sorted(records), sorted(CONTENT), 'fls lists the 40 files of the folder')
+album = next(int(m.group(1)) for m in (re.match(r'd/d (\d+)-\d+-\d+:\s+photos/album$', l) for l in rows) if m)
+equal(sorted(records), sorted([*CONTENT, 'album/inner.jpg']), 'fls lists the 40 files of the folder and the one of its album')
+del records['album/inner.jpg']
 
 with open(img, 'rb') as f:
     boot = f.read(512)
@@ -129,15 +135,28 @@ out = {l['id']: l.get('reply', l.get('error')) for l in dm_cmd(
     {'cmd': 'select', 'args': {'folder': '', 'ids': [], 'on': True}, 'id': 1},
     {'cmd': 'save', 'args': {'dest': everything, 'partitionDir': 'P{n}'}, 'id': 2}) if 'id' in l}
 equal((out[2]['copied'], out[2]['errors'], sorted(out[2]['failed'])),
-      (FILES - 2, 2, sorted('photos\\' + n for n in lost)), 'unread records chosen: saved and failed')
+      (FILES - 2 + 1, 2, sorted('photos\\' + n for n in lost)), 'unread records chosen: saved and failed')
 left = [n for _, _, names in os.walk(everything) for n in names]
 check(not set(lost) & set(left), 'unread records chosen: no file is written for them')
+
+# A folder whose own record was not read: its index entry names it, and its files keep their place.
+lost_folder = os.path.join(w, 'lost_folder.img')
+shutil.copyfile(img, lost_folder)
+with open(lost_folder, 'r+b') as f:
+    f.seek(mft + album * record_size)
+    f.write(b'\0' * record_size)
+write_map(lost_folder, [mft + album * record_size])
+out = {l['id']: l.get('reply', l.get('error')) for l in dm_cmd(
+    {'cmd': 'analyze', 'args': {'image': lost_folder, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}, 'id': 0},
+    {'cmd': 'folder', 'args': {'key': '0/photos/album', 'kind': None, 'query': '', 'limit': 100}, 'id': 1}) if 'id' in l}
+equal((out[0]['volumes'][0]['damaged_records'], [(f['name'], f['state'], f['selected']) for f in out[1]['files']]),
+      (1, [('inner.jpg', 'intact', True)]), 'a folder whose record was not read keeps its files')
 
 # The same volume read whole, and the zeroed one without a map.
 write_map(img, [])
 summary, files, _ = analyze(img)
-equal((len(files), summary['volumes'][0]['damaged_records'], summary['intact']), (FILES, 0, FILES),
-      'nothing unread: 40 intact files')
+equal((len(files), summary['volumes'][0]['damaged_records'], summary['intact']), (FILES, 0, FILES + 1),
+      'nothing unread: 40 intact files, and the album\'s')
 os.remove(zeroed + '.map')
 summary, files, _ = analyze(zeroed)
 equal((sorted(files), summary['volumes'][0]['damaged_records']), (sorted(set(CONTENT) - set(lost)), 0),
