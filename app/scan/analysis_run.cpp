@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "catalogue_build.hpp"
-#include "name_fold.hpp"
 #include "engine/carve/carve_scan.hpp"
 #include "engine/carve/carved_listing.hpp"
 #include "engine/fat/fat_volume.hpp"
@@ -18,6 +17,7 @@
 #include "engine/plan/sanitize_file_name.hpp"
 #include "engine/unread_areas.hpp"
 #include "engine/utf8.hpp"
+#include "name_fold.hpp"
 #include "scan_json.hpp"
 
 namespace dm {
