@@ -88,8 +88,11 @@ struct VolumeListing {
     for (const ListingEntry& e : entries)
       if (e.folder().empty()) fn(e.name());
   }
-  // Renames the root folder `from` to `to` in every path; entries keep their folders.
-  void rename_root_folder(std::string_view from, std::string_view to);
+  // Renames the root folder `from` to `to` in every path; entries keep their folders. No entry
+  // or folder may lie at the root under the name `to`. Entries and folders in path order (as
+  // sort_entries_by_path and sort_folder_paths leave them) stay in path order when
+  // in_path_order is set: the renamed ones move as one block.
+  void rename_root_folder(std::string_view from, std::string_view to, bool in_path_order);
   // An entry in a folder of entry_folders, whose name and data already lie in bytes (or
   // anywhere else that lives as long as the listing).
   void add(const Path* folder, std::string_view name, PackedData data, uint64_t id, uint64_t size,

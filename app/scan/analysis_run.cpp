@@ -212,12 +212,8 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
   scan->deleted_dir = free_deleted_name(scan->volumes, deleted_dir);
   for (ScanVolume& v : scan->volumes) {
     if (!v.listing.has_root_folder(kDeletedMarker)) continue;
-    v.listing.rename_root_folder(kDeletedMarker, scan->deleted_dir);
-    // The FAT walk lists in path order, which the new name may change.
-    if (v.fs != "NTFS") {
-      sort_entries_by_path(v.listing.entries);
-      sort_folder_paths(v.listing.folders);
-    }
+    // The FAT walk lists in path order, and its listing stays in it.
+    v.listing.rename_root_folder(kDeletedMarker, scan->deleted_dir, v.fs != "NTFS");
   }
 
   if (deep) {
