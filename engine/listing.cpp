@@ -22,7 +22,8 @@ VolumeListing::VolumeListing(const VolumeListing& o)
       deleted_skipped(o.deleted_skipped),
       encrypted_skipped(o.encrypted_skipped),
       system_skipped(o.system_skipped),
-      incomplete(o.incomplete) {
+      incomplete(o.incomplete),
+      unread_records(o.unread_records) {
   std::map<const Path*, const Path*> copied;
   for (const Path& f : o.entry_folders) copied[&f] = add_entry_folder(f);
   for (const auto& [path, folder] : o.folder_lookup_) folder_lookup_.emplace(path, copied.at(folder));
@@ -39,6 +40,64 @@ VolumeListing& VolumeListing::operator=(const VolumeListing& o) {
 }
 
 const Path* VolumeListing::add_entry_folder(Path folder) { return &entry_folders.emplace_back(std::move(folder)); }
+
+bool VolumeListing::has_root_folder(std::string_view name) const {
+  for (const Path& p : entry_folders)
+    if (!p.empty() && p.front() == name) return true;
+  for (const Path& p : folders)
+    if (p.size() >= 1 && p.front() == name) return true;
+  return false;
+}
+
+namespace {
+
+// Where the block of items whose first component is `from` lies in a range in path order, and
+// where it goes once that component is `to`: [first, last) moves to just before `to_at`. Paths
+// order by their first component before anything else (a component ends in a 0 byte, below any
+// byte of a name), so a block of one first component is contiguous.
+template <typename It, typename First>
+void move_block(It begin, It end, std::string_view from, std::string_view to, First first_of) {
+  const It first = std::partition_point(begin, end, [&](const auto& x) { return first_of(x) < from; });
+  const It last = std::partition_point(first, end, [&](const auto& x) { return first_of(x) == from; });
+  if (first == last) return;
+  if (to < from) {
+    const It at = std::partition_point(begin, first, [&](const auto& x) { return first_of(x) < to; });
+    std::rotate(at, first, last);
+  } else {
+    const It at = std::partition_point(last, end, [&](const auto& x) { return first_of(x) < to; });
+    std::rotate(first, last, at);
+  }
+}
+
+std::string_view first_component(const ListingEntry& e) { return e.folder().empty() ? e.name() : e.folder().front(); }
+
+}  // namespace
+
+void VolumeListing::rename_root_folder(std::string_view from, std::string_view to, bool in_path_order) {
+  // Moved first, while the paths still say where each block lies.
+  if (in_path_order) {
+    const std::string was(from);  // `from` may view a path that is about to change
+    move_block(entries.begin(), entries.end(), was, to, first_component);
+    move_block(folders.begin(), folders.end(), was, to,
+               [](const Path& p) { return p.empty() ? std::string_view() : p.front(); });
+  }
+  auto renamed = [&](const Path& p) {
+    Path out{to};
+    size_t k = 0;
+    for (std::string_view c : p)
+      if (k++ > 0) out.push_back(c);
+    return out;
+  };
+  // In place: entries point at their folder's path.
+  for (Path& p : entry_folders)
+    if (!p.empty() && p.front() == from) p = renamed(p);
+  for (Path& p : folders)
+    if (!p.empty() && p.front() == from) p = renamed(p);
+  std::map<Path, const Path*> lookup;
+  for (auto& [path, folder] : folder_lookup_)
+    lookup.emplace(!path.empty() && path.front() == from ? renamed(path) : path, folder);
+  folder_lookup_ = std::move(lookup);
+}
 
 void VolumeListing::add(const Path* folder, std::string_view name, PackedData data, uint64_t id, uint64_t size,
                         uint64_t mtime) {

@@ -2,6 +2,7 @@
 // paths and data locations, the folders, and the counters of what was left out.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -62,6 +63,12 @@ struct VolumeListing {
   uint64_t encrypted_skipped = 0;
   uint64_t system_skipped = 0;
   uint64_t incomplete = 0;
+  // Ids (ascending) of the entries whose own record the copy did not read: only their
+  // folder's index named them, and their data is unknown.
+  std::vector<uint64_t> unread_records;
+  bool record_unread(uint64_t id) const {
+    return !unread_records.empty() && std::binary_search(unread_records.begin(), unread_records.end(), id);
+  }
 
   // The paths of the folders the entries lie in, each built once; they never move.
   std::deque<Path> entry_folders;
@@ -69,6 +76,23 @@ struct VolumeListing {
   ByteArena bytes;
 
   const Path* add_entry_folder(Path folder);
+  // Whether a folder at the root named `name` holds any entry or folder.
+  bool has_root_folder(std::string_view name) const;
+  // Calls fn(name) with the name of each entry and folder at the root, whatever lies below.
+  template <typename Fn>
+  void for_each_root_name(Fn&& fn) const {
+    for (const Path& p : entry_folders)
+      if (!p.empty()) fn(p.front());
+    for (const Path& p : folders)
+      if (!p.empty()) fn(p.front());
+    for (const ListingEntry& e : entries)
+      if (e.folder().empty()) fn(e.name());
+  }
+  // Renames the root folder `from` to `to` in every path; entries keep their folders. No entry
+  // or folder may lie at the root under the name `to`. Entries and folders in path order (as
+  // sort_entries_by_path and sort_folder_paths leave them) stay in path order when
+  // in_path_order is set: the renamed ones move as one block.
+  void rename_root_folder(std::string_view from, std::string_view to, bool in_path_order);
   // An entry in a folder of entry_folders, whose name and data already lie in bytes (or
   // anywhere else that lives as long as the listing).
   void add(const Path* folder, std::string_view name, PackedData data, uint64_t id, uint64_t size,

@@ -1,5 +1,6 @@
 #include "analysis_run.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "catalogue_build.hpp"
@@ -16,12 +17,40 @@
 #include "engine/plan/sanitize_file_name.hpp"
 #include "engine/unread_areas.hpp"
 #include "engine/utf8.hpp"
+#include "name_fold.hpp"
 #include "scan_json.hpp"
 
 namespace dm {
 namespace {
 
 constexpr auto kCarveEventGap = std::chrono::milliseconds(250);
+
+// The readers put the deleted files under a root folder of this name, which no listed name can
+// be (the readers make every name a valid Windows name, without control characters): so a live
+// folder of the user's own never mixes with it, whatever it is called.
+constexpr std::string_view kDeletedMarker = "\x01" "deleted";
+
+// The name the deleted-files folder is given: `wanted`, or "wanted (2)", "wanted (3)"… the first
+// that no live entry at any volume's root holds, compared as the catalogue folds names. A live
+// folder of that name keeps it and its files stay live; the two never share a folder on a save.
+std::string free_deleted_name(const std::vector<ScanVolume>& volumes, const std::string& wanted) {
+  std::vector<std::string> taken;
+  std::string folded, want;
+  fold_name(wanted, want);
+  // Every volume counts: the page knows the folder by its name at any volume's root.
+  for (const ScanVolume& v : volumes) {
+    v.listing.for_each_root_name([&](std::string_view name) {
+      if (name == kDeletedMarker) return;
+      fold_name(name, folded);
+      if (folded.starts_with(want)) taken.push_back(folded);
+    });
+  }
+  for (uint64_t n = 1;; ++n) {
+    const std::string name = n == 1 ? wanted : wanted + " (" + std::to_string(n) + ")";
+    fold_name(name, folded);
+    if (std::find(taken.begin(), taken.end(), folded) == taken.end()) return name;
+  }
+}
 
 std::unexpected<CommandError> failed(const IoError& e) { return std::unexpected(error_from_io(e)); }
 
@@ -67,7 +96,7 @@ IoResult<std::optional<ScanVolume>> list_partition(const std::shared_ptr<const S
     if (!opened) return std::nullopt;
     auto mft = read_mft_entries(opened->volume, progress);
     if (!mft) return std::unexpected(mft.error());
-    v.listing = build_ntfs_listing(std::move(mft->entries), options);
+    v.listing = build_ntfs_listing(std::move(mft->entries), options, mft->lost);
     v.damaged_records = mft->damaged;
     v.fallbacks = fallback_names(opened->fallbacks);
     v.cluster_size = opened->volume.boot().cluster_size;
@@ -135,6 +164,7 @@ AnalysisSummary summarize_analysis(const Scan& scan) {
   s.has_map = scan.map.has_value();
   s.image_size = scan.image ? scan.image->length() : 0;
   s.copied = scan.map ? scan.map->bytes_with(imaging::BlockStatus::Finished) : s.image_size;
+  s.deleted_dir = scan.deleted_dir;
   return s;
 }
 
@@ -164,7 +194,7 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
 
   CatalogueOptions options;
   options.orphans_dir = orphans_dir;
-  options.deleted_dir = deleted_dir;
+  options.deleted_dir = std::string(kDeletedMarker);
   options.include_deleted = true;
   for (const Partition& p : *partitions) {
     if (p.fs_kind == FsKind::Unknown) {
@@ -178,6 +208,12 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
       continue;
     }
     scan->volumes.push_back(std::move(**v));
+  }
+  scan->deleted_dir = free_deleted_name(scan->volumes, deleted_dir);
+  for (ScanVolume& v : scan->volumes) {
+    if (!v.listing.has_root_folder(kDeletedMarker)) continue;
+    // The FAT walk lists in path order, and its listing stays in it.
+    v.listing.rename_root_folder(kDeletedMarker, scan->deleted_dir, v.fs != "NTFS");
   }
 
   if (deep) {
@@ -200,7 +236,7 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
     deep.reset();  // the job's reference to the flag goes with the search
   }
 
-  build_catalogue(*scan, deleted_dir, progress);
+  build_catalogue(*scan, scan->deleted_dir, progress);
   return scan;
 }
 

@@ -78,6 +78,9 @@ struct AnalysisSummary {
   bool has_map = false;
   uint64_t image_size = 0;
   uint64_t copied = 0;  // finished bytes of the map; the whole image without one
+  // The deleted-files folder's name at the volumes' roots: the one asked for, unless a live
+  // entry there holds it (then with " (2)", " (3)"…).
+  std::string deleted_dir;
 };
 
 AnalysisSummary summarize_analysis(const Scan& scan);

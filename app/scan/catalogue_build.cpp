@@ -61,6 +61,7 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
   const imaging::ImagingMap* map = scan.map ? &*scan.map : nullptr;
 
   std::string key;
+  std::vector<uint32_t> no_data;  // files known by name only
   for (size_t i = 0; i < scan.volumes.size(); ++i) {
     const ScanVolume& vol = scan.volumes[i];
     const std::string vkey = std::to_string(i);
@@ -99,7 +100,9 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
       ScanFile f;
       f.name = e.name();
       f.kind = kind_of_extension(file_extension(f.name));
-      f.state = check_entry(vol, j, e, map);
+      // A file whose record was not read has no data to check: only its name is known.
+      const bool unread = vol.listing.record_unread(e.id);
+      f.state = unread ? FileState::Damaged : check_entry(vol, j, e, map);
       f.deleted = !carved && n >= 2 && p.front() == deleted_dir;
       f.carved = carved;
       f.size = e.size;
@@ -108,6 +111,7 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
       f.entry = static_cast<uint32_t>(j);
       f.folder = row;
       const auto id = static_cast<uint32_t>(scan.files.size());
+      if (unread) no_data.push_back(id);
       scan.files.push_back(std::move(f));
       ScanFolder& folder = scan.folders[row];
       folder.files.push_back(id);
@@ -137,7 +141,8 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
   sort_folders_by_name(scan);
   sort_files_by_name(scan);
 
-  // Deleted files are never selected at first, deep-search finds only when nothing else was found.
+  // Deleted files are never selected at first, deep-search finds only when nothing else was
+  // found, and files with no data known never.
   bool only_carved = true;
   for (const ScanFile& f : scan.files) only_carved &= f.carved != 0;
   scan.selection.resize(scan.files.size());
@@ -145,6 +150,7 @@ void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn&
     const ScanFile& f = scan.files[id];
     scan.selection[id] = f.deleted == 0 && (f.carved == 0 || only_carved) ? 1 : 0;
   }
+  for (uint32_t id : no_data) scan.selection[id] = 0;
 }
 
 }  // namespace dm

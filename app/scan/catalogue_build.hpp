@@ -17,7 +17,7 @@ FileKind kind_of_extension(std::string_view ext);
 
 // Fills the rows, files, folder index and selection of a Scan whose volumes, map and image
 // are in place (the files' names point into the volumes' listings, which must not change
-// afterwards). deleted_dir is the deleted-files folder name the readers were given. Sends
+// afterwards). deleted_dir is the deleted-files folder's name, which no live entry at a volume's root holds. Sends
 // "check" events through progress, the last with done = total. Cannot fail.
 void build_catalogue(Scan& scan, std::string_view deleted_dir, const ProgressFn& progress);
 

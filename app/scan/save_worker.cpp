@@ -370,6 +370,10 @@ class Saver {
   }
 
   Step save_one(const SaveGroup& g, const ListingEntry& e) {
+    // Only its folder's index named a file whose record the copy did not read: there is no data
+    // to write, and an empty file under its name would pass for a saved one.
+    if (scan_.volumes[g.volume].listing.record_unread(e.id))
+      return fail(e, IoError::make(IoKind::InvalidData, std::string(e.name()) + ": its record could not be read"));
     const std::string rel = rel_folder_of(g.base, e.folder());
     const std::string base = safe_component(e.name());
     std::string name = claims_.claim_file(rel, base);

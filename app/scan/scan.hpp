@@ -121,6 +121,8 @@ struct Scan {
   std::optional<imaging::ImagingMap> map;
   std::optional<DeepResult> deep;
   std::shared_ptr<const Source> image;
+  // The name of the folder the deleted files are listed in, at each volume's root.
+  std::string deleted_dir;
   FolderIndex folder_index;  // key to row, one entry per row
 
   // The only part that changes once the Scan is shared; one byte per file id.

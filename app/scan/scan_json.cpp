@@ -79,6 +79,7 @@ Json analysis_summary_value(const AnalysisSummary& s) {
   v["has_map"] = s.has_map;
   v["image_size"] = s.image_size;
   v["copied"] = s.copied;
+  v["deleted_dir"] = s.deleted_dir;
   return v;
 }
 

@@ -1,12 +1,13 @@
 #include "catalog.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "path_resolver.hpp"
 
 namespace dm {
 
-VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
+VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options, const std::vector<LostRecord>& lost) {
   VolumeListing out;
   map.finish();
   const std::optional<std::string> filter = build_path_filter(options.filter);
@@ -61,10 +62,19 @@ VolumeListing build_ntfs_listing(MftMap map, const CatalogueOptions& options) {
       continue;
     }
     if (e.data_cut) ++out.incomplete;
+    uint64_t size = head.size;
+    if (!lost.empty()) {
+      auto it = std::lower_bound(lost.begin(), lost.end(), r,
+                                 [](const LostRecord& x, uint64_t record) { return x.record < record; });
+      if (it != lost.end() && it->record == r) {
+        size = it->size;
+        out.unread_records.push_back(r);
+      }
+    }
     // Nearly every name is kept as the record gave it.
     const std::string_view name = placed->name == *e.name ? *e.name : out.bytes.store(placed->name);
-    out.add(folder, name, e.data, r, head.size, e.mtime);
-    out.total_bytes = saturating_add(out.total_bytes, head.size);
+    out.add(folder, name, e.data, r, size, e.mtime);
+    out.total_bytes = saturating_add(out.total_bytes, size);
   }
   out.orphans = resolver.orphans;
   out.bytes.adopt(std::move(map.bytes));

@@ -4,10 +4,10 @@
 
 namespace dm {
 
-bool apply_fixup(std::span<uint8_t> rec) {
+bool apply_fixup(std::span<uint8_t> rec, std::string_view signature) {
   Bytes b(rec.data(), rec.size());
   const uint64_t n = rec.size();
-  if (n < 8 || !bytes_equal(b, 0, "FILE")) return false;
+  if (n < 8 || !bytes_equal(b, 0, signature)) return false;
   const uint64_t count = le16(b, 6);
   const uint64_t offset = le16(b, 4);
   if (count == 0 || offset + 2 * count > n) return false;

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace dm {
 
-// True when the record is valid; its stride ends have then been restored in place.
-bool apply_fixup(std::span<uint8_t> record);
+// True when the record is valid; its stride ends have then been restored in place. Index
+// blocks carry the same protection under the signature "INDX".
+bool apply_fixup(std::span<uint8_t> record, std::string_view signature = "FILE");
 
 }  // namespace dm

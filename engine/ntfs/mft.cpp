@@ -74,11 +74,15 @@ IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& p
     v.entries.finish();
     for (MftEntry& e : v.entries) sort_by_vcn(e, v.entries.bytes);
   }
+  LostRecords lost;
+  if (layout && volume.window().has_unread())
+    lost = name_lost_records(volume.window(), volume.boot(), *layout,
+                             unread_records(volume.window(), *layout, record_size, record_count), v.entries);
   const uint64_t volume_len = volume.window().length();
   for (MftEntry& e : v.entries)
     e.data_cut = bound_stream_size(e.data, v.entries.bytes, cluster_size, volume_len);
   if (progress) progress("files", record_count, record_count, 0);
-  return MftScan{std::move(v.entries), v.damaged};
+  return MftScan{std::move(v.entries), v.damaged + lost.newly_damaged, std::move(lost.files)};
 }
 
 }  // namespace dm

@@ -17,6 +17,7 @@
 #include "../progress.hpp"
 #include "../source.hpp"
 #include "attribute.hpp"
+#include "lost_records.hpp"
 #include "mft_map.hpp"
 #include "volume.hpp"
 
@@ -55,6 +56,9 @@ void visit_mft_record(MftVisitor& visitor, uint64_t record, std::span<uint8_t> b
 struct MftScan {
   MftMap entries;
   uint64_t damaged = 0;
+  // Files whose records the copy did not read, as their folders' indexes name them; their
+  // entries are in the map, without data.
+  std::vector<LostRecord> lost;
   // Whether the records' resident data values are left in the $MFT (MftValuePlace) rather than
   // copied: only where the volume reads its records back exactly as they streamed.
   bool values_in_place = false;
@@ -63,7 +67,9 @@ struct MftScan {
 // Visits every record of the $MFT (its size clamped to the bytes its runs cover inside the
 // volume); a read error ends the read with that error. Each entry's data size is cut to what
 // the volume can hold (bound_stream_size), and data_cut says where it was. The records' facts are read by worker
-// threads in batches while this thread reads on and folds them in order.
+// threads in batches while this thread reads on and folds them in order. Where the copy did not
+// read some records, the folders' indexes are read for the files they were (see
+// name_lost_records), and those count as damaged.
 IoResult<MftScan> read_mft_entries(const NtfsVolume& volume, const ProgressFn& progress);
 
 struct MftReadOptions {

@@ -109,7 +109,7 @@ equal((summary['unchecked'], summary['has_map'], summary['copied'], summary['ima
 equal(summary['folders'], 3, 'folders below the volume roots (DOCS, DOCS/OLD, DELETED)')
 equal(list(summary.keys()), ['volumes', 'unsupported', 'folders', 'files', 'bytes', 'deleted', 'carved', 'deep',
                              'photo', 'video', 'document', 'other', 'intact', 'damaged', 'partial', 'unchecked',
-                             'has_map', 'image_size', 'copied'], 'summary key order')
+                             'has_map', 'image_size', 'copied', 'deleted_dir'], 'summary key order')
 equal(events[0], {'stage': 'partitions', 'done': 0, 'total': 1, 'found': 0}, 'first event')
 files_events = [e for e in events if e['stage'] == 'files']
 check(files_events and files_events[0]['done'] == 0, 'files events start at record 0')

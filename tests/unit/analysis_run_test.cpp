@@ -33,7 +33,7 @@ TEST(AnalysisRun, ImageWithoutPartitionsGivesAnEmptyStoredCatalogue) {
   EXPECT_EQ(analysis_summary_value(*s).dump(),
             R"({"volumes":[],"unsupported":[],"folders":0,"files":0,"bytes":0,"deleted":0,"carved":0,"deep":null,)"
             R"("photo":0,"video":0,"document":0,"other":0,"intact":0,"damaged":0,"partial":0,"unchecked":0,)"
-            R"("has_map":false,"image_size":1048576,"copied":1048576})");
+            R"("has_map":false,"image_size":1048576,"copied":1048576,"deleted_dir":"DELETED"})");
   ASSERT_EQ(rec.events.size(), 2u);
   EXPECT_EQ(rec.events[0].first, "analyze");
   EXPECT_EQ(rec.events[0].second.dump(), R"({"stage":"partitions","done":0,"total":1,"found":0})");

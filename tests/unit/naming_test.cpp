@@ -258,3 +258,41 @@ TEST(PathComponents, KeepEveryComponentApart) {
 
 }  // namespace
 }  // namespace dm
+
+namespace dm {
+namespace {
+
+// The deleted files' folder renamed in a listing in path order: the listing is as a full sort
+// after the rename would leave it, wherever the new name falls among the others.
+TEST(RenameRootFolder, APathOrderedListingStaysInPathOrder) {
+  const std::vector<std::vector<std::string>> paths = {
+      {"\x01" "deleted", "a.jpg"},   {"\x01" "deleted", "DCIM", "b.jpg"}, {"Deleted"} /* a root file */,
+      {"Deleted", "c.jpg"},          {"Deleted files", "mine.jpg"},       {"Deleted files (2) x", "d.jpg"},
+      {"zz", "e.jpg"},               {"\xC3\x84", "f.jpg"},
+  };
+  for (std::string_view to : {"Deleted files (2)", "0 first", "~ last", "\xC3\xBF after all"}) {
+    VolumeListing l;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      Path p;
+      for (const std::string& c : paths[i]) p.push_back(c);
+      l.add(p, ExtentsData{}, i, 0, 0);
+      if (p.size() > 1) l.folders.push_back(Path{p.front()});
+    }
+    sort_entries_by_path(l.entries);
+    sort_folder_paths(l.folders);
+    l.rename_root_folder("\x01" "deleted", to, true);
+    std::vector<Path> got;
+    for (const ListingEntry& e : l.entries) got.push_back(e.path());
+    std::vector<Path> want = got;
+    std::stable_sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << to;
+    std::vector<Path> folders = l.folders;
+    sort_folder_paths(folders);
+    EXPECT_EQ(l.folders, folders) << to;
+    EXPECT_FALSE(l.has_root_folder("\x01" "deleted")) << to;
+    EXPECT_TRUE(l.has_root_folder(to)) << to;
+  }
+}
+
+}  // namespace
+}  // namespace dm

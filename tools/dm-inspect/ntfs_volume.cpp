@@ -16,7 +16,7 @@ IoResult<InspectVolume> open_ntfs(const std::shared_ptr<const Source>& image, co
   if (!scan) return std::unexpected(scan.error());
   v.opened = true;
   v.fs = "NTFS";
-  v.listing = build_ntfs_listing(std::move(scan->entries), o.catalogue);
+  v.listing = build_ntfs_listing(std::move(scan->entries), o.catalogue, scan->lost);
   v.fallbacks = opened->fallbacks;
   v.damaged_records = scan->damaged;
   v.cluster_size = opened->volume.boot().cluster_size;

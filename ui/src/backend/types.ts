@@ -152,6 +152,11 @@ export interface AnalysisSummary {
   has_map: boolean;
   image_size: number;
   copied: number;
+  /**
+   * The deleted-files folder's name at the volumes' roots: the one asked for, or the next free
+   * "NAME (2)"… when a live folder of the user's own holds it.
+   */
+  deleted_dir?: string;
 }
 
 export type AnalyzeStage = "partitions" | "files" | "check" | "carve";

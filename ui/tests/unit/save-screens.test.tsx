@@ -317,6 +317,18 @@ describe("analysis", () => {
     expect(merged![1]({ ...second.state, image: "/c.img" })).toBe(false);
   });
 
+  it("the deleted files' folder takes the name the backend gave it when a live folder held the one asked for", async () => {
+    const replies: ((s: AnalysisSummary) => void)[] = [];
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise((r) => replies.push(r)));
+    const p = props({ image: "/a.img" });
+    render(<AnalysisScreen {...p} />);
+    await act(async () => undefined);
+    await act(async () => replies[0]!({ ...SUMMARY, deleted_dir: "Deleted (2)" }));
+    const merged = p.merge.mock.calls.find((c) => c[0].summary);
+    expect(merged![0]).toEqual({ summary: { ...SUMMARY, deleted_dir: "Deleted (2)" }, folderNames: { deleted: "Deleted (2)", orphans: "No original folder" } });
+  });
+
   it("the deep search asks for the carved folder and can be stopped", async () => {
     vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
     const analyze = vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise(() => undefined));

@@ -64,7 +64,12 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       .analyze(image, names.deleted, names.orphans, deepSearch ? msg("pasta-conteudo") : null)
       .then(
         (reply) => {
-          if (id === latestRun) merge({ summary: reply }, when);
+          if (id !== latestRun) return;
+          // A live folder of the user's own may hold the name asked for: the deleted files are
+          // then in a folder of the next free name, and the files screen knows it by that one.
+          const given = reply.deleted_dir;
+          if (given !== undefined && given !== names.deleted) merge({ summary: reply, folderNames: { ...names, deleted: given } }, when);
+          else merge({ summary: reply }, when);
         },
         (e) => {
           if (id === latestRun && live.current) setError(toError(e));
