@@ -167,8 +167,8 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
   options.deleted_dir = deleted_dir;
   options.include_deleted = true;
   for (const Partition& p : *partitions) {
-    if (p.fs_kind == FsKind::Unknown) {
-      scan->unsupported.push_back({"unknown", p.number, p.len});
+    if (!is_readable_kind(p.fs_kind)) {
+      scan->unsupported.push_back({std::string(fs_kind_name(p.fs_kind)), p.number, p.len});
       continue;
     }
     auto v = list_partition(file, p, options, progress);
