@@ -64,7 +64,7 @@ class Search {
           }
         }
       }
-      auto f = identify(place);
+      auto f = identify(place, dense);
       if (!f) return std::unexpected(f.error());
       if (*f) {
         pos = add(**f);
@@ -133,16 +133,18 @@ class Search {
   }
 
   // The volume whose boot sector (FAT, exFAT or NTFS) or superblock starts at place.
-  IoResult<std::optional<Found>> identify(uint64_t place) {
+  IoResult<std::optional<Found>> identify(uint64_t place, bool dense) {
     if (place < floor_) return std::nullopt;
     const bool place_lost = lost(place, kSector);
     if (!place_lost) {
       auto s = look(place, kSector);
       if (!s) return std::unexpected(s.error());
-      Sector sector;
-      std::copy(s->begin(), s->end(), sector.begin());
-      if (auto f = boot_sector_at(place, sector); !f || *f) return f;
-      if (auto f = foreign_at(place); !f || *f) return f;
+      if (has_boot_signature(*s)) {
+        Sector sector;
+        std::copy(s->begin(), s->end(), sector.begin());
+        if (auto f = boot_sector_at(place, sector); !f || *f) return f;
+      }
+      if (auto f = foreign_at(place, dense); !f || *f) return f;
     }
     return backup_for(place, place_lost);
   }
@@ -201,18 +203,17 @@ class Search {
     return std::nullopt;
   }
 
-  IoResult<std::optional<Found>> foreign_at(uint64_t place) {
+  IoResult<std::optional<Found>> foreign_at(uint64_t place, bool dense) {
     auto head = look(place, kForeignHeadBytes);
     if (!head) return std::unexpected(head.error());
-    std::optional<ForeignVolume> v;
-    // btrfs leaves its first 64 KiB to boot loaders, zeroed by its formatter: its superblock
-    // is looked for only past a zeroed start, so that a step boundary costs one read.
-    if (all_zero(*head)) {
+    std::optional<ForeignVolume> v = probe_foreign_fs(*head, {});
+    // btrfs leaves its first 64 KiB to boot loaders, zeroed by its formatter. Its superblock
+    // lies in the piece already read in the dense part; past it, it is read only behind a
+    // zeroed start, so that a step boundary costs one read.
+    if (!v && (dense || all_zero(*head))) {
       auto sb = look(saturating_add(place, kBtrfsSuperOffset), kBtrfsSuperBytes);
       if (!sb) return std::unexpected(sb.error());
       v = probe_foreign_fs({}, *sb);
-    } else {
-      v = probe_foreign_fs(*head, {});
     }
     if (!v) return std::nullopt;
     return Found{place, v->len, v->kind};
