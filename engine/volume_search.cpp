@@ -100,10 +100,17 @@ class Search {
     return round_up(std::max(floor_, f.start + kSector), kSector);
   }
 
+  bool holds(uint64_t offset, uint64_t len) const {
+    return offset >= buf_at_ && offset - buf_at_ <= buf_.size() && buf_.size() - (offset - buf_at_) >= len;
+  }
+
   // Makes [offset, offset + need) present, reading `piece` bytes from offset when it is not.
+  // Nothing past the source's end is read: it is zeros.
   IoStatus load(uint64_t offset, uint64_t need, uint64_t piece) {
-    if (offset >= buf_at_ && offset - buf_at_ <= buf_.size() && buf_.size() - (offset - buf_at_) >= need) return {};
-    auto bytes = src_.read_to_vec(offset, piece);
+    const uint64_t available = offset < size_ ? size_ - offset : 0;
+    need = std::min(need, available);
+    if (holds(offset, need)) return {};
+    auto bytes = src_.read_to_vec(offset, std::min(piece, available));
     if (!bytes) return std::unexpected(bytes.error());
     buf_ = std::move(*bytes);
     buf_at_ = offset;
@@ -113,8 +120,9 @@ class Search {
   // Bytes at [offset, offset + len) of the source: from the piece loaded when it holds them,
   // else read on their own (the tests that look far are run only on a boot sector's say-so).
   IoResult<Bytes> look(uint64_t offset, uint64_t len) {
-    if (offset >= buf_at_ && offset - buf_at_ <= buf_.size() && buf_.size() - (offset - buf_at_) >= len)
-      return Bytes(buf_).subspan(offset - buf_at_, len);
+    static constexpr std::array<uint8_t, kForeignHeadBytes> kZeros{};
+    if (holds(offset, len)) return Bytes(buf_).subspan(offset - buf_at_, len);
+    if (offset >= size_ && len <= kZeros.size()) return Bytes(kZeros).first(len);
     auto bytes = src_.read_to_vec(offset, len);
     if (!bytes) return std::unexpected(bytes.error());
     far_ = std::move(*bytes);
