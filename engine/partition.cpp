@@ -75,6 +75,7 @@ namespace {
 
 struct Detector {
   const Source& src;
+  LostTable lost_table;
   std::vector<Partition> out;
 
   IoResult<std::vector<uint8_t>> sector(uint64_t offset) { return sector_at(src, offset); }
@@ -238,6 +239,7 @@ struct Detector {
   }
 
   IoStatus search() {
+    if (lost_table == LostTable::Leave) return {};
     auto found = search_volumes(src);
     if (!found) return std::unexpected(found.error());
     out = std::move(*found);
@@ -271,8 +273,8 @@ struct Detector {
 
 }  // namespace
 
-IoResult<std::vector<Partition>> detect_partitions(const Source& source) {
-  Detector d{source, {}};
+IoResult<std::vector<Partition>> detect_partitions(const Source& source, LostTable lost) {
+  Detector d{source, lost, {}};
   if (auto r = d.run(); !r) return std::unexpected(r.error());
   return std::move(d.out);
 }

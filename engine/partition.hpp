@@ -36,7 +36,12 @@ std::string_view scheme_name(PartitionScheme s);
 // the copy never read is not looked at.
 IoResult<FsKind> probe_volume_kind(const Source& source, uint64_t start, uint64_t len);
 
+// Whether a source whose partition table cannot be read is searched for its volumes. A copy is;
+// a disk being copied is not: the search reads across the whole disk, which a failing one may
+// not survive, and a disk's identity must not change with what a search finds on it.
+enum class LostTable : uint8_t { Leave, Search };
+
 // The volumes in discovery order, or the first read error. Damaged tables are not errors.
-IoResult<std::vector<Partition>> detect_partitions(const Source& source);
+IoResult<std::vector<Partition>> detect_partitions(const Source& source, LostTable lost = LostTable::Leave);
 
 }  // namespace dm

@@ -277,7 +277,7 @@ std::vector<Partition> detect_with_unread(std::vector<uint8_t> bytes, std::vecto
   auto image = std::make_shared<MemorySource>(std::move(bytes));
   for (const Extent& e : unread) std::fill_n(const_cast<uint8_t*>(image->data().data()) + e.offset, e.len, 0);
   MappedImageSource mapped(image, UnreadAreas(std::move(unread)));
-  return detect_partitions(mapped).value();
+  return detect_partitions(mapped, LostTable::Search).value();
 }
 
 TEST(ProbeVolumeKind, FirstSectorThenOwnSignatureThenBackups) {
@@ -404,6 +404,10 @@ TEST(DetectPartitions, LostTableIsSearchedAround) {
     c.make(im);
     EXPECT_EQ(detect_with_unread(im.b, c.unread), c.want);
   }
+  // A disk being copied is never searched: the same bytes give no volume.
+  Image im(8 * kMiB);
+  fat32_volume(im, kMiB, 8192);
+  EXPECT_TRUE(detect_partitions(MemorySource(im.b)).value().empty());
 }
 
 // A GPT whose primary the copy never read is read from its backup at the disk's end; a primary
