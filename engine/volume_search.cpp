@@ -54,6 +54,11 @@ class Search {
       } else {
         const uint64_t from = place - kSector >= floor_ ? place - kSector : place;
         const uint64_t need = place + kNearBytes - from;
+        // The rest of a copy that stopped early was never read: its zeros are not read again.
+        if (all_lost(from, need)) {
+          pos = place + kSearchStep;
+          continue;
+        }
         if (auto r = load(from, need, need); !r) return std::unexpected(r.error());
         if (from < place) {
           auto f = ntfs_backup_at(from);
@@ -130,6 +135,12 @@ class Search {
   }
 
   bool lost(uint64_t offset, uint64_t len) const { return src_.touches_unread(offset, len); }
+  bool all_lost(uint64_t offset, uint64_t len) const {
+    if (!src_.has_unread()) return false;
+    uint64_t unread = 0;
+    for (const Extent& e : src_.unread_in(offset, len)) unread += e.len;
+    return unread >= len;
+  }
 
   // Whether a FAT begins at offset: the media byte and the end-of-chain bits of entries 0
   // and 1, as every FAT12/16/32 and exFAT formatter writes them.

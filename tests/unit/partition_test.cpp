@@ -396,6 +396,9 @@ TEST(DetectPartitions, LostTableIsSearchedAround) {
        [](Image& im) { ext_super(im, 66 * kMiB, 0x4, 0x42, 0); exfat_volume(im, 75 * kMiB, 1024); }, {{0, 512}},
        {{66 * kMiB, 8 * kMiB, 1, FsKind::Ext4, PartitionScheme::Search},
         {75 * kMiB, 1024 * 512, 2, FsKind::ExFat, PartitionScheme::Search}}},
+      {"past a stretch the copy never read", 76 * kMiB,
+       [](Image& im) { exfat_volume(im, 72 * kMiB, 1024); }, {{0, 512}, {64 * kMiB, 8 * kMiB}},
+       {{72 * kMiB, 1024 * 512, 1, FsKind::ExFat, PartitionScheme::Search}}},
       {"nothing anywhere", 76 * kMiB, [](Image&) {}, {{0, 512}}, {}},
   };
   for (const Case& c : cases) {
