@@ -8,7 +8,7 @@ and the seconds; testdisk's quick search of the same image (its sector 0 zeroed)
 beside it and the ratio printed. A sparse image is read from memory: the time shows the CPU
 cost, the reads and seeks what a real disk would cost. The optimised build goes to
 build-release/ in the source tree.
-Usage: bench/volume_search.py   (SIZES_GIB="8 64 1024" by default)"""
+Usage: bench/volume_search.py   (SIZES_GIB="8 64 1024" by default; PEER=0 leaves testdisk out)"""
 import json
 import os
 import shutil
@@ -50,7 +50,7 @@ def image(path, size, work):
 
 
 def testdisk_seconds(path, work):
-    if shutil.which('testdisk') is None:
+    if shutil.which('testdisk') is None or os.environ.get('PEER') == '0':
         return None
     t0 = time.monotonic()
     subprocess.run(['testdisk', '/log', '/cmd', path, 'partition_i386,analyze'], cwd=work, capture_output=True,
