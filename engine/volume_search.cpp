@@ -10,8 +10,9 @@ namespace dm {
 namespace {
 
 constexpr uint64_t kSector = 512;
-// Bytes past a place that the tests of that place look at: the backups of FAT32 (6 sectors
-// in) and exFAT (12 sectors in), the ext and HFS+ superblocks (at 1 KiB), btrfs's (at 64 KiB).
+// Bytes past a place that the tests of that place look at: the ext and HFS+ superblocks (at
+// 1 KiB) and the backups of FAT32 (6 sectors in) and exFAT (12 sectors in); with btrfs's
+// superblock (at 64 KiB), the look-ahead of the dense part.
 constexpr uint64_t kNearBytes = 13 * kSector;
 constexpr uint64_t kLookahead = kBtrfsSuperOffset + kBtrfsSuperBytes;
 // The first kDenseSearchBytes are read in pieces of this size, each with its look-ahead.
@@ -207,7 +208,7 @@ class Search {
     if (!span || *span == 0 || *span > place || place - *span < floor_) return std::nullopt;
     const uint64_t start = place - *span;
     const NtfsBoot b = *boot;
-    const Found f{start, *span + b.bytes_per_sector, FsKind::Ntfs};
+    const Found f{start, saturating_add(*span, b.bytes_per_sector), FsKind::Ntfs};
     if (lost(start, kSector)) return f;
     auto first = look(start, kSector);
     if (!first) return std::unexpected(first.error());
@@ -228,7 +229,7 @@ class Search {
     std::optional<ForeignVolume> v = probe_foreign_fs(*head, {});
     // btrfs leaves its first 64 KiB to boot loaders, zeroed by its formatter. Its superblock
     // lies in the piece already read in the dense part; past it, it is read only behind a
-    // zeroed start, so that a step boundary costs one read.
+    // zeroed start, so that a step boundary holding anything else costs one read.
     if (!v && (dense || all_zero(*head))) {
       auto sb = look(saturating_add(place, kBtrfsSuperOffset), kBtrfsSuperBytes);
       if (!sb) return std::unexpected(sb.error());
