@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   auto counted = std::make_shared<CountingSource>(*file);
   MappedImageSource copy(counted, UnreadAreas({{0, 512}}));
   const auto t0 = std::chrono::steady_clock::now();
-  auto parts = detect_partitions(copy, LostTable::Search);
+  auto parts = detect_partitions(copy, DetectDepth::Copy);
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (!parts) {
     std::fprintf(stderr, "read error\n");

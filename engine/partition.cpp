@@ -75,11 +75,17 @@ namespace {
 
 struct Detector {
   const Source& src;
-  LostTable lost_table;
+  DetectDepth depth;
   std::vector<Partition> out;
 
   IoResult<std::vector<uint8_t>> sector(uint64_t offset) { return sector_at(src, offset); }
   bool lost(uint64_t offset, uint64_t len) const { return src.touches_unread(offset, len); }
+
+  IoResult<FsKind> first_sector_kind(uint64_t offset) {
+    auto s = sector(offset);
+    if (!s) return std::unexpected(s.error());
+    return probe_fs_kind(*s);
+  }
 
   // Adds a volume at start_lba (relative to base) of sectors LBAs; an entry whose numbers
   // overflow 64 bits is skipped rather than wrapped onto some other part of the disk.
@@ -88,7 +94,7 @@ struct Detector {
     auto start = rel ? checked_add(base, *rel) : std::nullopt;
     auto len = checked_mul(sectors, kLba);
     if (!start || !len) return {};
-    auto kind = probe_volume_kind(src, *start, *len);
+    auto kind = depth == DetectDepth::Copy ? probe_volume_kind(src, *start, *len) : first_sector_kind(*start);
     if (!kind) return std::unexpected(kind.error());
     out.push_back({*start, *len, number, *kind, scheme});
     return {};
@@ -239,7 +245,7 @@ struct Detector {
   }
 
   IoStatus search() {
-    if (lost_table == LostTable::Leave) return {};
+    if (depth == DetectDepth::Disk) return {};
     auto found = search_volumes(src);
     if (!found) return std::unexpected(found.error());
     out = std::move(*found);
@@ -273,8 +279,8 @@ struct Detector {
 
 }  // namespace
 
-IoResult<std::vector<Partition>> detect_partitions(const Source& source, LostTable lost) {
-  Detector d{source, lost, {}};
+IoResult<std::vector<Partition>> detect_partitions(const Source& source, DetectDepth depth) {
+  Detector d{source, depth, {}};
   if (auto r = d.run(); !r) return std::unexpected(r.error());
   return std::move(d.out);
 }

@@ -36,12 +36,14 @@ std::string_view scheme_name(PartitionScheme s);
 // the copy never read is not looked at.
 IoResult<FsKind> probe_volume_kind(const Source& source, uint64_t start, uint64_t len);
 
-// Whether a source whose partition table cannot be read is searched for its volumes. A copy is;
-// a disk being copied is not: the search reads across the whole disk, which a failing one may
-// not survive, and a disk's identity must not change with what a search finds on it.
-enum class LostTable : uint8_t { Leave, Search };
+// How far detection reads. A disk being copied is read as little as may be: each volume's
+// first sector, as always. A copy is read further: a volume's superblock signature and backup
+// boot sectors where its first sector tells nothing, and the whole disk searched for volumes
+// where no table can be read. A failing disk may not survive those reads before its copy, and
+// a disk's identity must not change with what they find.
+enum class DetectDepth : uint8_t { Disk, Copy };
 
 // The volumes in discovery order, or the first read error. Damaged tables are not errors.
-IoResult<std::vector<Partition>> detect_partitions(const Source& source, LostTable lost = LostTable::Leave);
+IoResult<std::vector<Partition>> detect_partitions(const Source& source, DetectDepth depth = DetectDepth::Disk);
 
 }  // namespace dm

@@ -30,7 +30,7 @@ void check(const std::vector<Partition>& parts, uint64_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto image = std::make_shared<MemorySource>(std::vector<uint8_t>(data, data + size));
-  if (auto parts = detect_partitions(*image, LostTable::Search)) check(*parts, size);
+  if (auto parts = detect_partitions(*image, DetectDepth::Copy)) check(*parts, size);
   (void)probe_foreign_fs(Bytes(data, size), Bytes(data, size));
   if (size == 0) return 0;
   const uint8_t pick = data[size - 1];
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t back = 512 * (static_cast<uint64_t>(pick >> 4) + 1);
   if ((pick & 8) && size / 512 * 512 >= back) unread.push_back({size / 512 * 512 - back, 512});
   MappedImageSource mapped(image, UnreadAreas(std::move(unread)));
-  if (auto parts = detect_partitions(mapped, LostTable::Search)) check(*parts, size);
+  if (auto parts = detect_partitions(mapped, DetectDepth::Copy)) check(*parts, size);
   if (auto found = search_volumes(mapped)) check(*found, size);
   return 0;
 }

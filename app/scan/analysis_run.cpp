@@ -155,7 +155,7 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
     emit_analyze_progress(reporter, stage, done, total, found);
   };
   progress("partitions", 0, 1, 0);
-  auto partitions = detect_partitions(*file, LostTable::Search);
+  auto partitions = detect_partitions(*file, DetectDepth::Copy);
   if (!partitions) return failed(partitions.error());
 
   auto scan = std::make_unique<Scan>();

@@ -277,7 +277,7 @@ std::vector<Partition> detect_with_unread(std::vector<uint8_t> bytes, std::vecto
   auto image = std::make_shared<MemorySource>(std::move(bytes));
   for (const Extent& e : unread) std::fill_n(const_cast<uint8_t*>(image->data().data()) + e.offset, e.len, 0);
   MappedImageSource mapped(image, UnreadAreas(std::move(unread)));
-  return detect_partitions(mapped, LostTable::Search).value();
+  return detect_partitions(mapped, DetectDepth::Copy).value();
 }
 
 TEST(ProbeVolumeKind, FirstSectorThenOwnSignatureThenBackups) {
@@ -305,10 +305,12 @@ TEST(ProbeVolumeKind, FirstSectorThenOwnSignatureThenBackups) {
     Image im(6 * kMiB);
     c.make(im);
     EXPECT_EQ(probe_volume_kind(MemorySource(im.b), kAt, 4 * kMiB).value(), c.want);
-    // An MBR entry is probed the same way.
+    // An MBR entry of a copy is probed the same way; a disk being copied only by its first
+    // sector, as few reads as may be.
     im.signature(0);
     im.mbr_entry(446, 0, 0x07, kAt / 512, 4 * kMiB / 512);
-    EXPECT_EQ(im.detect().at(0).fs_kind, c.want);
+    EXPECT_EQ(detect_partitions(MemorySource(im.b), DetectDepth::Copy).value().at(0).fs_kind, c.want);
+    EXPECT_EQ(im.detect().at(0).fs_kind, FsKind::Unknown);
   }
 }
 
