@@ -3,7 +3,8 @@
 (exfat-fuse) and NTFS (ntfscp) volumes of named photos; sectors are zeroed and a mapfile marks
 them bad ("-"), as a copy of a failing disk leaves them: sector 0 of an MBR disk, a volume's boot
 sector, the primary GPT. Each time dm-cmd's analysis finds the volume, names the backup it used,
-and lists every file fls lists (with -o at the volume's start, where the table is lost). The
+and lists every file fls lists (with -o at the volume's start, where the table is lost), and saves
+every photo with its bytes. The
 same disks without holes give the volumes they always gave. ext4, btrfs and XFS partitions are
 named by their signatures, in the table and in the search."""
 import os
@@ -129,12 +130,16 @@ def with_holes(img, name, holes):
     return out
 
 
-def analysis(img):
-    """The analysis summary and, per volume key, the paths of its files as fls prints them."""
+def analysis(img, dest=None):
+    """The analysis summary and, per volume key, the paths of its files as fls prints them;
+    with dest, everything is saved there too, each volume in a folder P<number>."""
     calls = [{'cmd': 'analyze', 'args': {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}, 'id': 0}]
     for k in range(4):
         calls.append({'cmd': 'folder', 'args': {'key': str(k), 'kind': None, 'query': '.', 'limit': 1000},
                       'id': k + 1})
+    if dest:
+        calls += [call_line('select', {'folder': '', 'ids': [], 'on': True}, id=10),
+                  call_line('save', {'dest': dest, 'partitionDir': 'P{n}'}, id=11)]
     out = dm_cmd(*calls)
     answers = {l['id']: l.get('reply', l.get('error')) for l in out if 'id' in l}
     summary = answers[0]
@@ -143,6 +148,18 @@ def analysis(img):
         reply = answers[int(v['key']) + 1]
         files[v['key']] = {'/'.join(filter(None, [f['folder'], f['name']])) for f in reply['files']}
     return summary, files
+
+
+def saved_photos(dest, number, alone):
+    """{name: bytes equal to what was written} of the photos saved from volume number (into
+    dest itself when it is the only volume)."""
+    got = {}
+    for root, _, names in os.walk(dest if alone else os.path.join(dest, f'P{number}')):
+        for n in names:
+            if n in NAMES:
+                with open(os.path.join(root, n), 'rb') as f:
+                    got[n] = f.read() == payload(NAMES.index(n))
+    return got
 
 
 def fls_files(img, sector):
@@ -202,7 +219,8 @@ cases = [
 ]
 for name, img, holes, want in cases:
     path = with_holes(img, name.replace(' ', '_').replace(',', ''), holes) if holes else img
-    summary, files = analysis(path)
+    dest = os.path.join(w, 'saved', name.replace(' ', '_').replace(',', ''))
+    summary, files = analysis(path, dest)
     got = [(v['number'], v['fs'], v['fallbacks']) for v in summary['volumes']]
     equal(got, [(n, fs, fb) for n, fs, fb, _ in want], f'{name}: volumes')
     equal(summary['unsupported'], [], f'{name}: nothing unsupported')
@@ -210,6 +228,8 @@ for name, img, holes, want in cases:
         expected = fls_files(img, sector)
         check(len(expected) >= len(NAMES), f'{name}: fls lists the photos of volume {v["number"]}')
         equal(sorted(expected - files[v['key']]), [], f'{name}: files fls lists in volume {v["number"]} are listed')
+        equal(saved_photos(dest, v['number'], len(want) == 1), {n: True for n in NAMES},
+              f'{name}: every photo of volume {v["number"]} saved with its bytes')
 
 # Linux volumes are named, in the table and, with sector 0 unread, by the search.
 summary, _ = analysis(linux)
