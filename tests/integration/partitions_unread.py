@@ -3,10 +3,9 @@
 (exfat-fuse) and NTFS (ntfscp) volumes of named photos; sectors are zeroed and a mapfile marks
 them bad ("-"), as a copy of a failing disk leaves them: sector 0 of an MBR disk, a volume's boot
 sector, the primary GPT. Each time dm-cmd's analysis finds the volume, names the backup it used,
-and lists every file fls lists (with -o at the volume's start, where the table is lost), and saves
-every photo with its bytes. The
-same disks without holes give the volumes they always gave. ext4, btrfs and XFS partitions are
-named by their signatures, in the table and in the search."""
+lists every file fls lists (with -o at the volume's start, where the table is lost) and saves
+every photo with its bytes. The same disks without holes give the volumes they always gave.
+ext4, btrfs and XFS partitions are named by their signatures, in the table and in the search."""
 import os
 import shutil
 import subprocess
