@@ -40,24 +40,25 @@ std::optional<uint64_t> fat_volume_len(Bytes s, const fat::FatGeometry& g) {
 
 class Search {
  public:
-  explicit Search(const Source& src) : src_(src), size_(src.length()) {}
+  Search(const Source& src, SearchPlan plan)
+      : src_(src), size_(src.length()), dense_bytes_(plan.dense_bytes), step_(std::max<uint64_t>(plan.step, kSector)) {}
 
   IoResult<std::vector<Partition>> run() {
     uint64_t pos = 0;
     while (pos < size_) {
-      const bool dense = pos < kDenseSearchBytes;
+      const bool dense = pos < dense_bytes_;
       // Past the dense part the places looked at are the step boundaries, and the sector
       // before each for an NTFS backup boot sector.
-      uint64_t place = dense ? pos : round_up(pos, kSearchStep);
+      uint64_t place = dense ? pos : round_up(pos, step_);
       if (place >= size_) break;
       if (dense) {
         if (auto r = load(place, kSector + kLookahead, kDensePiece + kLookahead); !r) return std::unexpected(r.error());
       } else {
-        const uint64_t from = place - kSector >= floor_ ? place - kSector : place;
+        const uint64_t from = place >= kSector && place - kSector >= floor_ ? place - kSector : place;
         const uint64_t need = place + kNearBytes - from;
         // The rest of a copy that stopped early was never read: its zeros are not read again.
         if (all_lost(from, need)) {
-          pos = place + kSearchStep;
+          pos = saturating_add(place, step_);
           continue;
         }
         if (auto r = load(from, need, need); !r) return std::unexpected(r.error());
@@ -76,7 +77,7 @@ class Search {
         pos = add(**f);
         continue;
       }
-      pos = place + (dense ? kSector : kSearchStep);
+      pos = saturating_add(place, dense ? kSector : step_);
     }
     // An NTFS volume that ends the disk keeps its backup in the disk's last sector, which the
     // step boundaries miss.
@@ -274,6 +275,8 @@ class Search {
 
   const Source& src_;
   const uint64_t size_;
+  const uint64_t dense_bytes_;
+  const uint64_t step_;
   uint64_t floor_ = 0;  // where the last volume found ends: nothing before it is looked at again
   std::vector<uint8_t> buf_;
   uint64_t buf_at_ = 0;
@@ -283,6 +286,8 @@ class Search {
 
 }  // namespace
 
-IoResult<std::vector<Partition>> search_volumes(const Source& source) { return Search(source).run(); }
+IoResult<std::vector<Partition>> search_volumes(const Source& source, SearchPlan plan) {
+  return Search(source, plan).run();
+}
 
 }  // namespace dm

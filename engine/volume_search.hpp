@@ -21,6 +21,13 @@ inline constexpr uint64_t kSearchStep = 1ull << 20;
 // on after the end of each. A volume is found by its boot sector, by a FAT32 or exFAT backup
 // boot sector standing for a first sector that was not read or is not a boot sector, by an
 // NTFS backup boot sector at its end, or by the superblock of a kind without a reader.
-IoResult<std::vector<Partition>> search_volumes(const Source& source);
+//
+// How much is looked at sector by sector and the step past it are the plan's; tests and the fuzz
+// target make both small, to reach the step boundaries with a small disk.
+struct SearchPlan {
+  uint64_t dense_bytes = kDenseSearchBytes;
+  uint64_t step = kSearchStep;
+};
+IoResult<std::vector<Partition>> search_volumes(const Source& source, SearchPlan plan = {});
 
 }  // namespace dm

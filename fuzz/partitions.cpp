@@ -1,7 +1,9 @@
 // Partition detection and the volume search over a disk made of the input: read whole, then as
 // a copy whose map marks some sectors unread (sector 0, the GPT header, or the sectors the last
 // input byte picks), so that the backups, the backup GPT and the search all run on hostile
-// bytes. Every volume found must lie inside the disk's numbers, in disk order when searched.
+// bytes; the search once more with its sector-by-sector part and its step made small, so that
+// a small input reaches the step boundaries. Every volume found must lie inside the disk's
+// numbers, in disk order when searched.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -43,5 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MappedImageSource mapped(image, UnreadAreas(std::move(unread)));
   if (auto parts = detect_partitions(mapped, DetectDepth::Copy)) check(*parts, size);
   if (auto found = search_volumes(mapped)) check(*found, size);
+  // The step boundaries, reached on a small disk.
+  const SearchPlan small{512 * static_cast<uint64_t>(pick & 0x30), 512 * (static_cast<uint64_t>(pick >> 6) + 8)};
+  if (auto found = search_volumes(mapped, small)) check(*found, size);
   return 0;
 }
