@@ -22,8 +22,8 @@ inline constexpr uint64_t kSearchStep = 1ull << 20;
 // boot sector standing for a first sector that was not read or is not a boot sector, by an
 // NTFS backup boot sector at its end, or by the superblock of a kind without a reader.
 //
-// How much is looked at sector by sector and the step past it are the plan's; tests and the fuzz
-// target make both small, to reach the step boundaries with a small disk.
+// How much is looked at sector by sector and the step past it are the plan's; the fuzz target
+// makes both small, to reach the step boundaries with a small disk.
 struct SearchPlan {
   uint64_t dense_bytes = kDenseSearchBytes;
   uint64_t step = kSearchStep;
