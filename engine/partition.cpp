@@ -2,35 +2,20 @@
 
 #include <algorithm>
 
-namespace dm {
+#include "fat/boot_sector.hpp"
+#include "ntfs/boot.hpp"
+#include "volume_search.hpp"
 
-std::string_view fs_kind_name(FsKind k) {
-  switch (k) {
-    case FsKind::Ntfs: return "NTFS";
-    case FsKind::ExFat: return "exFAT";
-    case FsKind::Fat32: return "FAT32";
-    case FsKind::Fat1216: return "FAT12/16";
-    case FsKind::Unknown: return "unknown";
-  }
-  return "unknown";
-}
+namespace dm {
 
 std::string_view scheme_name(PartitionScheme s) {
   switch (s) {
     case PartitionScheme::Whole: return "whole";
     case PartitionScheme::Mbr: return "mbr";
     case PartitionScheme::Gpt: return "gpt";
+    case PartitionScheme::Search: return "search";
   }
   return "whole";
-}
-
-FsKind probe_fs_kind(Bytes s) {
-  if (s.size() < 90) return FsKind::Unknown;
-  if (bytes_equal(s, 3, "NTFS    ")) return FsKind::Ntfs;
-  if (bytes_equal(s, 3, "EXFAT   ")) return FsKind::ExFat;
-  if (bytes_equal(s, 82, "FAT32")) return FsKind::Fat32;
-  if (bytes_equal(s, 54, "FAT")) return FsKind::Fat1216;
-  return FsKind::Unknown;
 }
 
 namespace {
@@ -38,16 +23,65 @@ namespace {
 constexpr uint64_t kLba = 512;
 constexpr uint32_t kMaxGptEntries = 1024;
 constexpr int kMaxEbrs = 128;
+// Where FAT32 keeps its backup boot sector and exFAT its backup boot region, for 512-byte
+// sectors (the ones partition tables count in).
+constexpr uint64_t kFat32Backup = 6 * 512;
+constexpr uint64_t kExFatBackup = 12 * 512;
 
 bool has_boot_signature(Bytes s) { return s.size() >= 512 && s[510] == 0x55 && s[511] == 0xAA; }
 
+IoResult<std::vector<uint8_t>> sector_at(const Source& src, uint64_t offset) { return src.read_to_vec(offset, 512); }
+
+}  // namespace
+
+IoResult<FsKind> probe_volume_kind(const Source& src, uint64_t start, uint64_t len) {
+  auto first = sector_at(src, start);
+  if (!first) return std::unexpected(first.error());
+  const bool first_read = !src.touches_unread(start, 512);
+  if (first_read)
+    if (FsKind k = probe_fs_kind(*first); k != FsKind::Unknown) return k;
+  // A volume that was reformatted for another system can keep the old one's backups: its own
+  // signature comes first. Zeros hold no signature, so an unread head names nothing.
+  auto head = src.read_to_vec(start, kForeignHeadBytes);
+  if (!head) return std::unexpected(head.error());
+  std::vector<uint8_t> btrfs;
+  if (len > kBtrfsSuperOffset) {
+    auto at = checked_add(start, kBtrfsSuperOffset);
+    if (!at) return FsKind::Unknown;
+    auto read = src.read_to_vec(*at, kBtrfsSuperBytes);
+    if (!read) return std::unexpected(read.error());
+    btrfs = std::move(*read);
+  }
+  if (auto foreign = probe_foreign_fs(*head, btrfs)) return foreign->kind;
+
+  for (auto [offset, kind] : {std::pair{kFat32Backup, FsKind::Fat32}, std::pair{kExFatBackup, FsKind::ExFat}}) {
+    auto at = checked_add(start, offset);
+    if (!at || len < offset + 512) continue;
+    auto s = sector_at(src, *at);
+    if (!s) return std::unexpected(s.error());
+    if (probe_fs_kind(*s) == kind && fat::parse_fat_boot(*s).kind != fat::FatKind::Invalid) return kind;
+  }
+  if (len >= 1024) {
+    auto at = checked_add(start, len - 512);
+    if (!at) return FsKind::Unknown;
+    auto s = sector_at(src, *at);
+    if (!s) return std::unexpected(s.error());
+    if (parse_ntfs_boot(*s)) return FsKind::Ntfs;
+  }
+  return FsKind::Unknown;
+}
+
+namespace {
+
 struct Detector {
   const Source& src;
+  DetectDepth depth;
   std::vector<Partition> out;
 
-  IoResult<std::vector<uint8_t>> sector(uint64_t offset) { return src.read_to_vec(offset, 512); }
+  IoResult<std::vector<uint8_t>> sector(uint64_t offset) { return sector_at(src, offset); }
+  bool lost(uint64_t offset, uint64_t len) const { return src.touches_unread(offset, len); }
 
-  IoResult<FsKind> probe(uint64_t offset) {
+  IoResult<FsKind> first_sector_kind(uint64_t offset) {
     auto s = sector(offset);
     if (!s) return std::unexpected(s.error());
     return probe_fs_kind(*s);
@@ -60,23 +94,39 @@ struct Detector {
     auto start = rel ? checked_add(base, *rel) : std::nullopt;
     auto len = checked_mul(sectors, kLba);
     if (!start || !len) return {};
-    auto kind = probe(*start);
+    auto kind = depth == DetectDepth::Copy ? probe_volume_kind(src, *start, *len) : first_sector_kind(*start);
     if (!kind) return std::unexpected(kind.error());
     out.push_back({*start, *len, number, *kind, scheme});
     return {};
   }
 
-  IoStatus gpt(Bytes header) {
-    uint64_t array_lba = le64(header, 72);
-    uint32_t count = std::min(le32(header, 80), kMaxGptEntries);
-    uint32_t entry_size = le32(header, 84);
-    if (entry_size < 128 || entry_size > 4096) return {};
-    auto array_off = checked_mul(array_lba, kLba);
-    if (!array_off) return {};
-    auto table = src.read_to_vec(*array_off, uint64_t{count} * entry_size);
-    if (!table) return std::unexpected(table.error());
-    for (uint32_t j = 0; j < count; ++j) {
-      Bytes e = Bytes(*table).subspan(size_t{j} * entry_size, entry_size);
+  struct GptArray {
+    std::vector<uint8_t> bytes;
+    uint64_t offset = 0;
+    uint32_t count = 0;
+    uint32_t entry_size = 0;
+    // Whether some of its bytes stand for sectors the copy never read.
+    bool lost = false;
+  };
+
+  IoResult<GptArray> gpt_array(Bytes header) {
+    GptArray a;
+    a.count = std::min(le32(header, 80), kMaxGptEntries);
+    a.entry_size = le32(header, 84);
+    if (a.entry_size < 128 || a.entry_size > 4096) return GptArray{};
+    auto offset = checked_mul(le64(header, 72), kLba);
+    if (!offset) return GptArray{};
+    a.offset = *offset;
+    auto bytes = src.read_to_vec(a.offset, uint64_t{a.count} * a.entry_size);
+    if (!bytes) return std::unexpected(bytes.error());
+    a.bytes = std::move(*bytes);
+    a.lost = lost(a.offset, a.bytes.size());
+    return a;
+  }
+
+  IoStatus gpt_entries(const GptArray& a) {
+    for (uint32_t j = 0; j < a.count; ++j) {
+      Bytes e = Bytes(a.bytes).subspan(size_t{j} * a.entry_size, a.entry_size);
       if (std::all_of(e.begin(), e.begin() + 16, [](uint8_t b) { return b == 0; })) continue;
       uint64_t first = le64(e, 32), last = le64(e, 40);
       if (first < 1 || first > last) continue;
@@ -84,6 +134,35 @@ struct Detector {
       if (auto r = add(0, first, last - first + 1, j + 1, PartitionScheme::Gpt); !r) return r;
     }
     return {};
+  }
+
+  // The header GPT keeps in the disk's last LBA, when it was read and names an entry array
+  // that was read too; nothing otherwise.
+  IoResult<bool> backup_gpt(uint64_t size) {
+    if (size < 2 * kLba) return false;
+    const uint64_t at = (size / kLba - 1) * kLba;
+    if (lost(at, kLba)) return false;
+    auto header = sector(at);
+    if (!header) return std::unexpected(header.error());
+    if (!bytes_equal(*header, 0, "EFI PART")) return false;
+    auto table = gpt_array(*header);
+    if (!table) return std::unexpected(table.error());
+    if (table->count == 0 || table->lost) return false;
+    if (auto r = gpt_entries(*table); !r) return std::unexpected(r.error());
+    return true;
+  }
+
+  // A primary whose entry array the copy did not read gives way to the backup; with no usable
+  // backup its entries that were read are used as they are.
+  IoStatus gpt(Bytes header, uint64_t size) {
+    auto table = gpt_array(header);
+    if (!table) return std::unexpected(table.error());
+    if (table->lost) {
+      auto backup = backup_gpt(size);
+      if (!backup) return std::unexpected(backup.error());
+      if (*backup) return {};
+    }
+    return gpt_entries(*table);
   }
 
   IoStatus extended_chain(uint64_t e_lba, uint32_t& n) {
@@ -129,19 +208,34 @@ struct Detector {
     return {};
   }
 
-  IoStatus whole_from_backup(uint64_t size) {
+  static bool protective_only(Bytes s0) {
+    for (size_t i = 0; i < 4; ++i)
+      if (uint8_t type = s0[446 + 16 * i + 4]; type != 0 && type != 0xEE) return false;
+    return true;
+  }
+
+  // With sector 0 read, a zeroed first sector and an NTFS boot sector at the end make a
+  // whole-source NTFS volume, as they always have. With sector 0 never read, that backup may
+  // as well end a partition: it stands for the whole source only when the volume it describes
+  // starts at 0.
+  IoStatus whole_from_backup(uint64_t size, bool s0_lost) {
     if (size > 1023) {
       auto last = sector(size - 512);
       if (!last) return std::unexpected(last.error());
       if (bytes_equal(*last, 3, "NTFS    ")) {
-        out.push_back({0, size, 1, FsKind::Ntfs, PartitionScheme::Whole});
-        return {};
+        auto boot = parse_ntfs_boot(*last);
+        auto covered = boot ? checked_mul(boot->total_sectors, boot->bytes_per_sector) : std::nullopt;
+        if (!s0_lost || (covered && *covered == size - 512)) {
+          out.push_back({0, size, 1, FsKind::Ntfs, PartitionScheme::Whole});
+          return {};
+        }
       }
     }
-    for (uint64_t off : {uint64_t{3072}, uint64_t{6144}}) {
+    for (uint64_t off : {kFat32Backup, kExFatBackup}) {
       auto s = sector(off);
       if (!s) return std::unexpected(s.error());
       FsKind k = probe_fs_kind(*s);
+      if (s0_lost && fat::parse_fat_boot(*s).kind == fat::FatKind::Invalid) continue;
       if (k == FsKind::ExFat || k == FsKind::Fat32) {
         out.push_back({0, size, 1, k, PartitionScheme::Whole});
         return {};
@@ -150,26 +244,43 @@ struct Detector {
     return {};
   }
 
+  IoStatus search() {
+    if (depth == DetectDepth::Disk) return {};
+    auto found = search_volumes(src);
+    if (!found) return std::unexpected(found.error());
+    out = std::move(*found);
+    return {};
+  }
+
   IoStatus run() {
     uint64_t size = src.length();
     auto s0 = sector(0);
     if (!s0) return std::unexpected(s0.error());
-    if (FsKind k = probe_fs_kind(*s0); k != FsKind::Unknown) {
+    const bool s0_lost = lost(0, 512);
+    if (FsKind k = probe_fs_kind(*s0); k != FsKind::Unknown && !s0_lost) {
       out.push_back({0, size, 1, k, PartitionScheme::Whole});
       return {};
     }
     auto s1 = sector(512);
     if (!s1) return std::unexpected(s1.error());
-    if (bytes_equal(*s1, 0, "EFI PART")) return gpt(*s1);
-    if (!has_boot_signature(*s0)) return whole_from_backup(size);
-    return mbr(*s0);
+    const bool s1_lost = lost(512, 512);
+    if (!s1_lost && bytes_equal(*s1, 0, "EFI PART")) return gpt(*s1, size);
+    if (s1_lost) {
+      auto backup = backup_gpt(size);
+      if (!backup) return std::unexpected(backup.error());
+      if (*backup) return {};
+    }
+    // A protective MBR whose GPT was not read stands for no volume of its own.
+    if (!s0_lost && has_boot_signature(*s0) && !(s1_lost && protective_only(*s0))) return mbr(*s0);
+    if (auto r = whole_from_backup(size, s0_lost || s1_lost); !r || !out.empty()) return r;
+    return search();
   }
 };
 
 }  // namespace
 
-IoResult<std::vector<Partition>> detect_partitions(const Source& source) {
-  Detector d{source, {}};
+IoResult<std::vector<Partition>> detect_partitions(const Source& source, DetectDepth depth) {
+  Detector d{source, depth, {}};
   if (auto r = d.run(); !r) return std::unexpected(r.error());
   return std::move(d.out);
 }

@@ -185,7 +185,7 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
     emit_analyze_progress(reporter, stage, done, total, found);
   };
   progress("partitions", 0, 1, 0);
-  auto partitions = detect_partitions(*file);
+  auto partitions = detect_partitions(*file, DetectDepth::Copy);
   if (!partitions) return failed(partitions.error());
 
   auto scan = std::make_unique<Scan>();
@@ -197,8 +197,8 @@ std::expected<std::unique_ptr<Scan>, CommandError> analyze_source(const std::str
   options.deleted_dir = std::string(kDeletedMarker);
   options.include_deleted = true;
   for (const Partition& p : *partitions) {
-    if (p.fs_kind == FsKind::Unknown) {
-      scan->unsupported.push_back({"unknown", p.number, p.len});
+    if (!is_readable_kind(p.fs_kind)) {
+      scan->unsupported.push_back({std::string(fs_kind_name(p.fs_kind)), p.number, p.len});
       continue;
     }
     auto v = list_partition(file, p, options, progress);

@@ -54,9 +54,12 @@ std::optional<OpenedFatVolume> open_fat_volume(WindowSource window) {
   std::vector<Fallback> fallbacks;
   auto first = window.read_to_vec(0, 512);
   if (!first) return std::nullopt;
-  FatGeometry g = parse_fat_boot(*first);
+  // A boot sector the copy never read holds zeros, not the volume's geometry; nor does a
+  // backup there.
+  FatGeometry g = window.touches_unread(0, 512) ? FatGeometry{} : parse_fat_boot(*first);
   if (g.kind == FatKind::Invalid) {
     for (uint64_t at : kBackupOffsets) {
+      if (window.touches_unread(at, 512)) continue;
       auto backup = window.read_to_vec(at, 512);
       if (!backup) return std::nullopt;
       g = parse_fat_boot(*backup);

@@ -13,9 +13,13 @@ namespace {
 std::optional<NtfsBoot> read_boot(const Source& window, std::vector<Fallback>& fallbacks) {
   auto first = window.read_to_vec(0, 512);
   if (!first) return std::nullopt;
-  if (auto b = parse_ntfs_boot(*first)) return b;
+  // A boot sector the copy never read holds zeros, not the volume's geometry.
+  if (!window.touches_unread(0, 512))
+    if (auto b = parse_ntfs_boot(*first)) return b;
   const uint64_t len = window.length();
-  auto backup = window.read_to_vec(len >= 512 ? len - 512 : 0, 512);
+  const uint64_t at = len >= 512 ? len - 512 : 0;
+  if (window.touches_unread(at, 512)) return std::nullopt;
+  auto backup = window.read_to_vec(at, 512);
   if (!backup) return std::nullopt;
   auto b = parse_ntfs_boot(*backup);
   if (b) fallbacks.push_back(Fallback::BackupBootSector);

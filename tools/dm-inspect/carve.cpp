@@ -18,7 +18,7 @@ namespace {
 CancelFlag g_cancel;
 
 IoResult<CarveScanResult> run_deep_search(const std::shared_ptr<const Source>& img, const InspectOptions& o) {
-  auto parts = detect_partitions(*img);
+  auto parts = detect_partitions(*img, DetectDepth::Copy);
   if (!parts) return std::unexpected(parts.error());
   std::vector<InspectVolume> opened;
   std::vector<ListedVolume> listed;

@@ -151,7 +151,7 @@ int cmd_list(const Args& args) {
   auto src = FileSource::open(image);
   if (!src) return fail(image, src.error());
   std::shared_ptr<const Source> img = *src;
-  auto parts = detect_partitions(*img);
+  auto parts = detect_partitions(*img, DetectDepth::Copy);
   if (!parts) return fail(image, parts.error());
   for (const Partition& p : *parts) {
     auto v = open_partition(img, p, o);

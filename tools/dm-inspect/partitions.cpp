@@ -11,7 +11,7 @@ static int cmd_partitions(const Args& args) {
   }
   auto src = open_source(args[0]);
   if (!src) return fail(args[0], src.error());
-  auto parts = detect_partitions(*src);
+  auto parts = detect_partitions(*src, DetectDepth::Copy);
   if (!parts) return fail(args[0], parts.error());
   for (const Partition& p : *parts) {
     Json j;

@@ -65,7 +65,7 @@ inline IoResult<InspectVolume> open_partition(const std::shared_ptr<const Source
 // The volume `list` numbers `number`; unopened when the image has no such partition.
 inline IoResult<InspectVolume> open_volume_number(const std::shared_ptr<const Source>& image, uint32_t number,
                                                   const InspectOptions& o) {
-  auto parts = detect_partitions(*image);
+  auto parts = detect_partitions(*image, DetectDepth::Copy);
   if (!parts) return std::unexpected(parts.error());
   for (const Partition& p : *parts)
     if (p.number == number) return open_partition(image, p, o);
