@@ -14,6 +14,8 @@ packages=(
   libjpeg-turbo-progs
   # test oracles and image builders
   sleuthkit gdisk fdisk dosfstools mtools ntfs-3g exfatprogs exfat-fuse fuse3 libfuse3-dev attr
+  # foreign file systems the analysis names by their signatures
+  btrfs-progs xfsprogs
   gddrescue testdisk python3-pil util-linux e2fsprogs xz-utils gzip tar kmod
   # show_path against a stand-in file manager on a private session bus
   dbus-daemon dbus-session-bus-common
