@@ -62,6 +62,8 @@ struct VolumeListing {
   uint64_t encrypted_skipped = 0;
   uint64_t system_skipped = 0;
   uint64_t incomplete = 0;
+  // The folders counted in incomplete because they could not be read whole, in the order met.
+  std::vector<Path> incomplete_folders;
 
   // The paths of the folders the entries lie in, each built once; they never move.
   std::deque<Path> entry_folders;

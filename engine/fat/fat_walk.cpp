@@ -1,7 +1,9 @@
 #include "fat_walk.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 #include "../path_filter.hpp"
@@ -68,13 +70,6 @@ struct DecodedPiece {
   bool ended = false;   // the folder's end entry was met
 };
 
-// A FAT folder ends at the first entry whose first byte is 0.
-bool has_end_entry(Bytes dir) {
-  for (size_t off = 0; dir.size() - off >= 32; off += 32)
-    if (dir[off] == 0) return true;
-  return false;
-}
-
 // Where a folder's bytes lie, and how far it has been read.
 struct DirStream {
   std::vector<Extent> extents;  // the folder's bytes in order, at most its format's largest folder
@@ -85,8 +80,24 @@ struct DirStream {
   size_t next_extent = 0;
   uint64_t in_extent = 0;       // bytes of extents[next_extent] read so far
   bool ended = false;           // its end entry was met
+  // A live folder is read to its chain's end: a zeroed entry may hide the entries after it.
+  bool past_end = false;
+  // The parts of the bytes read and not yet decoded that the copy never read, as offsets into
+  // them; and whether any part of the folder so far was one.
+  std::vector<Extent> unread;
+  bool touched_unread = false;
 
-  bool done() const { return ended || pos >= len; }
+  bool done() const { return (ended && !past_end) || pos >= len; }
+
+  // The first `n` bytes read are decoded and go.
+  void drop_front(uint64_t n) {
+    std::erase_if(unread, [n](const Extent& e) { return e.offset + e.len <= n; });
+    for (Extent& e : unread) {
+      const uint64_t gone = n > e.offset ? n - e.offset : 0;
+      e.offset = e.offset > n ? e.offset - n : 0;
+      e.len -= gone;
+    }
+  }
 };
 
 // What decodes a folder's bytes: everything but the walk's own state, so that it can run on
@@ -103,19 +114,25 @@ struct FolderDecoder {
   // An empty result for a deleted FAT folder whose first cluster no longer starts with its
   // "." entry: it now holds something else.
   // A FAT folder is always one piece; last says whether more of an exFAT folder follows.
-  DecodedPiece decode(const DirItem& item, Bytes bytes, bool last) const {
+  DecodedPiece decode(const DirItem& item, Bytes bytes, const DirStream& stream) const {
     DecodedPiece piece;
     piece.consumed = bytes.size();
     if (item.deleted && !exfat && !bytes_equal(bytes, 0, ".          ")) return piece;
+    const DirScan scan{.unread = stream.unread,
+                       .past_end = stream.past_end,
+                       .ended_before = stream.ended,
+                       .cluster_count = g.cluster_count,
+                       .max_size = volume_len};
     std::vector<FatEntry> entries;
     if (exfat) {
-      ExFatDirPiece p = parse_exfat_dir_piece(bytes, last);
+      ExFatDirPiece p = parse_exfat_dir_piece(bytes, stream.pos >= stream.len, scan);
       entries = std::move(p.entries);
       piece.consumed = p.consumed;
       piece.ended = p.ended;
     } else {
-      entries = parse_fat_dir(bytes);
-      piece.ended = has_end_entry(bytes);
+      DirEntries p = parse_fat_dir(bytes, scan);
+      entries = std::move(p.entries);
+      piece.ended = p.ended;
     }
     std::vector<DecodedEntry>& out = piece.entries;
     out.reserve(entries.size());
@@ -151,7 +168,7 @@ struct FolderJob final : WorkPool::Job {
   DecodedPiece decoded;
 
   void run() override {
-    if (read) decoded = decoder->decode(item, bytes, stream.pos >= stream.len);
+    if (read) decoded = decoder->decode(item, bytes, stream);
   }
 };
 
@@ -173,6 +190,9 @@ struct Walk {
   uint64_t readable;  // bytes of the volume that its image holds
   UniqueNames names;
   std::unordered_set<uint32_t> visited;
+  // First clusters that a live entry names: a chain that starts at none of them lost its entry.
+  std::vector<bool> reached;
+  bool searched_lost = false;
   uint64_t next_id = 1;
   // Deleted folders wait until every live one is walked: a deleted folder whose clusters now
   // hold a live folder would otherwise claim that folder first and list its files as deleted.
@@ -216,11 +236,14 @@ struct Walk {
     if (item.source == DirSource::FixedRoot) {
       s.extents.push_back({g.root_offset, g.root_size});
       s.len = g.root_size;
+      s.past_end = true;
       return s;
     }
     const uint64_t limit = decoder.exfat ? kMaxExFatDirBytes : kMaxFatDirBytes;
     ChainExtents chain = fat_chain_extents(g, volume.fat(), item.first_cluster, std::min(item.size, limit + 1), item.mode);
     s.extents = std::move(chain.extents);
+    // A deleted folder's clusters may since hold anything: it ends at its end entry.
+    s.past_end = !item.deleted;
     // A deleted FAT folder's size is our guess: where it ends says nothing.
     const bool size_guessed = item.deleted && !decoder.exfat;
     s.cut = !size_guessed && !chain.complete && chain_cut_short(item, s.extents);
@@ -259,6 +282,10 @@ struct Walk {
       const size_t at = buf.size();
       buf.resize(at + static_cast<size_t>(len));
       if (auto r = volume.window().read_exact_at(e.offset + s.in_extent, std::span(buf.data() + at, static_cast<size_t>(len))); !r) return r;
+      for (const Extent& u : volume.window().unread_in(e.offset + s.in_extent, len)) {
+        s.unread.push_back({at + (u.offset - (e.offset + s.in_extent)), u.len});
+        s.touched_unread = true;
+      }
       s.pos += len;
       want -= len;
       s.in_extent += len;
@@ -305,6 +332,7 @@ struct Walk {
     const FatEntry& e = d.entry;
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
+    if (!deleted && e.first_cluster < reached.size()) reached[e.first_cluster] = true;
     Place& place = place_of(item, places, d.moved_to_deleted);
     std::string name = names.claim(*place.key, d.key, id) == id ? std::move(d.name)
                                                                 : unique_name(names, *place.key, std::move(d.name), id);
@@ -322,6 +350,7 @@ struct Walk {
         (deleted ? deleted_dirs : live_dirs).push_back(std::move(child));
       } else if (decoder.exfat && e.size > 0 && item.depth <= kMaxWalkDepth) {
         ++listing.incomplete;  // a folder of recorded length whose chain cannot even start
+        listing.incomplete_folders.emplace_back(*place.path, name);
       }
       Path path(*place.path, name);
       if (path_filter_matches(filter, path)) listing.folders.push_back(std::move(path));
@@ -359,7 +388,7 @@ struct Walk {
     } else {
       buf = std::move(dir_buf);
       if (auto r = read_first_piece(item, stream, buf); !r) return r;
-      piece = decoder.decode(item, buf, stream.pos >= stream.len);
+      piece = decoder.decode(item, buf, stream);
     }
     Place places[2];
     IoStatus status;
@@ -369,11 +398,16 @@ struct Walk {
       if (stream.done()) break;
       // A set that the piece cut goes on in the next one.
       buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(piece.consumed));
+      stream.drop_front(piece.consumed);
       if (status = read_piece(stream, buf); !status) break;
-      piece = decoder.decode(item, buf, stream.pos >= stream.len);
+      piece = decoder.decode(item, buf, stream);
     }
-    // One count for the folder, however it was cut; a folder whose end entry was met lost nothing.
-    if (status && !stream.ended && (stream.beyond_limit || stream.cut)) ++listing.incomplete;
+    // One count for the folder, however it was cut; a folder whose end entry was met lost
+    // nothing, unless part of it was never read: entries may have stood there.
+    if (status && (stream.touched_unread || (!stream.ended && (stream.beyond_limit || stream.cut)))) {
+      ++listing.incomplete;
+      listing.incomplete_folders.push_back(item.path);
+    }
     if (item.job)
       spare_bufs.push_back(std::move(buf));
     else
@@ -405,7 +439,59 @@ struct Walk {
     }
   }
 
+  // Folders whose entry was lost (in an unread area, or overwritten) still hold their files.
+  // A FAT folder is known by its first cluster, which starts with its "." entry naming that
+  // cluster and its ".." entry. Only the heads of chains that no live entry reached are looked
+  // at, one small read each: on a sound volume there are none.
+  IoStatus find_lost_folders() {
+    const FatGeometry& g = decoder.g;
+    const std::span<const uint32_t> fat = decoder.fat;
+    if (decoder.exfat || fat.size() <= 2) return {};
+    const uint32_t bad = end_of_chain_limit(g.kind);
+    std::vector<bool> has_previous(fat.size());
+    for (size_t c = 2; c < fat.size(); ++c)
+      if (fat[c] >= 2 && fat[c] < fat.size() && fat[c] < bad) has_previous[fat[c]] = true;
+    struct Lost {
+      uint32_t cluster;
+      uint32_t parent;
+    };
+    std::vector<Lost> lost;
+    std::unordered_set<uint32_t> lost_set;
+    std::array<uint8_t, 64> head{};
+    for (size_t c = 2; c < fat.size(); ++c) {
+      if (fat[c] == 0 || fat[c] == bad || has_previous[c] || reached[c]) continue;
+      const auto cluster = static_cast<uint32_t>(c);
+      if (cluster == g.root_cluster || visited.contains(cluster)) continue;
+      const uint64_t at = g.data_offset + (uint64_t{cluster} - 2) * g.cluster_size;
+      if (at + head.size() > readable || volume.window().touches_unread(at, head.size())) continue;
+      if (auto r = volume.window().read_exact_at(at, head); !r) return r;
+      const Bytes h(head);
+      auto cluster_of = [&](size_t off) { return (uint32_t{le16(h, off + 20)} << 16) | le16(h, off + 26); };
+      if (!bytes_equal(h, 0, ".          ") || !bytes_equal(h, 32, "..         ") || !(h[11] & 0x10) ||
+          !(h[32 + 11] & 0x10) || cluster_of(0) != cluster)
+        continue;
+      lost.push_back({cluster, cluster_of(32)});
+      lost_set.insert(cluster);
+    }
+    // A lost folder inside another lost folder is walked from it, with its name: the outermost
+    // go on the top of the stack, and the others, below, are passed over once walked.
+    std::stable_partition(lost.begin(), lost.end(), [&](const Lost& l) { return lost_set.contains(l.parent) && l.parent != l.cluster; });
+    for (const Lost& l : lost) {
+      DirItem item;
+      item.source = DirSource::Chain;
+      item.size = kSizeOfChain;
+      item.first_cluster = l.cluster;
+      item.path = Path{decoder.options.orphans_dir, std::to_string(l.cluster)};
+      item.depth = 1;
+      if (path_filter_matches(filter, item.path)) listing.folders.push_back(item.path);
+      ++listing.orphans;
+      live_dirs.push_back(std::move(item));
+    }
+    return {};
+  }
+
   IoStatus run() {
+    if (!decoder.exfat) reached.assign(decoder.fat.size(), false);
     DirItem root;
     if (decoder.g.kind == FatKind::Fat12 || decoder.g.kind == FatKind::Fat16) {
       root.source = DirSource::FixedRoot;
@@ -416,6 +502,11 @@ struct Walk {
     }
     live_dirs.push_back(std::move(root));
     while (!live_dirs.empty() || !deleted_dirs.empty()) {
+      if (live_dirs.empty() && !searched_lost) {
+        searched_lost = true;
+        if (auto r = find_lost_folders(); !r) return r;
+        continue;
+      }
       auto& stack = live_dirs.empty() ? deleted_dirs : live_dirs;
       DirItem item = std::move(stack.back());
       stack.pop_back();
