@@ -71,6 +71,8 @@ DirEntries parse_fat_dir(Bytes dir, const DirScan& scan) {
   out.reserve(short_entries_in(dir));
   bool past_end = scan.ended_before;
   size_t hole = 0;
+  // The parts after a hole, up to the next name's first part, end a name whose start was lost.
+  bool name_cut = false;
   // Reused from one 8.3 entry to the next: a folder of long names would otherwise allocate for
   // every file.
   std::vector<LongNamePart> pending;
@@ -79,6 +81,7 @@ DirEntries parse_fat_dir(Bytes dir, const DirScan& scan) {
     // A long name whose parts the hole cut would be only part of the name.
     if (touches_unread(scan.unread, hole, off, kEntry)) {
       pending.clear();
+      name_cut = true;
       continue;
     }
     if (e[0] == 0) {
@@ -86,6 +89,7 @@ DirEntries parse_fat_dir(Bytes dir, const DirScan& scan) {
       if (!scan.past_end) break;
       past_end = true;
       pending.clear();
+      name_cut = true;
       continue;
     }
     uint8_t attr = e[11];
@@ -95,10 +99,14 @@ DirEntries parse_fat_dir(Bytes dir, const DirScan& scan) {
     }
     bool deleted = e[0] == kDeletedMark;
     if (attr == kAttrLongName) {
-      if ((e[0] & 0x40) && !deleted) pending.clear();
-      pending.push_back(parse_long_name_part(e));
+      if ((e[0] & 0x40) && !deleted) {
+        pending.clear();
+        name_cut = false;
+      }
+      if (!name_cut) pending.push_back(parse_long_name_part(e));
       continue;
     }
+    name_cut = false;
     const bool listed = !(attr & kAttrVolumeLabel) && !is_dot_entry(e);
     std::optional<std::string> long_name;
     if (listed && !pending.empty()) long_name = assemble_long_name(pending, e, deleted);

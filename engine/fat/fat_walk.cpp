@@ -47,6 +47,7 @@ struct DirItem {
   Path path;
   bool deleted = false;
   uint64_t depth = 0;
+  bool lost = false;  // found by its content, its entry lost: listed under the orphans folder
   std::shared_ptr<FolderJob> job;  // the folder read ahead, when it was
 };
 
@@ -190,7 +191,8 @@ struct Walk {
   uint64_t readable;  // bytes of the volume that its image holds
   UniqueNames names;
   std::unordered_set<uint32_t> visited;
-  // First clusters that a live entry names: a chain that starts at none of them lost its entry.
+  // FAT: first clusters that a live entry names; a chain that starts at none of them lost its
+  // entry. exFAT, whose files need no chain: every cluster of the live files and folders.
   std::vector<bool> reached;
   bool searched_lost = false;
   uint64_t next_id = 1;
@@ -333,6 +335,7 @@ struct Walk {
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
     if (!deleted && e.first_cluster < reached.size()) reached[e.first_cluster] = true;
+    if (!deleted && decoder.exfat) mark_reached(d.chain.extents);
     Place& place = place_of(item, places, d.moved_to_deleted);
     std::string name = names.claim(*place.key, d.key, id) == id ? std::move(d.name)
                                                                 : unique_name(names, *place.key, std::move(d.name), id);
@@ -375,6 +378,10 @@ struct Walk {
       }
       return {};
     }
+    if (item.lost) {
+      if (path_filter_matches(filter, item.path)) listing.folders.push_back(item.path);
+      ++listing.orphans;
+    }
     DirStream stream;
     DecodedPiece piece;
     std::vector<uint8_t> buf;
@@ -390,6 +397,7 @@ struct Walk {
       if (auto r = read_first_piece(item, stream, buf); !r) return r;
       piece = decoder.decode(item, buf, stream);
     }
+    if (decoder.exfat && !item.deleted) mark_reached(stream.extents);
     Place places[2];
     IoStatus status;
     for (;;) {
@@ -439,6 +447,106 @@ struct Walk {
     }
   }
 
+  void mark_reached(const std::vector<Extent>& extents) {
+    const FatGeometry& g = decoder.g;
+    for (const Extent& x : extents) {
+      if (x.len == 0 || x.offset < g.data_offset) continue;
+      const uint64_t first = (x.offset - g.data_offset) / g.cluster_size + 2;
+      const uint64_t end = std::min<uint64_t>((x.offset + x.len - 1 - g.data_offset) / g.cluster_size + 3, reached.size());
+      for (uint64_t c = first; c < end; ++c) reached[c] = true;
+    }
+  }
+
+  // The exFAT allocation bitmap, one bit per cluster from cluster 2, from the entry that the
+  // root folder's first cluster holds for it. Empty when it cannot be had; bits the copy never
+  // read count as free, so that a damaged map costs no reads.
+  IoResult<std::vector<bool>> read_allocation_bitmap() const {
+    const FatGeometry& g = decoder.g;
+    std::vector<bool> used;
+    if (g.root_cluster < 2 || g.root_cluster - 2 >= g.cluster_count) return used;
+    const uint64_t root_at = g.data_offset + (uint64_t{g.root_cluster} - 2) * g.cluster_size;
+    if (root_at + g.cluster_size > readable) return used;
+    auto root = volume.window().read_to_vec(root_at, g.cluster_size);
+    if (!root) return std::unexpected(root.error());
+    const std::vector<Extent> root_unread = volume.window().unread_in(root_at, g.cluster_size);
+    size_t hole = 0;
+    for (size_t off = 0; off + 32 <= root->size(); off += 32) {
+      if (touches_unread(root_unread, hole, root_at + off, 32)) continue;
+      const Bytes e = Bytes(*root).subspan(off, 32);
+      // The first bitmap: a second one exists only on volumes with two FATs, for the second.
+      if (e[0] != 0x81 || (e[1] & 1) != 0) continue;
+      const uint32_t first = le32(e, 20);
+      const uint64_t len = std::min<uint64_t>(le64(e, 24), (uint64_t{g.cluster_count} + 7) / 8);
+      if (first < 2 || first - 2 >= g.cluster_count) return used;
+      const bool chained = first < decoder.fat.size() && decoder.fat[first] != 0;
+      const ChainExtents chain =
+          fat_chain_extents(g, decoder.fat, first, len, chained ? ChainMode::ByFat : ChainMode::Contiguous);
+      used.assign(uint64_t{g.cluster_count} + 2, false);
+      uint64_t bit = 0;
+      for (const Extent& x : chain.extents) {
+        if (x.offset >= readable) break;
+        const uint64_t take = std::min(x.len, readable - x.offset);
+        auto bytes = volume.window().read_to_vec(x.offset, take);
+        if (!bytes) return std::unexpected(bytes.error());
+        const std::vector<Extent> unread = volume.window().unread_in(x.offset, take);
+        size_t h = 0;
+        for (uint64_t i = 0; i < take; ++i, bit += 8) {
+          if (touches_unread(unread, h, x.offset + i, 1)) continue;
+          for (unsigned b = 0; b < 8; ++b)
+            if ((*bytes)[i] & (1u << b) && bit + b < g.cluster_count) used[bit + b + 2] = true;
+        }
+      }
+      return used;
+    }
+    return used;
+  }
+
+  // An exFAT folder whose entry was lost is known by an allocated cluster that no entry reached
+  // and that starts with a whole entry set whose checksum holds. A folder chained by the FAT is
+  // read along its chain; one that keeps no chain, a cluster at a time, since its length was
+  // in the entry that is lost.
+  IoStatus find_lost_exfat_folders() {
+    const FatGeometry& g = decoder.g;
+    auto used = read_allocation_bitmap();
+    if (!used) return std::unexpected(used.error());
+    if (used->empty()) return {};
+    std::vector<bool> has_previous(decoder.fat.size());
+    const uint32_t bad = end_of_chain_limit(g.kind);
+    for (size_t c = 2; c < decoder.fat.size(); ++c)
+      if (decoder.fat[c] >= 2 && decoder.fat[c] < decoder.fat.size() && decoder.fat[c] < bad) has_previous[decoder.fat[c]] = true;
+    constexpr size_t kLargestSet = 19 * 32;
+    std::vector<uint8_t> head(std::min<uint64_t>(kLargestSet, g.cluster_size));
+    std::vector<uint32_t> lost;
+    for (size_t c = 2; c < used->size(); ++c) {
+      if (!(*used)[c] || reached[c] || (c < has_previous.size() && has_previous[c])) continue;
+      const uint64_t at = g.data_offset + (uint64_t{c} - 2) * g.cluster_size;
+      if (at + head.size() > readable || volume.window().touches_unread(at, head.size())) continue;
+      if (auto r = volume.window().read_exact_at(at, head); !r) return r;
+      const Bytes h(head);
+      if (h[0] != 0x85 && h[0] != 0x05) continue;
+      const size_t secondaries = h[1];
+      if (secondaries < 2 || (secondaries + 1) * 32 > h.size() || (h[32] & 0x7F) != 0x40) continue;
+      if (exfat_set_checksum(h.first((secondaries + 1) * 32)) != le16(h, 2)) continue;
+      lost.push_back(static_cast<uint32_t>(c));
+    }
+    // Folders are mostly made before what they hold: the lowest cluster is walked first, and
+    // the folders inside it are reached from it, with their names.
+    for (auto it = lost.rbegin(); it != lost.rend(); ++it) {
+      const uint32_t c = *it;
+      const bool chained = c < decoder.fat.size() && decoder.fat[c] != 0;
+      DirItem item;
+      item.source = DirSource::Chain;
+      item.size = chained ? kSizeOfChain : g.cluster_size;
+      item.mode = chained ? ChainMode::ByFat : ChainMode::Contiguous;
+      item.first_cluster = c;
+      item.path = Path{decoder.options.orphans_dir, std::to_string(c)};
+      item.depth = 1;
+      item.lost = true;
+      live_dirs.push_back(std::move(item));
+    }
+    return {};
+  }
+
   // Folders whose entry was lost (in an unread area, or overwritten) still hold their files.
   // A FAT folder is known by its first cluster, which starts with its "." entry naming that
   // cluster and its ".." entry. Only the heads of chains that no live entry reached are looked
@@ -446,7 +554,8 @@ struct Walk {
   IoStatus find_lost_folders() {
     const FatGeometry& g = decoder.g;
     const std::span<const uint32_t> fat = decoder.fat;
-    if (decoder.exfat || fat.size() <= 2) return {};
+    if (decoder.exfat) return find_lost_exfat_folders();
+    if (fat.size() <= 2) return {};
     const uint32_t bad = end_of_chain_limit(g.kind);
     std::vector<bool> has_previous(fat.size());
     for (size_t c = 2; c < fat.size(); ++c)
@@ -483,15 +592,14 @@ struct Walk {
       item.first_cluster = l.cluster;
       item.path = Path{decoder.options.orphans_dir, std::to_string(l.cluster)};
       item.depth = 1;
-      if (path_filter_matches(filter, item.path)) listing.folders.push_back(item.path);
-      ++listing.orphans;
+      item.lost = true;
       live_dirs.push_back(std::move(item));
     }
     return {};
   }
 
   IoStatus run() {
-    if (!decoder.exfat) reached.assign(decoder.fat.size(), false);
+    reached.assign(decoder.exfat ? uint64_t{decoder.g.cluster_count} + 2 : decoder.fat.size(), false);
     DirItem root;
     if (decoder.g.kind == FatKind::Fat12 || decoder.g.kind == FatKind::Fat16) {
       root.source = DirSource::FixedRoot;
@@ -501,7 +609,7 @@ struct Walk {
       root.first_cluster = decoder.g.root_cluster;
     }
     live_dirs.push_back(std::move(root));
-    while (!live_dirs.empty() || !deleted_dirs.empty()) {
+    while (!live_dirs.empty() || !deleted_dirs.empty() || !searched_lost) {
       if (live_dirs.empty() && !searched_lost) {
         searched_lost = true;
         if (auto r = find_lost_folders(); !r) return r;
