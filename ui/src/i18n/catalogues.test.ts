@@ -60,10 +60,10 @@ function sampleVars(count: number): Record<string, string | number> {
 }
 
 describe('the data file of message ids', () => {
-  it('lists 371 distinct ids in 14 sections, the two hidden ones among them', () => {
+  it('lists 373 distinct ids in 14 sections, the two hidden ones among them', () => {
     expect(messageData.sections).toHaveLength(14);
-    expect(allIds).toHaveLength(371);
-    expect(new Set(allIds).size).toBe(371);
+    expect(allIds).toHaveLength(373);
+    expect(new Set(allIds).size).toBe(373);
     for (const id of [...messageData.hidden, ...messageData.fileNames, ...messageData.plural]) expect(allIds).toContain(id);
   });
 });
