@@ -447,6 +447,14 @@ struct Walk {
     }
   }
 
+  // One past the last cluster whose bytes the image holds: a boot sector may claim billions of
+  // clusters on a small image, and what lies past its end cannot be read anyway.
+  uint64_t clusters_held() const {
+    const FatGeometry& g = decoder.g;
+    const uint64_t held = readable > g.data_offset && g.cluster_size > 0 ? (readable - g.data_offset) / g.cluster_size : 0;
+    return std::min<uint64_t>(uint64_t{g.cluster_count}, held) + 2;
+  }
+
   void mark_reached(const std::vector<Extent>& extents) {
     const FatGeometry& g = decoder.g;
     for (const Extent& x : extents) {
@@ -476,12 +484,12 @@ struct Walk {
       // The first bitmap: a second one exists only on volumes with two FATs, for the second.
       if (e[0] != 0x81 || (e[1] & 1) != 0) continue;
       const uint32_t first = le32(e, 20);
-      const uint64_t len = std::min<uint64_t>(le64(e, 24), (uint64_t{g.cluster_count} + 7) / 8);
+      const uint64_t len = std::min<uint64_t>(le64(e, 24), (clusters_held() + 5) / 8);
       if (first < 2 || first - 2 >= g.cluster_count) return used;
       const bool chained = first < decoder.fat.size() && decoder.fat[first] != 0;
       const ChainExtents chain =
           fat_chain_extents(g, decoder.fat, first, len, chained ? ChainMode::ByFat : ChainMode::Contiguous);
-      used.assign(uint64_t{g.cluster_count} + 2, false);
+      used.assign(reached.size(), false);
       uint64_t bit = 0;
       for (const Extent& x : chain.extents) {
         if (x.offset >= readable) break;
@@ -493,7 +501,7 @@ struct Walk {
         for (uint64_t i = 0; i < take; ++i, bit += 8) {
           if (touches_unread(unread, h, x.offset + i, 1)) continue;
           for (unsigned b = 0; b < 8; ++b)
-            if ((*bytes)[i] & (1u << b) && bit + b < g.cluster_count) used[bit + b + 2] = true;
+            if ((*bytes)[i] & (1u << b) && bit + b + 2 < used.size()) used[bit + b + 2] = true;
         }
       }
       return used;
@@ -599,7 +607,7 @@ struct Walk {
   }
 
   IoStatus run() {
-    reached.assign(decoder.exfat ? uint64_t{decoder.g.cluster_count} + 2 : decoder.fat.size(), false);
+    reached.assign(decoder.exfat ? clusters_held() : decoder.fat.size(), false);
     DirItem root;
     if (decoder.g.kind == FatKind::Fat12 || decoder.g.kind == FatKind::Fat16) {
       root.source = DirSource::FixedRoot;
