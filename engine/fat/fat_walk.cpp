@@ -466,45 +466,55 @@ struct Walk {
   }
 
   // The exFAT allocation bitmap, one bit per cluster from cluster 2, from the entry that the
-  // root folder's first cluster holds for it. Empty when it cannot be had; bits the copy never
-  // read count as free, so that a damaged map costs no reads.
+  // root folder's first cluster holds for it. Where that entry cannot be read, the bitmap is
+  // looked for where formatters put it, at cluster 2, and taken only when it marks itself and
+  // the root as used. Empty when it cannot be had; bits the copy never read count as free, so
+  // that a damaged map costs no reads.
   IoResult<std::vector<bool>> read_allocation_bitmap() const {
     const FatGeometry& g = decoder.g;
     std::vector<bool> used;
     if (g.root_cluster < 2 || g.root_cluster - 2 >= g.cluster_count) return used;
     const uint64_t root_at = g.data_offset + (uint64_t{g.root_cluster} - 2) * g.cluster_size;
-    if (root_at + g.cluster_size > readable) return used;
-    auto root = volume.window().read_to_vec(root_at, g.cluster_size);
-    if (!root) return std::unexpected(root.error());
-    const std::vector<Extent> root_unread = volume.window().unread_in(root_at, g.cluster_size);
-    size_t hole = 0;
-    for (size_t off = 0; off + 32 <= root->size(); off += 32) {
-      if (touches_unread(root_unread, hole, root_at + off, 32)) continue;
-      const Bytes e = Bytes(*root).subspan(off, 32);
-      // The first bitmap: a second one exists only on volumes with two FATs, for the second.
-      if (e[0] != 0x81 || (e[1] & 1) != 0) continue;
-      const uint32_t first = le32(e, 20);
-      const uint64_t len = std::min<uint64_t>(le64(e, 24), (clusters_held() + 5) / 8);
-      if (first < 2 || first - 2 >= g.cluster_count) return used;
-      const bool chained = first < decoder.fat.size() && decoder.fat[first] != 0;
-      const ChainExtents chain =
-          fat_chain_extents(g, decoder.fat, first, len, chained ? ChainMode::ByFat : ChainMode::Contiguous);
-      used.assign(reached.size(), false);
-      uint64_t bit = 0;
-      for (const Extent& x : chain.extents) {
-        if (x.offset >= readable) break;
-        const uint64_t take = std::min(x.len, readable - x.offset);
-        auto bytes = volume.window().read_to_vec(x.offset, take);
-        if (!bytes) return std::unexpected(bytes.error());
-        const std::vector<Extent> unread = volume.window().unread_in(x.offset, take);
-        size_t h = 0;
-        for (uint64_t i = 0; i < take; ++i, bit += 8) {
-          if (touches_unread(unread, h, x.offset + i, 1)) continue;
-          for (unsigned b = 0; b < 8; ++b)
-            if ((*bytes)[i] & (1u << b) && bit + b + 2 < used.size()) used[bit + b + 2] = true;
-        }
+    const uint64_t whole = (clusters_held() + 5) / 8;
+    if (root_at + g.cluster_size <= readable) {
+      auto root = volume.window().read_to_vec(root_at, g.cluster_size);
+      if (!root) return std::unexpected(root.error());
+      const std::vector<Extent> root_unread = volume.window().unread_in(root_at, g.cluster_size);
+      size_t hole = 0;
+      for (size_t off = 0; off + 32 <= root->size(); off += 32) {
+        if (touches_unread(root_unread, hole, root_at + off, 32)) continue;
+        const Bytes e = Bytes(*root).subspan(off, 32);
+        // The first bitmap: a second one exists only on volumes with two FATs, for the second.
+        if (e[0] != 0x81 || (e[1] & 1) != 0) continue;
+        return read_bitmap_at(le32(e, 20), std::min<uint64_t>(le64(e, 24), whole));
       }
-      return used;
+    }
+    auto guessed = read_bitmap_at(2, whole);
+    if (!guessed) return guessed;
+    if (guessed->size() <= g.root_cluster || !(*guessed)[2] || !(*guessed)[g.root_cluster]) return used;
+    return guessed;
+  }
+
+  IoResult<std::vector<bool>> read_bitmap_at(uint32_t first, uint64_t len) const {
+    const FatGeometry& g = decoder.g;
+    std::vector<bool> used;
+    if (first < 2 || first - 2 >= g.cluster_count) return used;
+    const bool chained = first < decoder.fat.size() && decoder.fat[first] != 0;
+    const ChainExtents chain = fat_chain_extents(g, decoder.fat, first, len, chained ? ChainMode::ByFat : ChainMode::Contiguous);
+    used.assign(reached.size(), false);
+    uint64_t bit = 0;
+    for (const Extent& x : chain.extents) {
+      if (x.offset >= readable) break;
+      const uint64_t take = std::min(x.len, readable - x.offset);
+      auto bytes = volume.window().read_to_vec(x.offset, take);
+      if (!bytes) return std::unexpected(bytes.error());
+      const std::vector<Extent> unread = volume.window().unread_in(x.offset, take);
+      size_t h = 0;
+      for (uint64_t i = 0; i < take; ++i, bit += 8) {
+        if (touches_unread(unread, h, x.offset + i, 1)) continue;
+        for (unsigned b = 0; b < 8; ++b)
+          if ((*bytes)[i] & (1u << b) && bit + b + 2 < used.size()) used[bit + b + 2] = true;
+      }
     }
     return used;
   }

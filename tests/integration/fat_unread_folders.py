@@ -177,6 +177,15 @@ if shutil.which('mkfs.exfat') and shutil.which('mount.exfat-fuse') and os.geteui
     check(folder.startswith('ORPHANS\\'), f'exFAT, the parent folder\'s sector: {folder} under the orphans folder')
     equal(sorted(n for _, n, _ in listed.values()), sorted(NAMES), 'exFAT, the parent folder\'s sector: every photo')
     equal(volume['incomplete_folders'], ['DCIM'], 'exFAT, the parent folder\'s sector: DCIM not read whole')
+    # The root's first sector holds DCIM's set and the allocation bitmap's entry: the bitmap is
+    # taken from where the formatter put it, and DCIM found in it with its subtree.
+    img = damaged_copy(ex, 'ex_root', [sectors_of(ex, '')[0]])
+    volume, listed = analysis(img)
+    folders = {folder for folder, _, _ in listed.values()}
+    check(len(folders) == 1 and folders.pop().endswith('\\100CANON'), f'exFAT, the root folder\'s sector: {folders}')
+    equal(sorted(n for _, n, _ in listed.values()), sorted(NAMES), 'exFAT, the root folder\'s sector: every photo')
+    check(all(data == photo(NAMES.index(n)) for _, n, data in listed.values()), 'exFAT, the root folder\'s sector: their bytes')
+    equal(volume['incomplete_folders'], [''], 'exFAT, the root folder\'s sector: the root not read whole')
 else:
     print('note: exFAT cases need root, mkfs.exfat and exfat-fuse')
 
