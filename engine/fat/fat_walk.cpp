@@ -83,6 +83,8 @@ struct DirStream {
   bool ended = false;           // its end entry was met
   // A live folder is read to its chain's end: a zeroed entry may hide the entries after it.
   bool past_end = false;
+  // A folder found by its content holds only entries as sound as those past an end entry.
+  bool strict = false;
   // The parts of the bytes read and not yet decoded that the copy never read, as offsets into
   // them; and whether any part of the folder so far was one.
   std::vector<Extent> unread;
@@ -121,7 +123,7 @@ struct FolderDecoder {
     if (item.deleted && !exfat && !bytes_equal(bytes, 0, ".          ")) return piece;
     const DirScan scan{.unread = stream.unread,
                        .past_end = stream.past_end,
-                       .ended_before = stream.ended,
+                       .ended_before = stream.ended || stream.strict,
                        .cluster_count = g.cluster_count,
                        .max_size = volume_len};
     std::vector<FatEntry> entries;
@@ -246,6 +248,7 @@ struct Walk {
     s.extents = std::move(chain.extents);
     // A deleted folder's clusters may since hold anything: it ends at its end entry.
     s.past_end = !item.deleted;
+    s.strict = item.lost;
     // A deleted FAT folder's size is our guess: where it ends says nothing.
     const bool size_guessed = item.deleted && !decoder.exfat;
     s.cut = !size_guessed && !chain.complete && chain_cut_short(item, s.extents);
@@ -521,8 +524,9 @@ struct Walk {
 
   // An exFAT folder whose entry was lost is known by an allocated cluster that no entry reached
   // and that starts with a whole entry set whose checksum holds. A folder chained by the FAT is
-  // read along its chain; one that keeps no chain, a cluster at a time, since its length was
-  // in the entry that is lost.
+  // read along its chain; one that keeps no chain, whose length was in the entry that is lost,
+  // as far as the used clusters that nothing else claims go. Only sets whose checksum holds
+  // are taken from it: what follows may be a file's bytes.
   IoStatus find_lost_exfat_folders() {
     const FatGeometry& g = decoder.g;
     auto used = read_allocation_bitmap();
@@ -549,13 +553,21 @@ struct Walk {
     }
     // Folders are mostly made before what they hold: the lowest cluster is walked first, and
     // the folders inside it are reached from it, with their names.
+    auto chained = [&](uint64_t c) { return c < decoder.fat.size() && decoder.fat[c] != 0; };
     for (auto it = lost.rbegin(); it != lost.rend(); ++it) {
       const uint32_t c = *it;
-      const bool chained = c < decoder.fat.size() && decoder.fat[c] != 0;
+      // A folder that keeps no chain goes on over the clusters after it that are used, reached
+      // by nothing, and start no folder of their own; up to a piece's length, since they may as
+      // well be a lost file's bytes.
+      uint64_t clusters = 1;
+      while (!chained(c) && c + clusters < used->size() && clusters < std::max<uint64_t>(kDirPieceBytes / g.cluster_size, 1) &&
+             (*used)[c + clusters] && !reached[c + clusters] && !chained(c + clusters) &&
+             !std::binary_search(lost.begin(), lost.end(), c + clusters))
+        ++clusters;
       DirItem item;
       item.source = DirSource::Chain;
-      item.size = chained ? kSizeOfChain : g.cluster_size;
-      item.mode = chained ? ChainMode::ByFat : ChainMode::Contiguous;
+      item.size = chained(c) ? kSizeOfChain : clusters * g.cluster_size;
+      item.mode = chained(c) ? ChainMode::ByFat : ChainMode::Contiguous;
       item.first_cluster = c;
       item.path = Path{decoder.options.orphans_dir, std::to_string(c)};
       item.depth = 1;
