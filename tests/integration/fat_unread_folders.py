@@ -28,14 +28,14 @@ def photo(i):
     return b'\xff\xd8\xff\xe0 photo %d\n' % i * (1 + i % 7)
 
 
-def fat32_card(img):
+def fat_card(img, bits='32', size='40M'):
     src = os.path.join(w, 'photos')
     os.makedirs(src, exist_ok=True)
     for i, n in enumerate(NAMES):
         with open(os.path.join(src, n), 'wb') as f:
             f.write(photo(i))
-    run('truncate', '-s', '40M', img)
-    run('mkfs.vfat', '-F', '32', '-s', '1', '-S', '512', '-n', 'CARD', img)
+    run('truncate', '-s', size, img)
+    run('mkfs.vfat', '-F', bits, '-s', '1', '-S', '512', '-n', 'CARD', img)
     run('mmd', '-i', img, '::/DCIM', '::/DCIM/100CANON')
     run('mcopy', '-i', img, *sorted(os.path.join(src, n) for n in NAMES), '::/DCIM/100CANON/')
 
@@ -125,7 +125,7 @@ def check_case(name, img, incomplete_folders, folder_of=None, short_names=0, at_
 
 # ---- FAT32, one sector a cluster: the folder's 76 sectors, the root's one ----
 fat = os.path.join(w, 'fat32.img')
-fat32_card(fat)
+fat_card(fat)
 canon = sectors_of(fat, 'DCIM/100CANON')
 root = sectors_of(fat, '')[0]
 equal(len(canon), 76, 'FAT32: the folder takes 76 sectors')
@@ -149,6 +149,14 @@ for name, sectors, entries, cut, short, files in FAT_CASES:
 img = damaged_copy(fat, 'fat_root', [root])
 dcim_cluster = sectors_of(fat, 'DCIM')[0] - root + 2
 check_case('FAT32, the root folder\'s sector', img, [''], folder_of=f'ORPHANS\\{dcim_cluster}\\100CANON', at_least=PHOTOS)
+
+# FAT16 keeps its root in a region of its own, before the clusters.
+fat16 = os.path.join(w, 'fat16.img')
+fat_card(fat16, '16', '20M')
+root16 = sectors_of(fat16, '')
+img = damaged_copy(fat16, 'fat16_root', [root16[0]])
+dcim_cluster = sectors_of(fat16, 'DCIM')[0] - (root16[-1] + 1) + 2
+check_case('FAT16, the root region\'s first sector', img, [''], folder_of=f'ORPHANS\\{dcim_cluster}\\100CANON', at_least=PHOTOS)
 
 # ---- exFAT, 4 KiB clusters ----
 if shutil.which('mkfs.exfat') and shutil.which('mount.exfat-fuse') and os.geteuid() == 0:
