@@ -1,6 +1,6 @@
 # timeout: 600
 """Folders of a copy whose sectors could not all be read. A card holds 300 photos with long
-names in DCIM/100CANON (FAT32 by mtools, exFAT by exfat-fuse); sectors of its folders are
+names in DCIM/100CANON (FAT32 and FAT16 by mtools, exFAT by exfat-fuse); sectors of its folders are
 zeroed and its mapfile marks them "-", as a copy writes them. The analysis reads around each
 hole: every file fls lists is listed, with fls's bytes (icat), a long name the hole cut under
 its 8.3 name, and the folder is named once as not read whole. A folder whose entry was lost is
