@@ -11,6 +11,11 @@ each time and with TZ set does not; it is timed both ways, since a user's shell 
 the faster fls decides. Memory is shown against fls and per file; the bytes-per-file targets are
 the NTFS million-file bench's (these names are longer, and a file's name is most of its memory).
 
+The search for folders whose entry was lost is part of every listing; its cost is shown apart
+on a copy of each image whose folder dir000 lost its first cluster (zeroed), so that the entries
+of its 40 subfolders are gone and the search finds them by their content: the time to list that
+copy against the whole image, and the files found.
+
 Each volume holds 500 files to a folder, folders in groups of 40, long names, sizes 0 to 3 KiB;
 afterwards 1 % of the files, spread over every folder, and one whole folder are deleted, as on a
 used card. The images are built once and cached in $DM_BENCH_CACHE (default /var/tmp/dm-bench):
@@ -186,6 +191,47 @@ def measure(name, img, files):
         print(f'  {"":8s} memory {mem:.2f}x fls, {per_file} B/file')
 
 
+def cluster_size(img):
+    with open(img, 'rb') as f:
+        boot = f.read(512)
+    if boot[3:11] == b'EXFAT   ':
+        return 1 << (boot[108] + boot[109])
+    return int.from_bytes(boot[11:13], 'little') * boot[13]
+
+
+def lost_folders_copy(img):
+    """A copy of img (in the cache, made once) whose dir000 lost its first cluster."""
+    copy = img[:-len('.img')] + '-lost.img'
+    if os.path.exists(copy):
+        return copy
+    inode = subprocess.run(['ifind', '-n', 'dir000', img], check=True, capture_output=True, env=ENV).stdout.split()[0]
+    lines = subprocess.run(['istat', img, inode], check=True, capture_output=True, env=ENV).stdout.decode().splitlines()
+    first = int(lines[lines.index('Sectors:') + 1].split()[0])
+    sh('cp', '--sparse=always', img, copy + '.partial')
+    with open(copy + '.partial', 'r+b') as f:
+        f.seek(first * 512)
+        f.write(bytes(cluster_size(img)))
+    os.rename(copy + '.partial', copy)
+    return copy
+
+
+def measure_search(name, img, files):
+    """The listing of the copy whose subfolders of dir000 lost their entries, against the whole."""
+    lost = lost_folders_copy(img)
+    inspect = os.path.join(BUILD, 'dm-inspect')
+    counts = []
+    for i in (img, lost):
+        out = subprocess.run([inspect, 'list', i], check=True, capture_output=True, env=ENV).stdout
+        head = json.loads(out[:out.index(b'\n')])
+        counts.append((head['entries'], head['orphans']))
+    whole, found = Runs([inspect, 'list', img]), Runs([inspect, 'list', lost])
+    print(f'  lost folders search: the first cluster of dir000 zeroed, {counts[1][1]} folders found by content, '
+          f'{counts[1][0]} of {counts[0][0]} files listed')
+    print(found.line('dm-inspect list (lost)', files))
+    print(f'  {"":8s} wall {min(found.wall) / min(whole.wall):.2f}x the whole image '
+          f'(CPU {min(found.cpu) / min(whole.cpu):.2f}x)')
+
+
 def main():
     os.makedirs(CACHE, exist_ok=True)
     sh('cmake', '-S', SOURCE, '-B', BUILD, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', '-DDM_TESTS=OFF',
@@ -197,6 +243,7 @@ def main():
             img = os.path.join(CACHE, f'{name.lower()}-{size}.img')
             build(img, files)
             measure(name, img, files)
+            measure_search(name, img, files)
 
 
 if __name__ == '__main__':

@@ -23,7 +23,8 @@ VolumeListing::VolumeListing(const VolumeListing& o)
       encrypted_skipped(o.encrypted_skipped),
       system_skipped(o.system_skipped),
       incomplete(o.incomplete),
-      unread_records(o.unread_records) {
+      unread_records(o.unread_records),
+      incomplete_folders(o.incomplete_folders) {
   std::map<const Path*, const Path*> copied;
   for (const Path& f : o.entry_folders) copied[&f] = add_entry_folder(f);
   for (const auto& [path, folder] : o.folder_lookup_) folder_lookup_.emplace(path, copied.at(folder));

@@ -69,6 +69,8 @@ struct VolumeListing {
   bool record_unread(uint64_t id) const {
     return !unread_records.empty() && std::binary_search(unread_records.begin(), unread_records.end(), id);
   }
+  // The folders counted in incomplete because they could not be read whole, in the order met.
+  std::vector<Path> incomplete_folders;
 
   // The paths of the folders the entries lie in, each built once; they never move.
   std::deque<Path> entry_folders;

@@ -1,7 +1,9 @@
 // FAT12/16/32 and exFAT: the boot sector parser, both directory-entry parsers (the exFAT one also
-// piece by piece), the chain walker, and the whole open-and-walk of a volume made of the input,
-// once on one thread and once with worker threads, which must agree; again as the start of a
-// partition longer than the image.
+// piece by piece, with an unread range and read past its end entry), the chain walker, and the
+// whole open-and-walk of a volume made of the input, once on one thread and once with worker
+// threads, which must agree; again as the start of a partition longer than the image, and with
+// an unread area of the input's choosing, which the walk reads around and the search for lost
+// folders passes over.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "engine/fat/fat_table.hpp"
 #include "engine/fat/fat_volume.hpp"
 #include "engine/fat/fat_walk.hpp"
+#include "engine/unread_areas.hpp"
 
 using namespace dm;
 using namespace dm::fat;
@@ -39,6 +42,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(p.consumed));
     }
     if (got != whole) __builtin_trap();
+  }
+  // The same with an unread range and past the end entry: the pieces see the range where it
+  // falls in each of them, and what came before their own start.
+  if (size >= 8) {
+    const Extent hole{le16(in, 2) % size, uint64_t{le16(in, 4)} % 2048 + 1};
+    const Extent holes[1] = {hole};
+    const DirScan full{.unread = holes, .past_end = true, .ended_before = false, .cluster_count = le32(in, 4), .max_size = size};
+    (void)parse_fat_dir(in, full);
+    const std::vector<FatEntry> whole_past = parse_exfat_dir_piece(in, true, full).entries;
+    const size_t piece = 32 * (size_t{data[1]} % 16 + 1);
+    std::vector<FatEntry> got;
+    std::vector<uint8_t> buf;
+    uint64_t base = 0;  // where buf starts in the input
+    bool ended = false;
+    for (size_t pos = 0; pos < size;) {
+      const size_t n = std::min(piece, size - pos);
+      buf.insert(buf.end(), data + pos, data + pos + n);
+      pos += n;
+      std::vector<Extent> here;
+      const uint64_t from = std::max(hole.offset, base), to = std::min(hole.offset + hole.len, base + buf.size());
+      if (from < to) here.push_back({from - base, to - from});
+      DirScan scan = full;
+      scan.unread = here;
+      scan.ended_before = ended;
+      ExFatDirPiece p = parse_exfat_dir_piece(buf, pos == size, scan);
+      got.insert(got.end(), p.entries.begin(), p.entries.end());
+      ended = ended || p.ended;
+      buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(p.consumed));
+      base += p.consumed;
+    }
+    if (got != whole_past) __builtin_trap();
   }
 
   // The chain walker over a FAT taken from the input, with a geometry from its first bytes.
@@ -91,6 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto two = build_fat_listing(cut->volume, options, 2);
     if (one.has_value() != two.has_value()) __builtin_trap();
     if (one && (one->entries.size() != two->entries.size() || one->incomplete != two->incomplete)) __builtin_trap();
+  }
+
+  // The input with an unread area: read around, and alike with and without read-ahead.
+  if (size >= 8) {
+    const uint64_t at = (uint64_t{le16(in, 4)} * 512) % size;
+    auto mapped = std::make_shared<MappedImageSource>(src, UnreadAreas({{at, uint64_t{data[6]} * 512 + 512}}));
+    auto holed = open_fat_volume(WindowSource(mapped, 0, size));
+    if (!holed) return 0;
+    auto one = build_fat_listing(holed->volume, options, 0);
+    auto two = build_fat_listing(holed->volume, options, 2);
+    if (one.has_value() != two.has_value()) __builtin_trap();
+    if (one && (one->entries.size() != two->entries.size() || one->incomplete != two->incomplete ||
+                one->incomplete_folders != two->incomplete_folders || one->folders != two->folders))
+      __builtin_trap();
   }
   return 0;
 }

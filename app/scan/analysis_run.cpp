@@ -18,12 +18,14 @@
 #include "engine/unread_areas.hpp"
 #include "engine/utf8.hpp"
 #include "name_fold.hpp"
+#include "save_layout.hpp"
 #include "scan_json.hpp"
 
 namespace dm {
 namespace {
 
 constexpr auto kCarveEventGap = std::chrono::milliseconds(250);
+constexpr size_t kMaxIncompleteFolders = 1000;
 
 // The readers put the deleted files under a root folder of this name, which no listed name can
 // be (the readers make every name a valid Windows name, without control characters): so a live
@@ -137,7 +139,12 @@ AnalysisSummary summarize_analysis(const Scan& scan) {
   for (size_t i = 0; i < scan.volumes.size(); ++i) {
     const ScanVolume& v = scan.volumes[i];
     s.volumes.push_back({std::to_string(i), v.number, v.fs, v.size, v.listing.entries.size(),
-                         v.listing.total_bytes, v.damaged_records, v.fallbacks, v.listing.incomplete});
+                         v.listing.total_bytes, v.damaged_records, v.fallbacks, v.listing.incomplete, {}});
+    // The page shows them and the report names them: the first thousand say enough, and a
+    // damaged card cannot make the reply grow without end.
+    const std::vector<Path>& cut = v.listing.incomplete_folders;
+    for (size_t k = 0; k < cut.size() && k < kMaxIncompleteFolders; ++k)
+      s.volumes.back().incomplete_folders.push_back(relative_name(cut[k]));
   }
   s.unsupported = scan.unsupported;
   const uint64_t rows = scan.folders.size();

@@ -62,6 +62,8 @@ struct VolumeSummary {
   std::vector<std::string> fallbacks;
   // Files, and folders cut at their format's limit, known to be incomplete.
   uint64_t incomplete = 0;
+  // The folders that could not be read whole, as paths in the volume ("" for its root).
+  std::vector<std::string> incomplete_folders;
 };
 
 struct AnalysisSummary {

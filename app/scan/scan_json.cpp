@@ -54,6 +54,7 @@ Json analysis_summary_value(const AnalysisSummary& s) {
     v["fallbacks"] = Json::array();
     for (const std::string& f : vs.fallbacks) v["fallbacks"].push_back(f);
     v["incomplete"] = vs.incomplete;
+    v["incomplete_folders"] = vs.incomplete_folders;
     volumes.push_back(std::move(v));
   }
   // Each unsupported partition travels as [number, name, size], not as an object.

@@ -25,21 +25,41 @@ size_t file_entries_in(Bytes dir) {
 
 }  // namespace
 
+uint16_t exfat_set_checksum(Bytes set) {
+  uint16_t sum = 0;
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (i == 2 || i == 3) continue;
+    sum = static_cast<uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
+  }
+  return sum;
+}
+
 std::vector<FatEntry> parse_exfat_dir(Bytes dir) { return parse_exfat_dir_piece(dir, true).entries; }
 
-ExFatDirPiece parse_exfat_dir_piece(Bytes dir, bool last) {
+ExFatDirPiece parse_exfat_dir_piece(Bytes dir, bool last) { return parse_exfat_dir_piece(dir, last, DirScan{}); }
+
+ExFatDirPiece parse_exfat_dir_piece(Bytes dir, bool last, const DirScan& scan) {
   ExFatDirPiece piece;
   std::vector<FatEntry>& out = piece.entries;
   out.reserve(file_entries_in(dir));
   const size_t count = dir.size() / kEntry;
   auto entry = [&](size_t i) { return dir.subspan(i * kEntry, kEntry); };
   size_t i = 0;
+  size_t hole = 0;
+  bool past_end = scan.ended_before;
   while (i < count) {
     Bytes file = entry(i);
     uint8_t type = file[0];
+    if (touches_unread(scan.unread, hole, i * kEntry, kEntry)) {
+      ++i;
+      continue;
+    }
     if (type == 0) {
       piece.ended = true;
-      break;
+      if (!scan.past_end) break;
+      past_end = true;
+      ++i;
+      continue;
     }
     size_t secondaries = file[1];
     const bool file_entry = type == kFileLive || type == kFileDeleted;
@@ -49,6 +69,8 @@ ExFatDirPiece parse_exfat_dir_piece(Bytes dir, bool last) {
                   (entry(i + 1)[0] & 0x7F) == kStream;
     for (size_t k = 1; is_set && k <= secondaries; ++k)
       is_set = (entry(i + k)[0] & kInUse) == (type & kInUse);
+    if (is_set && touches_unread(scan.unread, hole, i * kEntry, (1 + secondaries) * kEntry)) is_set = false;
+    if (is_set && past_end) is_set = exfat_set_checksum(dir.subspan(i * kEntry, (1 + secondaries) * kEntry)) == le16(file, 2);
     if (!is_set) {
       ++i;
       continue;
@@ -81,7 +103,7 @@ ExFatDirPiece parse_exfat_dir_piece(Bytes dir, bool last) {
     }
     i += 1 + secondaries;
   }
-  piece.consumed = piece.ended || last ? dir.size() : i * kEntry;
+  piece.consumed = (piece.ended && !scan.past_end) || last ? dir.size() : i * kEntry;
   return piece;
 }
 

@@ -24,5 +24,12 @@ struct ExFatDirPiece {
 // its end is left for the next piece (given from `consumed` on, with the bytes that follow), so
 // that the pieces together give what parse_exfat_dir gives for the whole folder.
 ExFatDirPiece parse_exfat_dir_piece(Bytes piece, bool last);
+// The same with unread ranges (offsets into the piece): a set they touch is dropped, and the
+// next whole set is taken. Past the end entry, when asked, only sets whose checksum holds.
+ExFatDirPiece parse_exfat_dir_piece(Bytes piece, bool last, const DirScan& scan);
+
+// The checksum of an entry set, which its file entry records (over every byte of the set but
+// the two that hold it).
+uint16_t exfat_set_checksum(Bytes set);
 
 }  // namespace dm::fat

@@ -1,7 +1,9 @@
 #include "fat_walk.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 #include "../path_filter.hpp"
@@ -45,6 +47,7 @@ struct DirItem {
   Path path;
   bool deleted = false;
   uint64_t depth = 0;
+  bool lost = false;  // found by its content, its entry lost: listed under the orphans folder
   std::shared_ptr<FolderJob> job;  // the folder read ahead, when it was
 };
 
@@ -68,13 +71,6 @@ struct DecodedPiece {
   bool ended = false;   // the folder's end entry was met
 };
 
-// A FAT folder ends at the first entry whose first byte is 0.
-bool has_end_entry(Bytes dir) {
-  for (size_t off = 0; dir.size() - off >= 32; off += 32)
-    if (dir[off] == 0) return true;
-  return false;
-}
-
 // Where a folder's bytes lie, and how far it has been read.
 struct DirStream {
   std::vector<Extent> extents;  // the folder's bytes in order, at most its format's largest folder
@@ -85,8 +81,26 @@ struct DirStream {
   size_t next_extent = 0;
   uint64_t in_extent = 0;       // bytes of extents[next_extent] read so far
   bool ended = false;           // its end entry was met
+  // A live folder is read to its chain's end: a zeroed entry may hide the entries after it.
+  bool past_end = false;
+  // A folder found by its content holds only entries as sound as those past an end entry.
+  bool strict = false;
+  // The parts of the bytes read and not yet decoded that the copy never read, as offsets into
+  // them; and whether any part of the folder so far was one.
+  std::vector<Extent> unread;
+  bool touched_unread = false;
 
-  bool done() const { return ended || pos >= len; }
+  bool done() const { return (ended && !past_end) || pos >= len; }
+
+  // The first `n` bytes read are decoded and go.
+  void drop_front(uint64_t n) {
+    std::erase_if(unread, [n](const Extent& e) { return e.offset + e.len <= n; });
+    for (Extent& e : unread) {
+      const uint64_t gone = n > e.offset ? n - e.offset : 0;
+      e.offset = e.offset > n ? e.offset - n : 0;
+      e.len -= gone;
+    }
+  }
 };
 
 // What decodes a folder's bytes: everything but the walk's own state, so that it can run on
@@ -103,19 +117,25 @@ struct FolderDecoder {
   // An empty result for a deleted FAT folder whose first cluster no longer starts with its
   // "." entry: it now holds something else.
   // A FAT folder is always one piece; last says whether more of an exFAT folder follows.
-  DecodedPiece decode(const DirItem& item, Bytes bytes, bool last) const {
+  DecodedPiece decode(const DirItem& item, Bytes bytes, const DirStream& stream) const {
     DecodedPiece piece;
     piece.consumed = bytes.size();
     if (item.deleted && !exfat && !bytes_equal(bytes, 0, ".          ")) return piece;
+    const DirScan scan{.unread = stream.unread,
+                       .past_end = stream.past_end,
+                       .ended_before = stream.ended || stream.strict,
+                       .cluster_count = g.cluster_count,
+                       .max_size = volume_len};
     std::vector<FatEntry> entries;
     if (exfat) {
-      ExFatDirPiece p = parse_exfat_dir_piece(bytes, last);
+      ExFatDirPiece p = parse_exfat_dir_piece(bytes, stream.pos >= stream.len, scan);
       entries = std::move(p.entries);
       piece.consumed = p.consumed;
       piece.ended = p.ended;
     } else {
-      entries = parse_fat_dir(bytes);
-      piece.ended = has_end_entry(bytes);
+      DirEntries p = parse_fat_dir(bytes, scan);
+      entries = std::move(p.entries);
+      piece.ended = p.ended;
     }
     std::vector<DecodedEntry>& out = piece.entries;
     out.reserve(entries.size());
@@ -151,7 +171,7 @@ struct FolderJob final : WorkPool::Job {
   DecodedPiece decoded;
 
   void run() override {
-    if (read) decoded = decoder->decode(item, bytes, stream.pos >= stream.len);
+    if (read) decoded = decoder->decode(item, bytes, stream);
   }
 };
 
@@ -173,6 +193,10 @@ struct Walk {
   uint64_t readable;  // bytes of the volume that its image holds
   UniqueNames names;
   std::unordered_set<uint32_t> visited;
+  // FAT: first clusters that a live entry names; a chain that starts at none of them lost its
+  // entry. exFAT, whose files need no chain: every cluster of the live files and folders.
+  std::vector<bool> reached;
+  bool searched_lost = false;
   uint64_t next_id = 1;
   // Deleted folders wait until every live one is walked: a deleted folder whose clusters now
   // hold a live folder would otherwise claim that folder first and list its files as deleted.
@@ -216,11 +240,15 @@ struct Walk {
     if (item.source == DirSource::FixedRoot) {
       s.extents.push_back({g.root_offset, g.root_size});
       s.len = g.root_size;
+      s.past_end = true;
       return s;
     }
     const uint64_t limit = decoder.exfat ? kMaxExFatDirBytes : kMaxFatDirBytes;
     ChainExtents chain = fat_chain_extents(g, volume.fat(), item.first_cluster, std::min(item.size, limit + 1), item.mode);
     s.extents = std::move(chain.extents);
+    // A deleted folder's clusters may since hold anything: it ends at its end entry.
+    s.past_end = !item.deleted;
+    s.strict = item.lost;
     // A deleted FAT folder's size is our guess: where it ends says nothing.
     const bool size_guessed = item.deleted && !decoder.exfat;
     s.cut = !size_guessed && !chain.complete && chain_cut_short(item, s.extents);
@@ -259,6 +287,10 @@ struct Walk {
       const size_t at = buf.size();
       buf.resize(at + static_cast<size_t>(len));
       if (auto r = volume.window().read_exact_at(e.offset + s.in_extent, std::span(buf.data() + at, static_cast<size_t>(len))); !r) return r;
+      for (const Extent& u : volume.window().unread_in(e.offset + s.in_extent, len)) {
+        s.unread.push_back({at + (u.offset - (e.offset + s.in_extent)), u.len});
+        s.touched_unread = true;
+      }
       s.pos += len;
       want -= len;
       s.in_extent += len;
@@ -305,6 +337,8 @@ struct Walk {
     const FatEntry& e = d.entry;
     uint64_t id = next_id++;
     bool deleted = e.deleted || item.deleted;
+    if (!deleted && e.first_cluster < reached.size()) reached[e.first_cluster] = true;
+    if (!deleted && decoder.exfat) mark_reached(d.chain.extents);
     Place& place = place_of(item, places, d.moved_to_deleted);
     std::string name = names.claim(*place.key, d.key, id) == id ? std::move(d.name)
                                                                 : unique_name(names, *place.key, std::move(d.name), id);
@@ -322,6 +356,7 @@ struct Walk {
         (deleted ? deleted_dirs : live_dirs).push_back(std::move(child));
       } else if (decoder.exfat && e.size > 0 && item.depth <= kMaxWalkDepth) {
         ++listing.incomplete;  // a folder of recorded length whose chain cannot even start
+        listing.incomplete_folders.emplace_back(*place.path, name);
       }
       Path path(*place.path, name);
       if (path_filter_matches(filter, path)) listing.folders.push_back(std::move(path));
@@ -346,6 +381,10 @@ struct Walk {
       }
       return {};
     }
+    if (item.lost) {
+      if (path_filter_matches(filter, item.path)) listing.folders.push_back(item.path);
+      ++listing.orphans;
+    }
     DirStream stream;
     DecodedPiece piece;
     std::vector<uint8_t> buf;
@@ -359,8 +398,9 @@ struct Walk {
     } else {
       buf = std::move(dir_buf);
       if (auto r = read_first_piece(item, stream, buf); !r) return r;
-      piece = decoder.decode(item, buf, stream.pos >= stream.len);
+      piece = decoder.decode(item, buf, stream);
     }
+    if (decoder.exfat && !item.deleted) mark_reached(stream.extents);
     Place places[2];
     IoStatus status;
     for (;;) {
@@ -369,11 +409,16 @@ struct Walk {
       if (stream.done()) break;
       // A set that the piece cut goes on in the next one.
       buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(piece.consumed));
+      stream.drop_front(piece.consumed);
       if (status = read_piece(stream, buf); !status) break;
-      piece = decoder.decode(item, buf, stream.pos >= stream.len);
+      piece = decoder.decode(item, buf, stream);
     }
-    // One count for the folder, however it was cut; a folder whose end entry was met lost nothing.
-    if (status && !stream.ended && (stream.beyond_limit || stream.cut)) ++listing.incomplete;
+    // One count for the folder, however it was cut; a folder whose end entry was met lost
+    // nothing, unless part of it was never read: entries may have stood there.
+    if (status && (stream.touched_unread || (!stream.ended && (stream.beyond_limit || stream.cut)))) {
+      ++listing.incomplete;
+      listing.incomplete_folders.push_back(item.path);
+    }
     if (item.job)
       spare_bufs.push_back(std::move(buf));
     else
@@ -405,7 +450,186 @@ struct Walk {
     }
   }
 
+  // One past the last cluster whose bytes the image holds: a boot sector may claim billions of
+  // clusters on a small image, and what lies past its end cannot be read anyway.
+  uint64_t clusters_held() const {
+    const FatGeometry& g = decoder.g;
+    const uint64_t held = readable > g.data_offset && g.cluster_size > 0 ? (readable - g.data_offset) / g.cluster_size : 0;
+    return std::min<uint64_t>(uint64_t{g.cluster_count}, held) + 2;
+  }
+
+  void mark_reached(const std::vector<Extent>& extents) {
+    const FatGeometry& g = decoder.g;
+    for (const Extent& x : extents) {
+      if (x.len == 0 || x.offset < g.data_offset) continue;
+      const uint64_t first = (x.offset - g.data_offset) / g.cluster_size + 2;
+      const uint64_t end = std::min<uint64_t>((x.offset + x.len - 1 - g.data_offset) / g.cluster_size + 3, reached.size());
+      for (uint64_t c = first; c < end; ++c) reached[c] = true;
+    }
+  }
+
+  // The exFAT allocation bitmap, one bit per cluster from cluster 2, from the entry that the
+  // root folder's first cluster holds for it. Where that entry cannot be read, the bitmap is
+  // looked for where formatters put it, at cluster 2, and taken only when it marks itself and
+  // the root as used. Empty when it cannot be had; bits the copy never read count as free, so
+  // that a damaged map costs no reads.
+  IoResult<std::vector<bool>> read_allocation_bitmap() const {
+    const FatGeometry& g = decoder.g;
+    std::vector<bool> used;
+    if (g.root_cluster < 2 || g.root_cluster - 2 >= g.cluster_count) return used;
+    const uint64_t root_at = g.data_offset + (uint64_t{g.root_cluster} - 2) * g.cluster_size;
+    const uint64_t whole = (clusters_held() + 5) / 8;
+    if (root_at + g.cluster_size <= readable) {
+      auto root = volume.window().read_to_vec(root_at, g.cluster_size);
+      if (!root) return std::unexpected(root.error());
+      const std::vector<Extent> root_unread = volume.window().unread_in(root_at, g.cluster_size);
+      size_t hole = 0;
+      for (size_t off = 0; off + 32 <= root->size(); off += 32) {
+        if (touches_unread(root_unread, hole, root_at + off, 32)) continue;
+        const Bytes e = Bytes(*root).subspan(off, 32);
+        // The first bitmap: a second one exists only on volumes with two FATs, for the second.
+        if (e[0] != 0x81 || (e[1] & 1) != 0) continue;
+        return read_bitmap_at(le32(e, 20), std::min<uint64_t>(le64(e, 24), whole));
+      }
+    }
+    auto guessed = read_bitmap_at(2, whole);
+    if (!guessed) return guessed;
+    if (guessed->size() <= g.root_cluster || !(*guessed)[2] || !(*guessed)[g.root_cluster]) return used;
+    return guessed;
+  }
+
+  IoResult<std::vector<bool>> read_bitmap_at(uint32_t first, uint64_t len) const {
+    const FatGeometry& g = decoder.g;
+    std::vector<bool> used;
+    if (first < 2 || first - 2 >= g.cluster_count) return used;
+    const bool chained = first < decoder.fat.size() && decoder.fat[first] != 0;
+    const ChainExtents chain = fat_chain_extents(g, decoder.fat, first, len, chained ? ChainMode::ByFat : ChainMode::Contiguous);
+    used.assign(reached.size(), false);
+    uint64_t bit = 0;
+    for (const Extent& x : chain.extents) {
+      if (x.offset >= readable) break;
+      const uint64_t take = std::min(x.len, readable - x.offset);
+      auto bytes = volume.window().read_to_vec(x.offset, take);
+      if (!bytes) return std::unexpected(bytes.error());
+      const std::vector<Extent> unread = volume.window().unread_in(x.offset, take);
+      size_t h = 0;
+      for (uint64_t i = 0; i < take; ++i, bit += 8) {
+        if (touches_unread(unread, h, x.offset + i, 1)) continue;
+        for (unsigned b = 0; b < 8; ++b)
+          if ((*bytes)[i] & (1u << b) && bit + b + 2 < used.size()) used[bit + b + 2] = true;
+      }
+    }
+    return used;
+  }
+
+  // An exFAT folder whose entry was lost is known by an allocated cluster that no entry reached
+  // and that starts with a whole entry set whose checksum holds. A folder chained by the FAT is
+  // read along its chain; one that keeps no chain, whose length was in the entry that is lost,
+  // as far as the used clusters that nothing else claims go. Only sets whose checksum holds
+  // are taken from it: what follows may be a file's bytes.
+  IoStatus find_lost_exfat_folders() {
+    const FatGeometry& g = decoder.g;
+    auto used = read_allocation_bitmap();
+    if (!used) return std::unexpected(used.error());
+    if (used->empty()) return {};
+    std::vector<bool> has_previous(decoder.fat.size());
+    const uint32_t bad = end_of_chain_limit(g.kind);
+    for (size_t c = 2; c < decoder.fat.size(); ++c)
+      if (decoder.fat[c] >= 2 && decoder.fat[c] < decoder.fat.size() && decoder.fat[c] < bad) has_previous[decoder.fat[c]] = true;
+    constexpr size_t kLargestSet = 19 * 32;
+    std::vector<uint8_t> head(std::min<uint64_t>(kLargestSet, g.cluster_size));
+    std::vector<uint32_t> lost;
+    for (size_t c = 2; c < used->size(); ++c) {
+      if (!(*used)[c] || reached[c] || (c < has_previous.size() && has_previous[c])) continue;
+      const uint64_t at = g.data_offset + (uint64_t{c} - 2) * g.cluster_size;
+      if (at + head.size() > readable || volume.window().touches_unread(at, head.size())) continue;
+      if (auto r = volume.window().read_exact_at(at, head); !r) return r;
+      const Bytes h(head);
+      if (h[0] != 0x85 && h[0] != 0x05) continue;
+      const size_t secondaries = h[1];
+      if (secondaries < 2 || (secondaries + 1) * 32 > h.size() || (h[32] & 0x7F) != 0x40) continue;
+      if (exfat_set_checksum(h.first((secondaries + 1) * 32)) != le16(h, 2)) continue;
+      lost.push_back(static_cast<uint32_t>(c));
+    }
+    // Folders are mostly made before what they hold: the lowest cluster is walked first, and
+    // the folders inside it are reached from it, with their names.
+    auto chained = [&](uint64_t c) { return c < decoder.fat.size() && decoder.fat[c] != 0; };
+    for (auto it = lost.rbegin(); it != lost.rend(); ++it) {
+      const uint32_t c = *it;
+      // A folder that keeps no chain goes on over the clusters after it that are used, reached
+      // by nothing, and start no folder of their own; up to a piece's length, since they may as
+      // well be a lost file's bytes.
+      uint64_t clusters = 1;
+      while (!chained(c) && c + clusters < used->size() && clusters < std::max<uint64_t>(kDirPieceBytes / g.cluster_size, 1) &&
+             (*used)[c + clusters] && !reached[c + clusters] && !chained(c + clusters) &&
+             !std::binary_search(lost.begin(), lost.end(), c + clusters))
+        ++clusters;
+      DirItem item;
+      item.source = DirSource::Chain;
+      item.size = chained(c) ? kSizeOfChain : clusters * g.cluster_size;
+      item.mode = chained(c) ? ChainMode::ByFat : ChainMode::Contiguous;
+      item.first_cluster = c;
+      item.path = Path{decoder.options.orphans_dir, std::to_string(c)};
+      item.depth = 1;
+      item.lost = true;
+      live_dirs.push_back(std::move(item));
+    }
+    return {};
+  }
+
+  // Folders whose entry was lost (in an unread area, or overwritten) still hold their files.
+  // A FAT folder is known by its first cluster, which starts with its "." entry naming that
+  // cluster and its ".." entry. Only the heads of chains that no live entry reached are looked
+  // at, one small read each: on a sound volume there are none.
+  IoStatus find_lost_folders() {
+    const FatGeometry& g = decoder.g;
+    const std::span<const uint32_t> fat = decoder.fat;
+    if (decoder.exfat) return find_lost_exfat_folders();
+    if (fat.size() <= 2) return {};
+    const uint32_t bad = end_of_chain_limit(g.kind);
+    std::vector<bool> has_previous(fat.size());
+    for (size_t c = 2; c < fat.size(); ++c)
+      if (fat[c] >= 2 && fat[c] < fat.size() && fat[c] < bad) has_previous[fat[c]] = true;
+    struct Lost {
+      uint32_t cluster;
+      uint32_t parent;
+    };
+    std::vector<Lost> lost;
+    std::unordered_set<uint32_t> lost_set;
+    std::array<uint8_t, 64> head{};
+    for (size_t c = 2; c < fat.size(); ++c) {
+      if (fat[c] == 0 || fat[c] == bad || has_previous[c] || reached[c]) continue;
+      const auto cluster = static_cast<uint32_t>(c);
+      if (cluster == g.root_cluster || visited.contains(cluster)) continue;
+      const uint64_t at = g.data_offset + (uint64_t{cluster} - 2) * g.cluster_size;
+      if (at + head.size() > readable || volume.window().touches_unread(at, head.size())) continue;
+      if (auto r = volume.window().read_exact_at(at, head); !r) return r;
+      const Bytes h(head);
+      auto cluster_of = [&](size_t off) { return (uint32_t{le16(h, off + 20)} << 16) | le16(h, off + 26); };
+      if (!bytes_equal(h, 0, ".          ") || !bytes_equal(h, 32, "..         ") || !(h[11] & 0x10) ||
+          !(h[32 + 11] & 0x10) || cluster_of(0) != cluster)
+        continue;
+      lost.push_back({cluster, cluster_of(32)});
+      lost_set.insert(cluster);
+    }
+    // A lost folder inside another lost folder is walked from it, with its name: the outermost
+    // go on the top of the stack, and the others, below, are passed over once walked.
+    std::stable_partition(lost.begin(), lost.end(), [&](const Lost& l) { return lost_set.contains(l.parent) && l.parent != l.cluster; });
+    for (const Lost& l : lost) {
+      DirItem item;
+      item.source = DirSource::Chain;
+      item.size = kSizeOfChain;
+      item.first_cluster = l.cluster;
+      item.path = Path{decoder.options.orphans_dir, std::to_string(l.cluster)};
+      item.depth = 1;
+      item.lost = true;
+      live_dirs.push_back(std::move(item));
+    }
+    return {};
+  }
+
   IoStatus run() {
+    reached.assign(decoder.exfat ? clusters_held() : decoder.fat.size(), false);
     DirItem root;
     if (decoder.g.kind == FatKind::Fat12 || decoder.g.kind == FatKind::Fat16) {
       root.source = DirSource::FixedRoot;
@@ -415,7 +639,12 @@ struct Walk {
       root.first_cluster = decoder.g.root_cluster;
     }
     live_dirs.push_back(std::move(root));
-    while (!live_dirs.empty() || !deleted_dirs.empty()) {
+    while (!live_dirs.empty() || !deleted_dirs.empty() || !searched_lost) {
+      if (live_dirs.empty() && !searched_lost) {
+        searched_lost = true;
+        if (auto r = find_lost_folders(); !r) return r;
+        continue;
+      }
       auto& stack = live_dirs.empty() ? deleted_dirs : live_dirs;
       DirItem item = std::move(stack.back());
       stack.pop_back();

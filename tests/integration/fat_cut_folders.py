@@ -5,8 +5,11 @@ way a card breaks: an end mark, a bad mark, a free cluster, a loop back to its s
 pointing to itself, a cluster past the volume, and the image cut there. A folder that keeps no
 FAT chain, made with the project's exFAT builder, runs past the volume's last cluster. A FAT32
 folder written by mtools has its chain end on a bad, free or out-of-range cluster, or on an end
-mark. Each time the files of the unbroken prefix are listed, nothing else, and the folder counts
-once as incomplete, in the listing and in the analysis summary; a sound end counts nothing."""
+mark. Each time the files of the unbroken prefix are listed in the folder, and the folder counts
+once as incomplete, in the listing and in the analysis summary; a sound end counts nothing. The
+folder's clusters that the broken chain no longer reaches are still allocated: where they start
+with whole entry sets they are found by their content under the orphans folder, each of their
+files once and none of the prefix's again."""
 import os
 import struct
 import sys
@@ -43,7 +46,12 @@ def incomplete_in_analysis(img):
 
 
 def check_cut(name, img, want_files, want_incomplete):
-    head, files = listed_files(img)
+    head, listed = listed_files(img)
+    files = {f for f in listed if not f.startswith('ORPHANS/')}
+    found = [f.rsplit('/', 1)[-1] for f in listed if f.startswith('ORPHANS/')]
+    kept_names = {f.rsplit('/', 1)[-1] for f in want_files}
+    equal(sorted(n for n in found if n in kept_names or found.count(n) > 1), [],
+          f'{name}: what the orphans folder holds is no file of the prefix again')
     equal(head.get('incomplete'), want_incomplete, f'{name}: incomplete in the listing')
     equal(len(files), len(want_files), f'{name}: files listed')
     equal(sorted(files ^ want_files), [], f'{name}: files listed against those of the unbroken prefix')

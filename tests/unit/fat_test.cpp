@@ -405,6 +405,71 @@ TEST(FatDir, UnpairedSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(entries[0].name, "a\xEF\xBF\xBD" "b");
 }
 
+// A folder of five files, each a long name in two parts and its 8.3 entry (entries 3k .. 3k+2),
+// read with unread ranges or past a zeroed entry. Each case: what was done to it, the ranges the
+// copy never read, whether to read past the end entry, and the names listed.
+TEST(FatDir, UnreadRangesAndEntriesPastAZeroedOne) {
+  std::vector<uint8_t> dir;
+  auto add = [&](std::vector<uint8_t> e) { dir.insert(dir.end(), e.begin(), e.end()); };
+  for (int n = 0; n < 5; ++n) {
+    const std::string sfn = "PHOTO~" + std::to_string(n + 1) + " JPG";
+    add(lfn_part(0x42, checksum_of(sfn), u"o.jpg"));
+    add(lfn_part(0x01, checksum_of(sfn), u"Holiday phot" + std::u16string(1, char16_t(u'0' + n))));
+    add(short_entry(sfn, 0x20, 3 + n, 10));
+  }
+  std::vector<uint8_t> zeroed = dir;  // the second file's three entries zeroed on the disk
+  std::fill(zeroed.begin() + 96, zeroed.begin() + 192, 0);
+  std::vector<uint8_t> garbage = zeroed;  // after the zeros, a file's entries turned to noise
+  for (size_t i = 192; i < 288; ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 1);
+  std::vector<uint8_t> only_end = dir;  // a folder that simply ends after its third file
+  std::fill(only_end.begin() + 288, only_end.end(), 0);
+  const std::vector<std::string> all = {"Holiday phot0o.jpg", "Holiday phot1o.jpg", "Holiday phot2o.jpg",
+                                        "Holiday phot3o.jpg", "Holiday phot4o.jpg"};
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* bytes;
+    std::vector<Extent> unread;
+    bool past_end;
+    std::vector<std::string> names;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"whole", &dir, {}, true, all, false},
+      {"a hole over the second file", &dir, {{96, 96}}, false, {all[0], all[2], all[3], all[4]}, false},
+      {"zeros in a hole end nothing", &zeroed, {{96, 96}}, false, {all[0], all[2], all[3], all[4]}, false},
+      {"a hole over a name's first part: its 8.3 name", &dir, {{96, 32}}, false, {all[0], "PHOTO~2.JPG", all[2], all[3], all[4]}, false},
+      {"a hole over a name's last part: its 8.3 name", &dir, {{128, 32}}, false, {all[0], "PHOTO~2.JPG", all[2], all[3], all[4]}, false},
+      {"a hole over an 8.3 entry: the file is lost", &dir, {{160, 32}}, false, {all[0], all[2], all[3], all[4]}, false},
+      {"a zeroed file, no map: the end as before", &zeroed, {}, false, {all[0]}, true},
+      {"a zeroed file, read past it", &zeroed, {}, true, {all[0], all[2], all[3], all[4]}, true},
+      {"noise past the zeros is no file", &garbage, {}, true, {all[0], all[3], all[4]}, true},
+      {"a folder that simply ends", &only_end, {}, true, {all[0], all[1], all[2]}, true},
+  };
+  for (const Case& c : cases) {
+    const DirScan scan{.unread = c.unread, .past_end = c.past_end, .ended_before = false, .cluster_count = 100, .max_size = 1000};
+    const DirEntries got = parse_fat_dir(*c.bytes, scan);
+    std::vector<std::string> names;
+    for (const FatEntry& e : got.entries) names.push_back(e.name);
+    EXPECT_EQ(names, c.names) << c.name;
+    EXPECT_EQ(got.ended, c.ended) << c.name;
+  }
+  // Past the end, an entry must be sound in every field: a first cluster outside the volume, a
+  // size larger than it, a lower-case 8.3 name or a month 13 is no file.
+  std::vector<uint8_t> tail(32);
+  auto bad = [&](std::vector<uint8_t> e) {
+    std::vector<uint8_t> d = tail;
+    d.insert(d.end(), e.begin(), e.end());
+    return d;
+  };
+  auto month13 = short_entry("PHOTO   JPG", 0x20, 3, 10);
+  put16(month13, 24, (44 << 9) | (13 << 5) | 1);
+  const DirScan past{.unread = {}, .past_end = true, .ended_before = false, .cluster_count = 100, .max_size = 1000};
+  for (const auto& d : {bad(short_entry("PHOTO   JPG", 0x20, 200, 10)), bad(short_entry("PHOTO   JPG", 0x20, 3, 5000)),
+                        bad(short_entry("photo   jpg", 0x20, 3, 10)), bad(month13), bad(short_entry("PHOTO   JPG", 0x20, 0, 10))})
+    EXPECT_TRUE(parse_fat_dir(d, past).entries.empty());
+  EXPECT_EQ(parse_fat_dir(bad(short_entry("PHOTO   JPG", 0x20, 3, 10)), past).entries.size(), 1u);
+}
+
 std::vector<uint8_t> exfat_set(uint8_t file_type, const std::u16string& name, uint16_t attr, uint32_t cluster,
                                uint64_t size, uint64_t valid, uint8_t flags) {
   size_t name_entries = (name.size() + 14) / 15;
@@ -490,6 +555,49 @@ TEST(ExFatDir, PiecesGiveWhatTheWholeFolderGives) {
   const ExFatDirPiece p = parse_exfat_dir_piece(ended, false);
   EXPECT_TRUE(p.ended);
   EXPECT_EQ(p.entries.size(), 1u);
+}
+
+// Sets cut by an unread range are dropped, and the next whole set is taken; past a zeroed
+// entry only sets whose checksum holds are.
+TEST(ExFatDir, UnreadRangesAndSetsPastAZeroedEntry) {
+  std::vector<uint8_t> dir;
+  std::vector<size_t> starts;
+  for (int n = 0; n < 4; ++n) {
+    auto set = exfat_set(0x85, u"photo number " + std::u16string(1, char16_t(u'0' + n)) + u".jpg", 0x20, 3 + n, 10, 10, 1);
+    put16(set, 2, exfat_set_checksum(set));
+    starts.push_back(dir.size());
+    dir.insert(dir.end(), set.begin(), set.end());
+  }
+  const size_t set_len = starts[1];
+  std::vector<uint8_t> zeroed = dir;
+  std::fill(zeroed.begin() + starts[1], zeroed.begin() + starts[1] + 32, 0);  // the second file entry
+  std::vector<uint8_t> bad_sum = zeroed;
+  bad_sum[starts[2] + 2] ^= 1;  // the third set's checksum, past the zero
+  auto names = [](const std::vector<FatEntry>& es) {
+    std::vector<std::string> out;
+    for (const FatEntry& e : es) out.push_back(e.name);
+    return out;
+  };
+  const std::vector<std::string> all = {"photo number 0.jpg", "photo number 1.jpg", "photo number 2.jpg", "photo number 3.jpg"};
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* bytes;
+    std::vector<Extent> unread;
+    bool past_end;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"a hole over the second set's name", &dir, {{starts[1] + 64, 32}}, false, {all[0], all[2], all[3]}},
+      {"a hole over two sets' border", &dir, {{starts[2] - 32, 64}}, false, {all[0], all[3]}},
+      {"a hole over the whole of a set", &dir, {{starts[1], set_len}}, false, {all[0], all[2], all[3]}},
+      {"a zeroed file entry, no map: the end as before", &zeroed, {}, false, {all[0]}},
+      {"a zeroed file entry, read past it", &zeroed, {}, true, {all[0], all[2], all[3]}},
+      {"a wrong checksum past the zero", &bad_sum, {}, true, {all[0], all[3]}},
+  };
+  for (const Case& c : cases) {
+    const DirScan scan{.unread = c.unread, .past_end = c.past_end, .ended_before = false, .cluster_count = 100, .max_size = 1000};
+    EXPECT_EQ(names(parse_exfat_dir_piece(*c.bytes, true, scan).entries), c.names) << c.name;
+  }
 }
 
 TEST(FatTime, RangesAndRollOver) {

@@ -359,6 +359,7 @@ analise-incompletos =
         [one] { $n } Datei oder Ordner konnte nur teilweise gelesen werden: In der Liste oder in den gespeicherten Dateien kann ein Teil des Inhalts fehlen. Alles, was gelesen werden konnte, wird angezeigt.
        *[other] { $n } Dateien oder Ordner konnten nur teilweise gelesen werden: In der Liste oder in den gespeicherten Dateien kann ein Teil ihres Inhalts fehlen. Alles, was gelesen werden konnte, wird angezeigt.
     }
+analise-pastas-incompletas = Einige Ordner konnten nicht vollständig gelesen werden, daher können Dateien daraus in der Liste fehlen. Die Tiefensuche kann Fotos, Videos und Dokumente trotzdem anhand ihres Inhalts finden.
 analise-apagados =
     { $n ->
         [one] Außerdem haben wir { $n } gelöschte Datei gefunden. Sie liegt im Ordner „{ $pasta }“ und ist zunächst nicht ausgewählt, weil gelöschte Dateien oft schon überschrieben sind.
@@ -542,6 +543,7 @@ rel-salvos-com-falhas =
         [one] { $n } Datei wurde mit Fehlern gespeichert: Ein Teil davon ließ sich nicht lesen, sie kann daher Lücken haben oder zu früh enden.
        *[other] { $n } Dateien wurden mit Fehlern gespeichert: Teile davon ließen sich nicht lesen, sie können daher Lücken haben oder zu früh enden.
     }
+rel-pastas-incompletas = Ordner, die nicht vollständig gelesen werden konnten (Dateien daraus können fehlen)
 rel-e-mais =
     { $n ->
         [one] … und { $n } weitere Datei

@@ -359,6 +359,7 @@ analise-incompletos =
         [one] 1 file or folder could only be read in part: some of its contents may be missing from the list or from the saved files. Everything that could be read is shown.
        *[other] { $n } files or folders could only be read in part: some of their contents may be missing from the list or from the saved files. Everything that could be read is shown.
     }
+analise-pastas-incompletas = Some folders could not be read whole, so files in them may be missing from the list. The deep search can still find photos, videos and documents by their content.
 analise-apagados =
     { $n ->
         [one] We also found 1 deleted file. It is in the “{ $pasta }” folder and starts unselected, because deleted files have often been overwritten already.
@@ -534,6 +535,7 @@ rel-salvos-com-falhas =
         [one] 1 file was saved with faults: part of it could not be read, so it may open with blank parts or end early.
        *[other] { $n } files were saved with faults: parts of them could not be read, so they may open with blank parts or end early.
     }
+rel-pastas-incompletas = Folders that could not be read whole (files may be missing from them)
 rel-e-mais =
     { $n ->
         [one] … and 1 more file

@@ -359,6 +359,7 @@ analise-incompletos =
         [one] { $n } archivo o carpeta solo se pudo leer en parte: puede que falte parte de su contenido en la lista o en los archivos guardados. Se muestra todo lo que se pudo leer.
        *[other] { $n } archivos o carpetas solo se pudieron leer en parte: puede que falte parte de su contenido en la lista o en los archivos guardados. Se muestra todo lo que se pudo leer.
     }
+analise-pastas-incompletas = Algunas carpetas no se pudieron leer enteras, así que pueden faltar archivos suyos en la lista. La búsqueda profunda aún puede encontrar fotos, vídeos y documentos por su contenido.
 analise-apagados =
     { $n ->
         [one] También hemos encontrado { $n } archivo eliminado. Está en la carpeta “{ $pasta }” y empieza sin seleccionar, porque los archivos eliminados muchas veces ya se han sobrescrito.
@@ -542,6 +543,7 @@ rel-salvos-com-falhas =
         [one] { $n } archivo se guardó con fallos: parte de él no se pudo leer, así que puede abrirse con partes en blanco o incompleto.
        *[other] { $n } archivos se guardaron con fallos: partes de ellos no se pudieron leer, así que pueden abrirse con partes en blanco o incompletos.
     }
+rel-pastas-incompletas = Carpetas que no se pudieron leer enteras (pueden faltar archivos suyos)
 rel-e-mais =
     { $n ->
         [one] … y { $n } archivo más

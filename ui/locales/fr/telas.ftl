@@ -359,6 +359,7 @@ analise-incompletos =
         [one] { $n } fichier ou dossier n’a pu être lu qu’en partie : une partie de son contenu peut manquer dans la liste ou dans les fichiers enregistrés. Tout ce qui a pu être lu est affiché.
        *[other] { $n } fichiers ou dossiers n’ont pu être lus qu’en partie : une partie de leur contenu peut manquer dans la liste ou dans les fichiers enregistrés. Tout ce qui a pu être lu est affiché.
     }
+analise-pastas-incompletas = Certains dossiers n’ont pas pu être lus en entier, des fichiers peuvent donc manquer dans la liste. La recherche approfondie peut encore retrouver photos, vidéos et documents d’après leur contenu.
 analise-apagados =
     { $n ->
         [one] Nous avons aussi trouvé { $n } fichier supprimé. Il se trouve dans le dossier « { $pasta } » et n’est pas sélectionné au départ, car les fichiers supprimés ont souvent déjà été écrasés.
@@ -542,6 +543,7 @@ rel-salvos-com-falhas =
         [one] { $n } fichier a été enregistré avec des défauts : une partie n’a pas pu être lue, il peut donc s’ouvrir avec des zones vides ou être incomplet.
        *[other] { $n } fichiers ont été enregistrés avec des défauts : certaines parties n’ont pas pu être lues, ils peuvent donc s’ouvrir avec des zones vides ou être incomplets.
     }
+rel-pastas-incompletas = Dossiers qui n’ont pas pu être lus en entier (des fichiers peuvent y manquer)
 rel-e-mais =
     { $n ->
         [one] … et { $n } autre fichier

@@ -359,6 +359,7 @@ analise-incompletos =
         [one] { $n } file o cartella è stato letto solo in parte: parte del contenuto potrebbe mancare nell’elenco o nei file salvati. Viene mostrato tutto ciò che si è potuto leggere.
        *[other] { $n } file o cartelle sono stati letti solo in parte: parte del loro contenuto potrebbe mancare nell’elenco o nei file salvati. Viene mostrato tutto ciò che si è potuto leggere.
     }
+analise-pastas-incompletas = Alcune cartelle non si sono potute leggere per intero, quindi nell’elenco potrebbero mancare dei file. La ricerca approfondita può ancora trovare foto, video e documenti dal loro contenuto.
 analise-apagados =
     { $n ->
         [one] Abbiamo trovato anche { $n } file eliminato. Si trova nella cartella «{ $pasta }» e all’inizio non è selezionato, perché i file eliminati spesso sono già stati sovrascritti.
@@ -542,6 +543,7 @@ rel-salvos-com-falhas =
         [one] { $n } file è stato salvato con difetti: una parte non si è potuta leggere, quindi potrebbe aprirsi con parti vuote o essere incompleto.
        *[other] { $n } file sono stati salvati con difetti: alcune parti non si sono potute leggere, quindi potrebbero aprirsi con parti vuote o essere incompleti.
     }
+rel-pastas-incompletas = Cartelle che non si sono potute leggere per intero (potrebbero mancare dei file)
 rel-e-mais =
     { $n ->
         [one] … e { $n } altro file

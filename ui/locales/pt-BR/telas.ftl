@@ -375,6 +375,7 @@ analise-incompletos =
         [one] { $n } arquivo ou pasta só pôde ser lido em parte: pode faltar parte do conteúdo na lista ou nos arquivos salvos. Mostramos tudo o que foi possível ler.
        *[other] { $n } arquivos ou pastas só puderam ser lidos em parte: pode faltar parte do conteúdo deles na lista ou nos arquivos salvos. Mostramos tudo o que foi possível ler.
     }
+analise-pastas-incompletas = Algumas pastas não puderam ser lidas por inteiro, então podem faltar arquivos delas na lista. A busca profunda ainda pode encontrar fotos, vídeos e documentos pelo conteúdo.
 analise-apagados =
     { $n ->
         [0] Não encontramos arquivos apagados.
@@ -574,6 +575,7 @@ rel-salvos-com-falhas =
         [one] { $n } arquivo foi salvo com falhas: parte dele não pôde ser lida, por isso pode abrir com trechos em branco ou incompleto.
        *[other] { $n } arquivos foram salvos com falhas: partes deles não puderam ser lidas, por isso podem abrir com trechos em branco ou incompletos.
     }
+rel-pastas-incompletas = Pastas que não puderam ser lidas por inteiro (podem faltar arquivos delas)
 rel-e-mais =
     { $n ->
         [0] … e nenhum arquivo a mais

@@ -359,6 +359,7 @@ analise-incompletos =
         [one] { $n } ficheiro ou pasta só pôde ser lido em parte: pode faltar parte do conteúdo na lista ou nos ficheiros guardados. Mostramos tudo o que foi possível ler.
        *[other] { $n } ficheiros ou pastas só puderam ser lidos em parte: pode faltar parte do seu conteúdo na lista ou nos ficheiros guardados. Mostramos tudo o que foi possível ler.
     }
+analise-pastas-incompletas = Algumas pastas não puderam ser lidas na íntegra, por isso podem faltar ficheiros delas na lista. A pesquisa profunda ainda pode encontrar fotografias, vídeos e documentos pelo conteúdo.
 analise-apagados =
     { $n ->
         [one] Encontrámos também { $n } ficheiro eliminado. Está na pasta «{ $pasta }» e começa desmarcado, porque os ficheiros eliminados muitas vezes já foram substituídos por outros dados.
@@ -542,6 +543,7 @@ rel-salvos-com-falhas =
         [one] { $n } ficheiro foi guardado com falhas: parte dele não pôde ser lida, por isso pode abrir com partes em branco ou incompleto.
        *[other] { $n } ficheiros foram guardados com falhas: partes deles não puderam ser lidas, por isso podem abrir com partes em branco ou incompletos.
     }
+rel-pastas-incompletas = Pastas que não puderam ser lidas na íntegra (podem faltar ficheiros delas)
 rel-e-mais =
     { $n ->
         [one] … e mais { $n } ficheiro

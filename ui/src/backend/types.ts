@@ -123,6 +123,8 @@ export interface VolumeSummary {
   fallbacks: string[];
   /** Files, and folders cut at their format's limit, known to be incomplete. */
   incomplete?: number;
+  /** The folders that could not be read whole, as paths in the volume joined by "\\" ("" for its root). */
+  incomplete_folders?: string[];
 }
 
 export interface DeepResult {

@@ -60,10 +60,10 @@ function sampleVars(count: number): Record<string, string | number> {
 }
 
 describe('the data file of message ids', () => {
-  it('lists 377 distinct ids in 14 sections, the two hidden ones among them', () => {
+  it('lists 384 distinct ids in 14 sections, the two hidden ones among them', () => {
     expect(messageData.sections).toHaveLength(14);
-    expect(allIds).toHaveLength(377);
-    expect(new Set(allIds).size).toBe(377);
+    expect(allIds).toHaveLength(384);
+    expect(new Set(allIds).size).toBe(384);
     for (const id of [...messageData.hidden, ...messageData.fileNames, ...messageData.plural]) expect(allIds).toContain(id);
   });
 });

@@ -266,6 +266,18 @@ describe("recovery report", () => {
     ]);
   });
 
+  it("names the folders that could not be read whole, each with its volume, after the faulty files", () => {
+    const volume = { ...SUMMARY.volumes[0]!, fs: "FAT32", number: 1, incomplete: 2, incomplete_folders: ["", "DCIM\\100CANON"] };
+    const state: RecoveryState = { ...newRecoveryState(), image: "D:\\card.img", summary: { ...SUMMARY, volumes: [volume] } };
+    const none = { ...saved, failed: [], errors: 0, faulty: 0, faulty_files: [] };
+    expect(recoveryReport(state, none, now).split("\n").slice(-4)).toEqual([
+      "",
+      "Folders that could not be read whole (files may be missing from them)",
+      "  FAT32 #1",
+      "  FAT32 #1: DCIM\\100CANON",
+    ]);
+  });
+
   it("from an image: no disk lines, no copy, no failures", () => {
     const state: RecoveryState = { ...newRecoveryState(), image: "/cases/card.img", summary: { ...SUMMARY, has_map: false } };
     const text = recoveryReport(state, { ...saved, failed: [], errors: 0, copied: 1, skipped: 0, copied_bytes: 999, faulty: 0, faulty_files: [] }, now);

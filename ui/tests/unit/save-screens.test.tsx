@@ -447,6 +447,33 @@ describe("analysis", () => {
     expect((document.querySelector(".footer-end .btn-primary") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  // Each case: the folders each volume could not read whole, whether a deep search ran, and
+  // whether the amber note offers one.
+  const CUT: [string, string[][], boolean, boolean][] = [
+    ["a folder of one volume, no deep search yet", [["DCIM\\100CANON"], []], false, true],
+    ["the root of a volume", [[""]], false, true],
+    ["after a deep search", [["DCIM"]], true, false],
+  ];
+  it.each(CUT)("folders not read whole: the note says files may be missing: %s", async (_name, folders, deepRan, offer) => {
+    vi.spyOn(backendApi, "onAnalyze").mockResolvedValue(() => undefined);
+    const analyze = vi.spyOn(backendApi, "analyze").mockImplementation(() => new Promise(() => undefined));
+    const volumes = folders.map((f, i) => ({ ...SUMMARY.volumes[0]!, key: `v${i}`, number: i + 1, incomplete: f.length, incomplete_folders: f }));
+    const deep = deepRan ? { scanned: 100, found: 0, cancelled: false } : null;
+    render(<AnalysisScreen {...props({ image: "/a.img", summary: { ...SUMMARY, volumes, deep } })} />);
+    const note = document.querySelector(".notice-warn")!;
+    expect(note.querySelector(".notice-text")!.textContent).toBe(
+      msg("analise-incompletos", { n: folders.flat().length }) + " " + msg("analise-pastas-incompletas"),
+    );
+    const button = note.querySelector("button");
+    expect(button !== null).toBe(offer);
+    // One offer of the deep search on the screen, in the note when it is there.
+    expect(screen.queryAllByRole("button", { name: msg("analise-profunda-botao") }).length).toBe(deepRan ? 0 : 1);
+    if (button === null) return;
+    fireEvent.click(button);
+    await act(async () => undefined);
+    expect(analyze.mock.calls.at(-1)?.[3]).toBe(msg("pasta-conteudo"));
+  });
+
   // Each case: the record, and whether Back to the disk screen is there.
   const BACK: [string, Partial<RecoveryState>, boolean][] = [
     ["after a copy, with files", { disk, summary: SUMMARY }, true],

@@ -16,6 +16,7 @@ import {
   copiedWhole,
   currentTaskIndex,
   FIRST_PROGRESS,
+  cutFolders,
   incompleteCount,
   listedTasks,
   taskValue,
@@ -151,6 +152,10 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
   // Partitions found but not read: a Linux or Mac disk is not a formatted or broken one.
   const unread = summary !== null ? unreadPartitions(summary) : null;
   const namesRead = summary !== null && summary.files - summary.carved > 0;
+  const foldersCut = summary !== null && cutFolders(summary).length > 0;
+  // The deep search is offered in the amber note itself: it finds by content the files of the
+  // folders that could not be read. With nothing listed, the main button already offers it.
+  const offerInNote = foldersCut && d === null && !analysing && summary !== null && summary.files > 0;
 
   return (
     <Screen
@@ -217,7 +222,23 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
       {summary !== null && summary.damaged + summary.partial > 0 ? (
         <Note icon={TriangleAlert} tone="warn">{msg("analise-danificados", { n: summary.damaged + summary.partial })}</Note>
       ) : null}
-      {incomplete > 0 ? <Note icon={TriangleAlert} tone="warn">{msg("analise-incompletos", { n: incomplete })}</Note> : null}
+      {incomplete > 0 && offerInNote ? (
+        <div className="notice notice-warn an-offer">
+          <TriangleAlert size={18} strokeWidth={2} aria-hidden="true" className="notice-icon" />
+          <p className="notice-text">
+            {msg("analise-incompletos", { n: incomplete })} {msg("analise-pastas-incompletas")}
+          </p>
+          <OutlineButton className="btn-small" onClick={() => run(true)}>
+            <FileSearch size={14} strokeWidth={2} aria-hidden="true" />
+            {msg("analise-profunda-botao")}
+          </OutlineButton>
+        </div>
+      ) : incomplete > 0 ? (
+        <Note icon={TriangleAlert} tone="warn">
+          {msg("analise-incompletos", { n: incomplete })}
+          {foldersCut ? " " + msg("analise-pastas-incompletas") : null}
+        </Note>
+      ) : null}
       {summary !== null && summary.deleted > 0 ? (
         <Note icon={Trash2} tone="brand">{msg("analise-apagados", { n: summary.deleted, pasta: msg("pasta-apagados") })}</Note>
       ) : null}
@@ -267,7 +288,7 @@ export function AnalysisScreen({ state, merge, go, tech }: ScreenProps) {
           <DangerBox>{msg(d !== null ? "analise-profunda-vazio" : "analise-vazio")}</DangerBox>
         )
       ) : null}
-      {summary !== null && d === null && summary.files > 0 ? (
+      {summary !== null && d === null && summary.files > 0 && !offerInNote ? (
         <div className="notice notice-brand an-offer">
           <FileSearch size={18} strokeWidth={2} aria-hidden="true" className="notice-icon" />
           <p className="notice-text">{msg("analise-profunda-oferta")}</p>

@@ -66,6 +66,11 @@ export function incompleteCount(summary: AnalysisSummary): number {
   return summary.volumes.reduce((sum, v) => sum + (v.incomplete ?? 0), 0);
 }
 
+/** The folders of every volume that could not be read whole, each with its volume's name: files may be missing from them. */
+export function cutFolders(summary: AnalysisSummary): string[] {
+  return summary.volumes.flatMap((v) => (v.incomplete_folders ?? []).map((f) => `${v.fs} #${v.number}${f !== "" ? ": " + f : ""}`));
+}
+
 /** The technical line: one part per volume. Its words are the same in every language. */
 export function techLine(summary: AnalysisSummary): string {
   return summary.volumes

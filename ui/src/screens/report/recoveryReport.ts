@@ -4,6 +4,7 @@ import type { SaveResult } from "../../backend/types";
 import { currentLocale, dateStamp, formatPercent, formatSize, joinPath, msg, safeName } from "../../i18n";
 import type { RecoveryState } from "../../state/recovery";
 import { reportFooter } from "../../state/product";
+import { cutFolders } from "../analysis/logic";
 import { smartSummary } from "../health/texts";
 
 /**
@@ -127,6 +128,10 @@ export function recoveryReport(state: RecoveryState, saved: SaveResult, now: Dat
     lines.push(...faulty.map((f) => `${shown(f.name)} (${msg("estado-" + f.state)})`));
     if (saved.faulty > faulty.length) lines.push("  " + msg("rel-e-mais", { n: saved.faulty - faulty.length }));
   }
+  // Their files may be missing from the saved ones without any error to tell: the report says
+  // where to look.
+  const cut = summary !== null ? cutFolders(summary) : [];
+  if (cut.length > 0) lines.push("", msg("rel-pastas-incompletas"), ...cut.map((f) => "  " + f));
   lines.push(...reportFooter());
   return stripIsolates(lines.join("\n"));
 }
