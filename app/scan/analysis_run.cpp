@@ -143,8 +143,12 @@ AnalysisSummary summarize_analysis(const Scan& scan) {
     // The page shows them and the report names them: the first thousand say enough, and a
     // damaged card cannot make the reply grow without end.
     const std::vector<Path>& cut = v.listing.incomplete_folders;
-    for (size_t k = 0; k < cut.size() && k < kMaxIncompleteFolders; ++k)
-      s.volumes.back().incomplete_folders.push_back(relative_name(cut[k]));
+    for (size_t k = 0; k < cut.size() && k < kMaxIncompleteFolders; ++k) {
+      // Written with "/" as every folder the page shows; no name in a listing holds either.
+      std::string folder = relative_name(cut[k]);
+      std::replace(folder.begin(), folder.end(), '\\', '/');
+      s.volumes.back().incomplete_folders.push_back(std::move(folder));
+    }
   }
   s.unsupported = scan.unsupported;
   const uint64_t rows = scan.folders.size();

@@ -115,7 +115,7 @@ def check_case(name, img, incomplete_folders, folder_of=None, short_names=0, at_
         # A long name the hole cut is partly there for fls, and ours falls back on the 8.3 name.
         check(got == base or ('~' in got and base not in NAMES), f'{name}: {path} listed as {got}')
     check(len(listed) >= max(len(tsk_files), at_least), f'{name}: {len(listed)} files, fls {len(tsk_files)}')
-    want_folder = folder_of or 'DCIM\\100CANON'
+    want_folder = folder_of or 'DCIM/100CANON'
     for folder, n, data in listed.values():
         if n in NAMES:
             equal((folder, data), (want_folder, photo(NAMES.index(n))), f'{name}: {n}')
@@ -135,9 +135,9 @@ check_case('FAT32 whole', fat, [], at_least=PHOTOS)
 # 8.3 entry lies after it for the sector's last set.
 FAT_CASES = [
     # name, zeroed sectors, zeroed (sector, entry) with no map, folders not read whole, 8.3 names, files
-    ('FAT32, a hole in the middle of the folder', [canon[20]], [], ['DCIM\\100CANON'], 1, PHOTOS - 4),
-    ('FAT32, a hole at the folder\'s first sector', [canon[0]], [], ['DCIM\\100CANON'], 1, PHOTOS - 4),
-    ('FAT32, holes across long names', [canon[30], canon[31]], [], ['DCIM\\100CANON'], 1, PHOTOS - 8),
+    ('FAT32, a hole in the middle of the folder', [canon[20]], [], ['DCIM/100CANON'], 1, PHOTOS - 4),
+    ('FAT32, a hole at the folder\'s first sector', [canon[0]], [], ['DCIM/100CANON'], 1, PHOTOS - 4),
+    ('FAT32, holes across long names', [canon[30], canon[31]], [], ['DCIM/100CANON'], 1, PHOTOS - 8),
     ('FAT32, a zeroed entry and no map', [], [(canon[40], 5)], [], 0, PHOTOS - 1),
 ]
 for name, sectors, entries, cut, short, files in FAT_CASES:
@@ -148,7 +148,7 @@ for name, sectors, entries, cut, short, files in FAT_CASES:
 # ".." entries, under the orphans folder, and the root counts as not read whole.
 img = damaged_copy(fat, 'fat_root', [root])
 dcim_cluster = sectors_of(fat, 'DCIM')[0] - root + 2
-check_case('FAT32, the root folder\'s sector', img, [''], folder_of=f'ORPHANS\\{dcim_cluster}\\100CANON', at_least=PHOTOS)
+check_case('FAT32, the root folder\'s sector', img, [''], folder_of=f'ORPHANS/{dcim_cluster}/100CANON', at_least=PHOTOS)
 
 # FAT16 keeps its root in a region of its own, before the clusters.
 fat16 = os.path.join(w, 'fat16.img')
@@ -156,7 +156,7 @@ fat_card(fat16, '16', '20M')
 root16 = sectors_of(fat16, '')
 img = damaged_copy(fat16, 'fat16_root', [root16[0]])
 dcim_cluster = sectors_of(fat16, 'DCIM')[0] - (root16[-1] + 1) + 2
-check_case('FAT16, the root region\'s first sector', img, [''], folder_of=f'ORPHANS\\{dcim_cluster}\\100CANON', at_least=PHOTOS)
+check_case('FAT16, the root region\'s first sector', img, [''], folder_of=f'ORPHANS/{dcim_cluster}/100CANON', at_least=PHOTOS)
 
 # ---- exFAT, 4 KiB clusters ----
 if shutil.which('mkfs.exfat') and shutil.which('mount.exfat-fuse') and os.geteuid() == 0:
@@ -168,8 +168,8 @@ if shutil.which('mkfs.exfat') and shutil.which('mount.exfat-fuse') and os.geteui
     check_case('exFAT whole', ex, [], at_least=PHOTOS)
     # A name of 34 units takes a set of 5 entries, which a sector boundary cuts most times.
     EXFAT_CASES = [
-        ('exFAT, a hole in the middle of the folder', [canon[20]], [], ['DCIM\\100CANON'], PHOTOS - 4),
-        ('exFAT, a hole at the folder\'s first sector', [canon[0]], [], ['DCIM\\100CANON'], PHOTOS - 4),
+        ('exFAT, a hole in the middle of the folder', [canon[20]], [], ['DCIM/100CANON'], PHOTOS - 4),
+        ('exFAT, a hole at the folder\'s first sector', [canon[0]], [], ['DCIM/100CANON'], PHOTOS - 4),
         ('exFAT, a zeroed entry set and no map', [], [(canon[10], 0)], [], PHOTOS - 1),
     ]
     for name, sectors, entries, cut, files in EXFAT_CASES:
@@ -182,7 +182,7 @@ if shutil.which('mkfs.exfat') and shutil.which('mount.exfat-fuse') and os.geteui
     folders = {folder for folder, _, _ in listed.values()}
     equal(len(folders), 1, f'exFAT, the parent folder\'s sector: one folder holds the photos ({folders})')
     folder = folders.pop()
-    check(folder.startswith('ORPHANS\\'), f'exFAT, the parent folder\'s sector: {folder} under the orphans folder')
+    check(folder.startswith('ORPHANS/'), f'exFAT, the parent folder\'s sector: {folder} under the orphans folder')
     equal(sorted(n for _, n, _ in listed.values()), sorted(NAMES), 'exFAT, the parent folder\'s sector: every photo')
     equal(volume['incomplete_folders'], ['DCIM'], 'exFAT, the parent folder\'s sector: DCIM not read whole')
     # The root's first sector holds DCIM's set and the allocation bitmap's entry: the bitmap is
@@ -190,7 +190,7 @@ if shutil.which('mkfs.exfat') and shutil.which('mount.exfat-fuse') and os.geteui
     img = damaged_copy(ex, 'ex_root', [sectors_of(ex, '')[0]])
     volume, listed = analysis(img)
     folders = {folder for folder, _, _ in listed.values()}
-    check(len(folders) == 1 and folders.pop().endswith('\\100CANON'), f'exFAT, the root folder\'s sector: {folders}')
+    check(len(folders) == 1 and folders.pop().endswith('/100CANON'), f'exFAT, the root folder\'s sector: {folders}')
     equal(sorted(n for _, n, _ in listed.values()), sorted(NAMES), 'exFAT, the root folder\'s sector: every photo')
     check(all(data == photo(NAMES.index(n)) for _, n, data in listed.values()), 'exFAT, the root folder\'s sector: their bytes')
     equal(volume['incomplete_folders'], [''], 'exFAT, the root folder\'s sector: the root not read whole')

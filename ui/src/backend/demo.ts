@@ -516,7 +516,7 @@ class DemoBackend {
         // The long names' card has a folder cut at the format's limit.
         ...(linux
           ? []
-          : [{ key: "v1", number: 1, fs: "FAT32", size: imageSize - 4_194_304, files: fs.length, bytes: fs.reduce((a, f) => a + f.size, 0), damaged_records: 2, fallbacks: [], incomplete: image.includes("nomes-longos") ? 1 : 0, incomplete_folders: image.includes("nomes-longos") ? ["DCIM\\100CANON"] : [] }]),
+          : [{ key: "v1", number: 1, fs: "FAT32", size: imageSize - 4_194_304, files: fs.length, bytes: fs.reduce((a, f) => a + f.size, 0), damaged_records: 2, fallbacks: [], incomplete: image.includes("nomes-longos") ? 1 : 0, incomplete_folders: image.includes("nomes-longos") ? ["DCIM/100CANON"] : [] }]),
         ...(carvedDir !== null && foundDeep > 0
           ? [{ key: "carved", number: 0, fs: "carved", size: imageSize, files: foundDeep, bytes: 2_048_000, damaged_records: 0, fallbacks: [], incomplete: carved.filter((f) => f.state === "partial" && this.files.includes(f)).length }]
           : []),

@@ -267,14 +267,14 @@ describe("recovery report", () => {
   });
 
   it("names the folders that could not be read whole, each with its volume, after the faulty files", () => {
-    const volume = { ...SUMMARY.volumes[0]!, fs: "FAT32", number: 1, incomplete: 2, incomplete_folders: ["", "DCIM\\100CANON"] };
+    const volume = { ...SUMMARY.volumes[0]!, fs: "FAT32", number: 1, incomplete: 2, incomplete_folders: ["", "DCIM/100CANON"] };
     const state: RecoveryState = { ...newRecoveryState(), image: "D:\\card.img", summary: { ...SUMMARY, volumes: [volume] } };
     const none = { ...saved, failed: [], errors: 0, faulty: 0, faulty_files: [] };
     expect(recoveryReport(state, none, now).split("\n").slice(-4)).toEqual([
       "",
       "Folders that could not be read whole (files may be missing from them)",
       "  FAT32 #1",
-      "  FAT32 #1: DCIM\\100CANON",
+      "  FAT32 #1: DCIM/100CANON",
     ]);
   });
 

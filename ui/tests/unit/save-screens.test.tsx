@@ -450,7 +450,7 @@ describe("analysis", () => {
   // Each case: the folders each volume could not read whole, whether a deep search ran, and
   // whether the amber note offers one.
   const CUT: [string, string[][], boolean, boolean][] = [
-    ["a folder of one volume, no deep search yet", [["DCIM\\100CANON"], []], false, true],
+    ["a folder of one volume, no deep search yet", [["DCIM/100CANON"], []], false, true],
     ["the root of a volume", [[""]], false, true],
     ["after a deep search", [["DCIM"]], true, false],
   ];
