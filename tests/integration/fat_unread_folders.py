@@ -6,7 +6,6 @@ hole: every file fls lists is listed, with fls's bytes (icat), a long name the h
 its 8.3 name, and the folder is named once as not read whole. A folder whose entry was lost is
 listed under the orphans folder with its files. A zeroed entry with no map hides nothing after
 it, and counts nothing. The same cards whole list as they always did."""
-import base64
 import os
 import shutil
 import sys
@@ -81,19 +80,22 @@ def damaged_copy(img, name, sectors, entries=(), with_map=True):
 
 
 def analysis(img):
-    """The volume's summary and {id: (folder, name, bytes)} of every photo, through dm-cmd."""
+    """The volume's summary and {id: (folder, name, bytes)} of every photo, through dm-cmd: the
+    bytes are those the save wrote."""
     args = {'image': img, 'deletedDir': 'DELETED', 'orphansDir': 'ORPHANS'}
+    dest = os.path.join(w, 'saved-' + os.path.basename(img))
+    shutil.rmtree(dest, ignore_errors=True)
     out = dm_cmd({'cmd': 'analyze', 'args': args, 'id': 0},
-                 {'cmd': 'folder', 'args': {'key': '0', 'kind': None, 'query': '.', 'limit': 1000}, 'id': 1})
-    replies = {l['id']: l['reply'] for l in out if 'id' in l}
-    files = replies[1]['files']
-    out = dm_cmd({'cmd': 'analyze', 'args': args, 'id': 0},
-                 *({'cmd': 'preview', 'args': {'id': f['id']}, 'id': i + 1} for i, f in enumerate(files)))
-    previews = {l['id']: l['reply'] for l in out if 'id' in l}
+                 {'cmd': 'folder', 'args': {'key': '0', 'kind': None, 'query': '.', 'limit': 1000}, 'id': 1},
+                 {'cmd': 'select', 'args': {'folder': '', 'ids': [], 'on': True}, 'id': 2},
+                 {'cmd': 'save', 'args': {'dest': dest, 'partitionDir': 'P{n}'}, 'id': 3})
+    replies = {l['id']: l.get('reply') for l in out if 'id' in l}
+    check(replies.get(3) is not None, f'{img}: saved ({out[-1]})')
     listed = {}
-    for i, f in enumerate(files):
-        url = previews[i + 1] or ''
-        listed[f['id']] = (f['folder'], f['name'], base64.b64decode(url.partition(',')[2]))
+    for f in replies[1]['files']:
+        path = os.path.join(dest, *[c for c in f['folder'].split('/') if c], f['name'])
+        data = open(path, 'rb').read() if os.path.isfile(path) else b''
+        listed[f['id']] = (f['folder'], f['name'], data)
     return replies[0]['volumes'][0], listed
 
 
