@@ -73,6 +73,10 @@ EntryInfo entry_of(const struct stat& st) {
   } else {
     e.kind = EntryKind::Other;
   }
+  e.ino = static_cast<uint64_t>(st.st_ino);
+  e.mtime_secs = static_cast<int64_t>(st.st_mtim.tv_sec);
+  e.uid = static_cast<uint32_t>(st.st_uid);
+  e.links = static_cast<uint64_t>(st.st_nlink);
   return e;
 }
 
@@ -85,14 +89,22 @@ std::unexpected<IoError> refuse_entry(const std::string& path, EntryKind kind, s
   return io_fail(IoKind::InvalidInput, path + " is " + what + ", not " + std::string(wanted));
 }
 
+constexpr uint64_t kMsdosMagic = 0x4d44;
+constexpr uint64_t kExfatMagic = 0x2011BAB0;
+constexpr uint64_t kFuseMagic = 0x65735546;
+
+uint64_t fs_type(int fd_on_it) {
+  struct statfs fs {};
+  if (::fstatfs(fd_on_it, &fs) != 0) return 0;
+  return static_cast<uint64_t>(fs.f_type);
+}
+
 // File systems that keep no owner per file (FAT, exFAT, NTFS through the kernel): every file
 // shows the owner the mount was given, so the owner tells nothing of who made it.
 bool keeps_no_owners(int fd_on_it) {
-  struct statfs fs {};
-  if (::fstatfs(fd_on_it, &fs) != 0) return false;
-  switch (static_cast<uint64_t>(fs.f_type)) {
-    case 0x4d44:      // MSDOS_SUPER_MAGIC (vfat)
-    case 0x2011BAB0:  // EXFAT_SUPER_MAGIC
+  switch (fs_type(fd_on_it)) {
+    case kMsdosMagic:
+    case kExfatMagic:
     case 0x7366746e:  // NTFS3_SUPER_MAGIC
     case 0x5346544e:  // NTFS_SB_MAGIC
       return true;
@@ -425,7 +437,7 @@ IoResult<OutputFile> FolderHandle::open_own_record(std::string_view name) const 
   if (auto c = check_here(*fd); !c) return std::unexpected(c.error());
   struct stat st {};
   if (::fstat(*fd, &st) != 0) return os_fail(errno);
-  if (st.st_uid != ::geteuid())
+  if (st.st_uid != ::geteuid() && keeps_owners())
     return io_fail(IoKind::InvalidInput, path_of(name) + " belongs to another user");
   if (st.st_nlink != 1) return io_fail(IoKind::InvalidInput, path_of(name) + " has other names (hard links)");
   return f;
@@ -452,6 +464,47 @@ IoResult<bool> FolderHandle::holds_other_than(std::string_view except) const {
   ::closedir(dir);
   if (!other && err != 0) return os_fail(err);
   return other;
+}
+
+IoResult<std::vector<std::string>> FolderHandle::names_like(std::string_view prefix, std::string_view suffix) const {
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return os_fail(errno);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return os_fail(err);
+  }
+  std::vector<std::string> out;
+  errno = 0;
+  while (const struct dirent* d = ::readdir(dir)) {
+    const std::string_view n(d->d_name);
+    if (n.size() >= prefix.size() + suffix.size() && n.starts_with(prefix) && n.ends_with(suffix)) out.emplace_back(n);
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(dir);
+  if (err != 0) return os_fail(err);
+  return out;
+}
+
+bool FolderHandle::keeps_owners() const {
+  if (keeps_no_owners(fd_)) return false;
+  if (fs_type(fd_) != kFuseMagic) return true;
+  // A FUSE volume may show every file as the mount's user: a file made here to see tells.
+  const std::string probe = ".dunmarrow-owner-" + std::to_string(random_u64());
+  const int fd = openat_retrying(fd_, probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+  if (fd < 0) return true;
+  struct stat st {};
+  const bool shown_as_ours = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+  ::close(fd);
+  (void)::unlinkat(fd_, probe.c_str(), 0);
+  return shown_as_ours;
+}
+
+bool FolderHandle::keeps_inodes() const {
+  const uint64_t type = fs_type(fd_);
+  return type != 0 && type != kMsdosMagic && type != kExfatMagic && type != kFuseMagic;
 }
 
 IoStatus FolderHandle::remove(std::string_view name) const {

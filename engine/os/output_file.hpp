@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "../io_error.hpp"
 #include "disk_host.hpp"
@@ -93,6 +94,11 @@ enum class EntryKind : uint8_t { Missing, Regular, Folder, Link, Other };
 struct EntryInfo {
   EntryKind kind = EntryKind::Missing;
   uint64_t size = 0;  // of a regular file
+  // Which file it is and whose, as the file system shows them.
+  uint64_t ino = 0;
+  int64_t mtime_secs = 0;
+  uint32_t uid = 0;
+  uint64_t links = 0;
 };
 
 // An open folder that outputs are made in. Its path is kept only to name things in messages.
@@ -145,11 +151,21 @@ class FolderHandle {
   IoStatus rename_new(std::string_view from, std::string_view to) const;
   // A record file of the program's own in this folder, for reading and appending (O_RDWR |
   // O_APPEND | O_CREAT | O_NOFOLLOW, mode 0600): a regular file of the user the program runs
-  // as with a single link, else an InvalidInput error naming what it is, so that no file of
-  // another user, and none shared through a hard link, is ever written or believed.
+  // as (any owner where the volume keeps none: keeps_owners) with a single link, else an
+  // InvalidInput error naming what it is, so that no file of another user, and none shared
+  // through a hard link, is ever written or believed.
   IoResult<OutputFile> open_own_record(std::string_view name) const;
   // Whether the folder holds any entry but "." and ".." and `except`.
   IoResult<bool> holds_other_than(std::string_view except) const;
+  // The names in the folder that begin with `prefix` and end with `suffix`.
+  IoResult<std::vector<std::string>> names_like(std::string_view prefix, std::string_view suffix) const;
+  // Whether the owner the file system shows for a file tells who made it. FAT, exFAT and NTFS
+  // keep none, nor do FUSE volumes mounted to show every file as one user's (exfat-fuse with
+  // uid=): a file made here to look is then shown as another's.
+  bool keeps_owners() const;
+  // Whether a file keeps its inode number across mounts; FAT and exFAT make them up at each
+  // mount, and so may any FUSE file system.
+  bool keeps_inodes() const;
   // unlinkat of a file or a link (never what it points to).
   IoStatus remove(std::string_view name) const;
   // Replaces the file `name` with `bytes` so that a crash leaves either the old or the new file
