@@ -317,7 +317,9 @@ class Saver {
       // save.
       if (!folder) {
         const auto& io = folders_.last_io_error();
-        if (io && refused_name(*io)) {
+        // exfat-fuse answers ENOENT for a name it will not hold ("a?b"): the folder above was
+        // just entered, so that is the name refused, not a folder gone.
+        if (io && (refused_name(*io) || io->os_code == ENOENT)) {
           refused_folders_.emplace(f, f + ": the destination refuses this folder's name (" + io->text() + ")");
           continue;
         }

@@ -229,8 +229,6 @@ std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders
   auto named = [](const Outcome& o) { return o.status.has_value(); };
   // The bytes first: no name over bytes that are not on the device.
   const auto data = sync_filesystems(out, where, folders->lock, folders->by_device, all);
-  std::vector<SavedLine> lines;
-  std::vector<size_t> lined;
   for (size_t i = 0; i < n; ++i) {
     Pending& p = batch.files[i];
     IoStatus st = data.at(p.folder->device());
@@ -242,15 +240,12 @@ std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders
       out[i].status = std::move(st);
       continue;
     }
-    lines.push_back(std::move(line));
-    lined.push_back(i);
-  }
-  if (record && !lines.empty()) {
-    if (auto added = record->add(lines); !added) {
-      // A file the record does not know would be saved again beside itself by the next run;
-      // with its name given back, nothing stands there that was not counted.
-      for (size_t i : lined) {
-        (void)batch.files[i].folder->remove(batch.files[i].target.name);
+    // The line at once: a save killed now leaves at most this one file that its next run
+    // does not know and saves again beside.
+    if (record) {
+      if (auto added = record->add(std::span(&line, 1)); !added) {
+        // With its name given back, nothing stands there that was not counted.
+        (void)p.folder->remove(p.target.name);
         out[i].status = std::unexpected(added.error());
       }
     }
