@@ -204,26 +204,14 @@ def replaced_by_another_user():
 
 
 def exfat_of_another_owner():
-    """An exFAT through exfat-fuse shown as uid 1000's, which refuses the name "what?": the
-    record is believed by identity, across a remount too; the refused folder fails only its files."""
-    if not shutil.which('mount.exfat-fuse') or not shutil.which('ntfs-3g'):
-        print('SKIP (part): exfat-fuse or ntfs-3g is missing')
+    """An exFAT through exfat-fuse shown as uid 1000's: the record is believed by identity, run
+    again and after a remount too."""
+    if not shutil.which('mount.exfat-fuse'):
+        print('SKIP (part): exfat-fuse is missing')
         return
-    # The source: NTFS, which holds "?" in names, made through ntfs-3g.
-    src = os.path.join(w, 'q.ntfs')
-    run('truncate', '-s', '16M', src)
-    run('mkntfs', '-F', '-Q', '-q', src)
-    files = {'what?/inside.txt': data(3000, 7), 'plain/a.txt': data(4000, 9), 'b.txt': data(5000, 13)}
-    mnt = os.path.join(w, 'q.mnt')
-    os.makedirs(mnt)
-    run('ntfs-3g', src, mnt)
-    try:
-        for rel, b in files.items():
-            os.makedirs(os.path.dirname(os.path.join(mnt, rel)), exist_ok=True)
-            with open(os.path.join(mnt, rel), 'wb') as f:
-                f.write(b)
-    finally:
-        run('umount', mnt)
+    files = {'plain/a.txt': data(4000, 9), 'b.txt': data(5000, 13), 'DCIM/c.jpg': data(70000, 15)}
+    src = fat_image('owner.img', files)
+    want = oracle(src)
     dest_img = os.path.join(w, 'dest.exfat')
     run('truncate', '-s', '32M', dest_img)
     run('mkfs.exfat', dest_img)
@@ -234,23 +222,49 @@ def exfat_of_another_owner():
             run('mount.exfat-fuse', '-o', 'uid=1000,gid=1000', dev, dmnt)
             try:
                 r = save(src, os.path.join(dmnt, 'out'))
-                if round == 0:
-                    equal((r['copied'], r['errors'], r['failed']), (2, 1, ['what?\\inside.txt']),
-                          'exfat: the refused folder fails its file only')
-                    check(any('what?' in x for x in r['reasons']), f'exfat: the reason names the folder: {r["reasons"]}')
-                else:
-                    equal((r['copied'], r['skipped'], r['errors']), (0, 2, 1), 'exfat after a remount: found saved')
+                equal((r['copied'], r['skipped'], r['errors']), (3, 0, 0) if round == 0 else (0, 3, 0),
+                      f'exfat of another owner, {"first save" if round == 0 else "after a remount"}')
                 r = save(src, os.path.join(dmnt, 'out'))
-                equal((r['copied'], r['skipped']), (0, 2), f'exfat, round {round}: run again, found saved')
+                equal((r['copied'], r['skipped']), (0, 3), f'exfat of another owner, round {round}: run again')
+                check(not any(n.startswith('.dunmarrow-owner') for n in os.listdir(os.path.join(dmnt, 'out'))),
+                      'exfat: no trace of the look at owners')
             finally:
                 run('umount', dmnt)
-        run('mount.exfat-fuse', '-o', 'uid=1000,gid=1000', dev, dmnt)
+        run('mount.exfat-fuse', dev, dmnt)
         try:
-            got = on_disk(os.path.join(dmnt, 'out'))
-            equal(got, {k: digest(v) for k, v in files.items() if not k.startswith('what?')},
-                  'exfat: the files there after a remount')
+            equal(on_disk(os.path.join(dmnt, 'out')), want, 'exfat: the files there after a remount, as icat reads them')
         finally:
             run('umount', dmnt)
+
+
+def refused_names():
+    """A destination refusing names with letters beyond ASCII, as FAT without their character
+    set does: a refused folder or file fails only its own files, with the reason told."""
+    rig = os.path.join(BUILD, 'dm-refusing-fs')
+    if not os.path.exists(rig):
+        print('SKIP (part): dm-refusing-fs was not built (libfuse3 missing)')
+        return
+    files = {'Café/x.txt': data(3000, 7), 'Café/deeper/y.txt': data(3100, 8), 'plain/a.txt': data(4000, 9),
+             'b.txt': data(5000, 13), 'Résumé.txt': data(600, 17)}
+    src = fat_image('refused.img', files)
+    want = oracle(src)
+    backing = os.path.join(w, 'refusing.backing')
+    mnt = os.path.join(w, 'refusing')
+    os.makedirs(backing)
+    os.makedirs(mnt)
+    run(rig, backing, mnt)
+    try:
+        for round in range(2):
+            r = save(src, os.path.join(mnt, 'out'))
+            equal((r['copied'] + r['skipped'], r['errors'], sorted(r['failed'])),
+                  (2, 3, ['Café\\deeper\\y.txt', 'Café\\x.txt', 'Résumé.txt']), f'refused names, run {round + 1}')
+            equal(r['skipped'], 2 * round, f'refused names, run {round + 1}: skipped')
+            check(any(x.startswith('Café: ') for x in r['reasons']) and any('Résumé.txt' in x for x in r['reasons']),
+                  f'refused names: the reasons name the folder and the file: {r["reasons"]}')
+    finally:
+        run('umount', mnt, check=False)
+    equal(on_disk(os.path.join(backing, 'out')), {k: v for k, v in want.items() if k in ('plain/a.txt', 'b.txt')},
+          'refused names: the others saved, as icat reads them')
 
 
 def read_only_midway():
@@ -311,7 +325,8 @@ CASES = [
     ('long names sharing a prefix', long_names, False),
     ('killed, another card, continued', killed_then_another_card, False),
     ('replaced by another user', replaced_by_another_user, True),
-    ('exFAT of another owner refusing a name', exfat_of_another_owner, True),
+    ('exFAT of another owner', exfat_of_another_owner, True),
+    ('names the destination refuses', refused_names, True),
     ('read-only midway', read_only_midway, True),
 ]
 for title, case, root in CASES:
