@@ -25,6 +25,7 @@
 
 #include "engine/io_error.hpp"
 #include "engine/listing.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/os/output_file.hpp"
 
 namespace dm {

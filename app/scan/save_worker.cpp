@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "engine/disks/destination_check.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/os/output_file.hpp"
 #include "engine/work_pool.hpp"
 #include "save_folders.hpp"

@@ -26,6 +26,7 @@
 #include "engine/cancel_flag.hpp"
 #include "engine/io_error.hpp"
 #include "engine/listing.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/os/output_file.hpp"
 #include "engine/source.hpp"
 #include "save_record.hpp"
