@@ -267,6 +267,40 @@ def refused_names():
           'refused names: the others saved, as icat reads them')
 
 
+def folding_destination():
+    """A destination that holds a decomposed "é" as the composed one, which the save's own fold
+    tells apart: the second name of each pair is taken at the rename, the file goes to the next
+    name of its sequence, and a save run again finds every file there without writing one."""
+    rig = os.path.join(BUILD, 'dm-refusing-fs')
+    if not os.path.exists(rig):
+        print('SKIP (part): dm-refusing-fs was not built (libfuse3 missing)')
+        return
+    files = {}
+    for i in range(4):
+        files[f'Photo du caf\u00e9 numero {i}.txt'] = data(700 + i, 3 + i)
+        files[f'Photo du cafe\u0301 numero {i}.txt'] = data(800 + i, 5 + i)
+    src = fat_image('fold.img', files)
+    want = oracle(src)
+    equal(len(want), 8, 'folding: the source holds both forms')
+    backing = os.path.join(w, 'folding.backing')
+    mnt = os.path.join(w, 'folding')
+    os.makedirs(backing)
+    os.makedirs(mnt)
+    run(rig, backing, mnt, '--fold')
+    try:
+        r = save(src, os.path.join(mnt, 'out'))
+        equal((r['copied'], r['errors']), (8, 0), 'folding: every file saved')
+        for run_again in range(2):
+            r = save(src, os.path.join(mnt, 'out'))
+            equal((r['copied'], r['skipped'], r['errors']), (0, 8, 0), f'folding: run again ({run_again + 1}), all found')
+    finally:
+        run('umount', mnt, check=False)
+    got = on_disk(os.path.join(backing, 'out'))
+    equal(len(got), 8, 'folding: no file twice')
+    equal(sum(' (2)' in k for k in got), 4, 'folding: each taken name went to the next of its sequence')
+    same_contents(got, want, 'folding')
+
+
 def read_only_midway():
     """An ext4 on a loop device that hits an error midway (the kernel's own error trigger, with
     errors=remount-ro): its journal aborts and it turns read-only. After a check and a remount,
@@ -327,6 +361,7 @@ CASES = [
     ('replaced by another user', replaced_by_another_user, True),
     ('exFAT of another owner', exfat_of_another_owner, True),
     ('names the destination refuses', refused_names, True),
+    ('a destination folding names the save keeps apart', folding_destination, True),
     ('read-only midway', read_only_midway, True),
 ]
 for title, case, root in CASES:

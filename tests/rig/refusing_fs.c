@@ -2,7 +2,11 @@
 // FUSE file system passing everything through to a backing folder, but answering EPERM to
 // every new name holding a byte above 0x7F (mkdir, create, rename, link).
 //
-//   dm-refusing-fs BACKING MOUNTPOINT [fuse options]
+// With --fold it refuses nothing and instead holds "e" and "E" followed by a combining acute
+// accent as the one letter "é" / "É", as a file system that normalises names does: two names
+// the save tells apart are one name there.
+//
+//   dm-refusing-fs BACKING MOUNTPOINT [--fold] [fuse options]
 #define _GNU_SOURCE
 #define FUSE_USE_VERSION 31
 
@@ -20,14 +24,33 @@
 #include <unistd.h>
 
 static int backing = -1;
+static int folding = 0;
 
-// The path below the backing folder ("." for the root).
-static const char *rel(const char *path) {
+// The path below the backing folder ("." for the root), folded into `buf` when --fold is on.
+static const char *rel_in(const char *path, char *buf, size_t size) {
   while (*path == '/') ++path;
-  return *path ? path : ".";
+  if (!*path) return ".";
+  if (!folding) return path;
+  size_t n = 0;
+  for (const char *c = path; *c && n + 3 < size;) {
+    if ((c[0] == 'e' || c[0] == 'E') && (unsigned char)c[1] == 0xCC && (unsigned char)c[2] == 0x81) {
+      buf[n++] = (char)0xC3;
+      buf[n++] = (char)(c[0] == 'e' ? 0xA9 : 0x89);
+      c += 3;
+    } else {
+      buf[n++] = *c++;
+    }
+  }
+  buf[n] = 0;
+  return buf;
 }
 
+static __thread char rel_buf[2][PATH_MAX * 2];
+#define rel(path) rel_in((path), rel_buf[0], sizeof rel_buf[0])
+#define rel2(path) rel_in((path), rel_buf[1], sizeof rel_buf[1])
+
 static int refused(const char *path) {
+  if (folding) return 0;
   const char *last = strrchr(path, '/');
   for (const unsigned char *c = (const unsigned char *)(last ? last + 1 : path); *c; ++c)
     if (*c > 0x7F) return 1;
@@ -110,12 +133,12 @@ static int rf_rmdir(const char *path) { return fail(unlinkat(backing, rel(path),
 
 static int rf_rename(const char *from, const char *to, unsigned int flags) {
   if (refused(to)) return -EPERM;
-  return fail(renameat2(backing, rel(from), backing, rel(to), flags));
+  return fail(renameat2(backing, rel(from), backing, rel2(to), flags));
 }
 
 static int rf_link(const char *from, const char *to) {
   if (refused(to)) return -EPERM;
-  return fail(linkat(backing, rel(from), backing, rel(to), 0));
+  return fail(linkat(backing, rel(from), backing, rel2(to), 0));
 }
 
 static int rf_utimens(const char *path, const struct timespec tv[2], struct fuse_file_info *fi) {
@@ -174,5 +197,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   argv[1] = argv[0];
+  if (argc > 3 && strcmp(argv[3], "--fold") == 0) {
+    folding = 1;
+    argv[3] = argv[2];
+    argv[2] = argv[1];
+    return fuse_main(argc - 2, argv + 2, &ops, NULL);
+  }
   return fuse_main(argc - 1, argv + 1, &ops, NULL);
 }
