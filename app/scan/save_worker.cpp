@@ -351,8 +351,8 @@ class Saver {
   // own, never counted, and in the way of nothing but the user's space. Other sources' stay.
   void remove_leftovers(const os::FolderHandle& folder) {
     auto names = folder.names_like(partial_prefix(partials_.source), kPartialSuffix);
-    if (!names) return;
-    const bool owners = folder.keeps_owners();
+    if (!names || names->empty()) return;
+    const bool owners = keeps(folder).owners;
     for (const std::string& n : *names) {
       auto there = folder.entry(n);
       if (!there || there->kind != os::EntryKind::Regular || (owners && there->uid != ::geteuid())) continue;
