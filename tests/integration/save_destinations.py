@@ -342,6 +342,7 @@ def read_only_midway():
             run('mount', dev, mnt)
             got = on_disk(os.path.join(mnt, 'out'))
             whole = sum(1 for k, h in got.items() if want.get(k) == h)
+            print(f'read-only midway: after a check and a remount, {whole} files there and whole')
             check('copied' in r, f'read-only midway: a reply with counts ({r})')
             check(whole >= r.get('copied', 0), f'read-only midway: {r.get("copied")} counted, {whole} there and whole')
             check(all(want.get(k) == h for k, h in got.items() if not k.endswith('.partial')),
