@@ -6,7 +6,7 @@
 #include <span>
 
 #include "engine/imaging/imaging_job.hpp"
-#include "engine/os/output_file.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/plan/sanitize_file_name.hpp"
 
 namespace dm {

@@ -18,7 +18,7 @@
 
 #include "engine/command_error.hpp"
 #include "engine/os/disk_host.hpp"
-#include "engine/os/output_file.hpp"
+#include "engine/os/folder_handle.hpp"
 
 namespace dm {
 

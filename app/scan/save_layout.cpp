@@ -80,13 +80,25 @@ std::string partition_folder(std::string_view pattern, uint32_t number) {
   return fit_name(sanitize_file_name(out));
 }
 
-std::string partial_name(std::string_view target_name, std::string_view token) {
-  std::string tail = ".";
-  tail += token;
-  tail += ".partial";
-  std::string out(utf8_prefix(target_name, kMaxNameBytes - std::min(kMaxNameBytes, tail.size())));
-  out += tail;
+std::string partial_prefix(std::string_view source) {
+  std::string out = ".dunmarrow-";
+  out += source.substr(0, 16);
+  out += '-';
   return out;
+}
+
+std::string partial_name(std::string_view source, std::string_view token, uint64_t n) {
+  std::string out = partial_prefix(source);
+  out += token;
+  out += '-';
+  out += std::to_string(n);
+  out += kPartialSuffix;
+  return out;
+}
+
+std::string nth_name(std::string_view base, uint64_t k) {
+  if (k <= 1) return std::string(base);
+  return name_with_suffix(base, " (" + std::to_string(k) + ")");
 }
 
 std::string relative_name(const Path& path) {
@@ -108,11 +120,14 @@ bool TargetClaims::insert(std::string_view rel_folder, std::string_view name) {
 
 void TargetClaims::claim_folder(std::string_view rel) { insert(rel, {}); }
 
-std::string TargetClaims::claim_file(std::string_view rel_folder, const std::string& name) {
-  if (insert(rel_folder, name)) return name;
-  for (uint64_t k = 2;; ++k) {
-    std::string other = name_with_suffix(name, " (" + std::to_string(k) + ")");
-    if (insert(rel_folder, other)) return other;
+std::string TargetClaims::claim_file(std::string_view rel_folder, const std::string& name, uint64_t from,
+                                     uint64_t* k) {
+  for (uint64_t n = std::max<uint64_t>(from, 1);; ++n) {
+    std::string other = nth_name(name, n);
+    if (insert(rel_folder, other)) {
+      if (k != nullptr) *k = n;
+      return other;
+    }
   }
 }
 

@@ -35,9 +35,17 @@ std::string name_with_suffix(std::string_view name, std::string_view suffix);
 // the destination itself).
 std::string partition_folder(std::string_view pattern, uint32_t number);
 
-// The unfinished file's name: the target's name, cut where needed, then "." token ".partial";
-// never longer than kMaxNameBytes.
-std::string partial_name(std::string_view target_name, std::string_view token);
+// The unfinished file's name: short whatever its target's name, so that no two files of a save
+// ever share one, and telling which source it belongs to: partial_prefix(source), then the
+// save's token, "-", n and ".partial".
+std::string partial_name(std::string_view source, std::string_view token, uint64_t n);
+// The beginning of every unfinished file's name of a save of `source`.
+std::string partial_prefix(std::string_view source);
+inline constexpr std::string_view kPartialSuffix = ".partial";
+
+// The k-th name a file named `base` may take in its folder: base itself for k = 1, then
+// base with " (k)": the one sequence a save gives out names in and looks for them again.
+std::string nth_name(std::string_view base, uint64_t k);
 
 // The entry path's components joined with "\", as the page shows a saved file.
 std::string relative_name(const Path& path);
@@ -51,9 +59,11 @@ class TargetClaims {
  public:
   // rel: "/"-joined components below the destination.
   void claim_folder(std::string_view rel);
-  // The name under which the file goes into folder `rel_folder` ("" for the destination): `name`
-  // when nothing of this save has that target yet, otherwise name with " (2)", " (3)", ...
-  std::string claim_file(std::string_view rel_folder, const std::string& name);
+  // The name under which the file goes into folder `rel_folder` ("" for the destination): the
+  // first nth_name(name, k), from k = `from`, that nothing of this save has as target yet;
+  // `k` tells which it was.
+  std::string claim_file(std::string_view rel_folder, const std::string& name, uint64_t from = 1,
+                         uint64_t* k = nullptr);
 
  private:
   bool insert(std::string_view rel_folder, std::string_view name);

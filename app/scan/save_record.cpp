@@ -89,9 +89,11 @@ std::string_view field(std::string_view& line) {
   return f;
 }
 
+enum class LineOp : uint8_t { Written, Intended, GivenBack };
+
 struct ParsedLine {
   std::string_view source;
-  bool given_back = false;
+  LineOp op = LineOp::Written;
   SavedLine saved;
 };
 
@@ -101,9 +103,17 @@ std::optional<ParsedLine> parse_line(std::string_view line) {
   const std::string_view op = field(line);
   const std::string_view key = field(line);
   const std::string_view size = field(line);
-  if (p.source.size() != 32 || (op != "+" && op != "-") || key.size() != 16) return std::nullopt;
-  p.given_back = op == "-";
+  if (p.source.size() != 32 || key.size() != 16) return std::nullopt;
+  if (op == "=") p.op = LineOp::Written;
+  else if (op == "+") p.op = LineOp::Intended;
+  else if (op == "-") p.op = LineOp::GivenBack;
+  else return std::nullopt;
   if (!number(key, p.saved.key, 16) || !number(size, p.saved.size, 10)) return std::nullopt;
+  if (p.op == LineOp::Written) {
+    const std::string_view ino = field(line);
+    const std::string_view mtime = field(line);
+    if (!number(ino, p.saved.ino, 10) || !number(mtime, p.saved.mtime_secs, 10)) return std::nullopt;
+  }
   auto target = unescape(line);
   if (!target || target->empty()) return std::nullopt;
   p.saved.target = std::move(*target);
@@ -200,12 +210,7 @@ std::unique_ptr<SaveRecord> SaveRecord::open(const os::FolderHandle& folder, std
   if (!file) return record;
   const os::OutputFile& f = *file;
   auto read = each_line([&f](uint64_t at, std::span<uint8_t> b) { return f.pread_some(at, b); },
-                        [&record](std::string_view text) {
-                          auto p = parse_line(text);
-                          if (!p || p->source != record->source_) return;
-                          if (p->given_back) record->held_.erase(hash_of(p->saved));
-                          else record->held_.insert(hash_of(p->saved));
-                        });
+                        [&record](std::string_view text) { record->take_line(text); });
   // A record that cannot be read is not believed, nor written to after a line it may cut.
   if (!read) {
     record->held_.clear();
@@ -219,6 +224,8 @@ std::unique_ptr<SaveRecord> SaveRecord::open(const os::FolderHandle& folder, std
     auto got = f.pread_some(*length - 1, std::span<uint8_t>(&last, 1));
     record->torn_ = !got || *got != 1 || last != '\n';
   }
+  auto lock = f.try_lock();
+  record->sole_ = lock && *lock == os::LockState::Held;
   record->file_ = std::move(*file);
   return record;
 }
@@ -232,13 +239,19 @@ std::unique_ptr<SaveRecord> SaveRecord::from_text(std::string_view text, std::st
     std::copy_n(text.data() + at, n, b.data());
     return n;
   };
-  (void)each_line(read, [&record](std::string_view line) {
-    auto p = parse_line(line);
-    if (!p || p->source != record->source_) return;
-    if (p->given_back) record->held_.erase(hash_of(p->saved));
-    else record->held_.insert(hash_of(p->saved));
-  });
+  (void)each_line(read, [&record](std::string_view line) { record->take_line(line); });
   return record;
+}
+
+void SaveRecord::take_line(std::string_view text) {
+  auto p = parse_line(text);
+  if (!p || p->source != source_) return;
+  // A line written before its file took its name tells nothing of the file there.
+  switch (p->op) {
+    case LineOp::Written: held_[hash_of(p->saved)] = Written{p->saved.ino, p->saved.mtime_secs}; break;
+    case LineOp::GivenBack: held_.erase(hash_of(p->saved)); break;
+    case LineOp::Intended: break;
+  }
 }
 
 bool SaveRecord::names_source(const os::FolderHandle& folder, std::string_view source) {
@@ -249,14 +262,19 @@ bool SaveRecord::names_source(const os::FolderHandle& folder, std::string_view s
                   [&](std::string_view text) {
                     if (found) return;
                     auto p = parse_line(text);
-                    found = p && !p->given_back && p->source == source;
+                    found = p && p->op != LineOp::GivenBack && p->source == source;
                   });
   return found;
 }
 
-bool SaveRecord::holds(const SavedLine& line) const { return held_.contains(hash_of(line)); }
+bool SaveRecord::holds(const SavedLine& line, const os::EntryInfo& there, bool inodes) const {
+  if (there.kind != os::EntryKind::Regular || there.size != line.size) return false;
+  const auto it = held_.find(hash_of(line));
+  if (it == held_.end()) return false;
+  return it->second.mtime_secs == there.mtime_secs && (!inodes || it->second.ino == there.ino);
+}
 
-IoStatus SaveRecord::add(std::span<const SavedLine> lines, bool given_back) {
+IoStatus SaveRecord::add(std::span<const SavedLine> lines) {
   if (lines.empty()) return {};
   std::lock_guard guard(lock_);
   if (!file_) return {};
@@ -265,13 +283,17 @@ IoStatus SaveRecord::add(std::span<const SavedLine> lines, bool given_back) {
   char num[24];
   for (const SavedLine& l : lines) {
     text += source_;
-    text += given_back ? " - " : " + ";
+    text += " = ";
     auto [k_end, k_ec] = std::to_chars(num, num + sizeof num, l.key, 16);
     text.append(16 - static_cast<size_t>(k_end - num), '0');
     text.append(num, k_end);
-    text += ' ';
-    auto [s_end, s_ec] = std::to_chars(num, num + sizeof num, l.size);
-    text.append(num, s_end);
+    auto put = [&](auto v) {
+      text += ' ';
+      text.append(num, std::to_chars(num, num + sizeof num, v).ptr);
+    };
+    put(l.size);
+    put(l.ino);
+    put(l.mtime_secs);
     text += ' ';
     append_escaped(text, l.target);
     text += '\n';

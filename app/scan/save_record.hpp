@@ -3,11 +3,15 @@
 // only when this record says that this same source's same file was written at that name. The
 // record lies in the save's own folder; it is read from a folder anyone may have written in,
 // so it is bounded, parsed line by line, and believed only when it is the user's own file with
-// a single link.
+// a single link (any owner on a volume that keeps none).
 //
-// One line per file that took its name: the source, "+" (or "-" for a name given back), the
-// file's key, its size, and its path below the save folder with bytes below "!", "%" and DEL
-// written as %XX.
+// A line states a fact: it is written only after its file took its name, and it notes which
+// file that was, so that a file replaced since, or a name another save took meanwhile, is
+// never taken for this one. One line per file: the source, "=", the file's key, its size, the
+// inode and modification time (seconds) the destination showed once it was named, and its
+// path below the save folder with bytes below "!", "%" and DEL written as %XX. Lines with "+"
+// (an older save's, written before the rename) only tell that the folder holds this source's
+// save; "-" takes back a line of the same file and name.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +21,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/io_error.hpp"
 #include "engine/listing.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/os/output_file.hpp"
 
 namespace dm {
@@ -51,6 +56,9 @@ struct SavedLine {
   uint64_t key = 0;
   uint64_t size = 0;
   std::string target;  // "/"-joined below the save folder
+  // The file the destination showed at the target once it was named.
+  uint64_t ino = 0;
+  int64_t mtime_secs = 0;
 };
 
 class SaveRecord {
@@ -69,23 +77,34 @@ class SaveRecord {
   // of `source`. Nothing there, or no such lines: false.
   static bool names_source(const os::FolderHandle& folder, std::string_view source);
 
-  // The file was saved at target, with its size, by a save of this source.
-  bool holds(const SavedLine& line) const;
+  // The file `there`, found at line.target, is the one a save of this source wrote there for
+  // line.key with line.size: same size and modification time, and the same inode where the
+  // volume keeps inodes across mounts (`inodes`).
+  bool holds(const SavedLine& line, const os::EntryInfo& there, bool inodes) const;
   bool writable() const { return file_.has_value(); }
-  // Appends the lines, "+" or "-", in one write; safe from any thread.
-  IoStatus add(std::span<const SavedLine> lines, bool given_back = false);
+  // No other save writes into the folder now: this one holds the record's lock. A save that
+  // started first holds it; its unfinished files are its own business.
+  bool sole() const { return sole_; }
+  // Appends the lines in one write; safe from any thread.
+  IoStatus add(std::span<const SavedLine> lines);
   // The lines on the device.
   IoStatus sync();
   // Open, and not one line in it: nothing was saved with it.
   bool empty();
 
  private:
+  struct Written {
+    uint64_t ino = 0;
+    int64_t mtime_secs = 0;
+  };
   static uint64_t hash_of(const SavedLine& line);
+  void take_line(std::string_view text);
   std::string source_;
-  std::unordered_set<uint64_t> held_;
+  std::unordered_map<uint64_t, Written> held_;
   std::optional<os::OutputFile> file_;
   std::mutex lock_;
   bool torn_ = false;  // the last append was cut short: the next starts a new line
+  bool sole_ = false;
 };
 
 }  // namespace dm

@@ -1,5 +1,8 @@
 #include "save_worker.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <atomic>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <unordered_set>
 
 #include "engine/disks/destination_check.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/os/output_file.hpp"
 #include "engine/work_pool.hpp"
 #include "save_folders.hpp"
@@ -122,17 +126,31 @@ constexpr uint64_t kBatchBytes = uint64_t{4} << 20;
 // What the crew may hold at once: the save reads ahead at most this far.
 constexpr size_t kCrewBatches = 8;
 
+// The save's temporary names: its source, its own random token and a number.
+struct PartialNames {
+  std::string source;
+  std::string token;
+  std::atomic<uint64_t> next{0};
+};
+
 // Opened exclusively under a name of this save: an existing file, another save's unfinished
 // file or another selected file's target is never truncated.
-IoResult<os::OutputFile> create_partial(const os::FolderHandle& folder, const std::string& name,
-                                        const std::string& token, std::string& partial) {
+IoResult<os::OutputFile> create_partial(const os::FolderHandle& folder, PartialNames& names, std::string& partial) {
   for (int attempt = 0;; ++attempt) {
-    const std::string t = attempt == 0 ? token : token + "-" + std::to_string(attempt);
-    partial = partial_name(name, t);
+    partial = partial_name(names.source, names.token, names.next.fetch_add(1, std::memory_order_relaxed));
     auto f = folder.create_new(partial, os::kUserFileMode);
     if (f || f.error().os_code != EEXIST || attempt == 16) return f;
   }
 }
+
+// A name the destination refuses (FAT refuses some letters, some file systems bytes that are
+// no UTF-8): the files below such a folder fail, the rest of the save goes on.
+bool refused_name(const IoError& e) {
+  return e.os_code == EPERM || e.os_code == EINVAL || e.os_code == EILSEQ || e.os_code == ENAMETOOLONG;
+}
+
+// The distinct reasons the reply gives for failed files; past this many only the files are named.
+constexpr size_t kMaxReasons = 20;
 
 void set_time(const os::OutputFile& file, uint64_t mtime) {
   if (mtime < kUnixEpochFiletime) return;
@@ -156,8 +174,8 @@ struct CrewBatch final : WorkPool::Job {
     std::string partial;
     IoStatus status;
   };
-  FolderRef folder;   // the files' folder
-  std::string token;  // the save's name for temporary files
+  FolderRef folder;                // the files' folder
+  PartialNames* names = nullptr;  // the save's names for temporary files
   bool sync = false;
   std::vector<File> files;
   uint64_t bytes = 0;
@@ -169,7 +187,7 @@ struct CrewBatch final : WorkPool::Job {
   }
 
   void write(File& f) const {
-    auto file = create_partial(*folder, f.name, token, f.partial);
+    auto file = create_partial(*folder, *names, f.partial);
     if (!file) {
       f.status = std::unexpected(file.error());
       return;
@@ -199,7 +217,8 @@ class Saver {
     tracker_.failed = &result_.failed;
     tracker_.emit = &emit;
     tracker_.options = &options;
-    token_ = hex64(os::random_u64());
+    partials_.token = hex64(os::random_u64());
+    partials_.source = save_source_id(scan_);
     folders_.after_enter = options.after_folder;
   }
 
@@ -234,6 +253,7 @@ class Saver {
     for (const SaveGroup& g : groups) {
       if (stop) break;
       if (auto made = make_group_folders(g); !made) return std::unexpected(made.error());
+      if (&g == &groups.front()) remove_all_leftovers(groups);
       uint64_t n = 0, b = 0;
       for (const ListingEntry* e : g.entries) {
         if (cancel_.is_cancelled()) {
@@ -285,23 +305,91 @@ class Saver {
       auto root = folders_.enter("", true, &made);
       if (!root) return std::unexpected(root.error());
       if (made) fresh_.insert("");
-      record_ = SaveRecord::open(**root, save_source_id(scan_));
+      record_ = SaveRecord::open(**root, partials_.source);
       writer_.keep_record(record_.get());
     }
-    if (auto base = folders_.enter(g.base, true, &made); !base) return std::unexpected(base.error());
+    auto base = folders_.enter(g.base, true, &made);
+    if (!base) return std::unexpected(base.error());
     if (made) fresh_.insert(g.base);
     for (const std::string& f : g.folders) {
+      if (refused_below(f)) continue;
       auto folder = folders_.enter(f, true, &made);
-      // A name longer than the file system takes fails the files below it one by one, not the
-      // whole save.
+      // A name the destination refuses fails the files below it one by one, not the whole
+      // save.
       if (!folder) {
         const auto& io = folders_.last_io_error();
-        if (io && io->os_code == ENAMETOOLONG) continue;
+        // exfat-fuse answers ENOENT for a name it will not hold ("a?b"): the folder above was
+        // just entered, so that is the name refused, not a folder gone.
+        if (io && (refused_name(*io) || io->os_code == ENOENT)) {
+          refused_folders_.emplace(f, f + ": the destination refuses this folder's name (" + io->text() + ")");
+          continue;
+        }
         return std::unexpected(folder.error());
       }
       if (made) fresh_.insert(f);
     }
     return {};
+  }
+
+  // Before any file is written, and only by the save that holds the record: a save of the
+  // same source running beside this one keeps its unfinished files.
+  void remove_all_leftovers(const std::vector<SaveGroup>& groups) {
+    if (!record_ || !record_->sole()) return;
+    std::unordered_set<std::string> seen;
+    auto clean = [&](const std::string& rel) {
+      if (!seen.insert(rel).second) return;
+      if (auto folder = folders_.enter(rel, false)) remove_leftovers(**folder);
+    };
+    clean("");
+    for (const SaveGroup& g : groups) {
+      clean(g.base);
+      for (const std::string& f : g.folders) clean(f);
+    }
+  }
+
+  // The unfinished files a killed or failed save of this same source left in the folder: its
+  // own, never counted, and in the way of nothing but the user's space. Other sources' stay.
+  void remove_leftovers(const os::FolderHandle& folder) {
+    auto names = folder.names_like(partial_prefix(partials_.source), kPartialSuffix);
+    if (!names || names->empty()) return;
+    const bool owners = keeps(folder).owners;
+    for (const std::string& n : *names) {
+      auto there = folder.entry(n);
+      if (!there || there->kind != os::EntryKind::Regular || (owners && there->uid != ::geteuid())) continue;
+      (void)folder.remove(n);
+    }
+  }
+
+  // Why the folder rel, or one it lies in, could not be made; none when it could.
+  const std::string* refused_below(std::string_view rel) const {
+    for (;;) {
+      if (auto it = refused_folders_.find(std::string(rel)); it != refused_folders_.end()) return &it->second;
+      const size_t slash = rel.rfind('/');
+      if (slash == std::string_view::npos) return nullptr;
+      rel = rel.substr(0, slash);
+    }
+  }
+
+  // What the destination shows of its files: owners, inodes that last across mounts.
+  struct Keeps {
+    bool owners = true;
+    bool inodes = true;
+  };
+  const Keeps& keeps(const os::FolderHandle& folder) {
+    auto it = keeps_.find(folder.device());
+    if (it == keeps_.end()) it = keeps_.emplace(folder.device(), Keeps{folder.keeps_owners(), folder.keeps_inodes()}).first;
+    return it->second;
+  }
+
+  // The file at the name is the one this save of the same source wrote there: the record says
+  // so, it is still the file the record noted, a regular file with one name, and the user's
+  // own where the volume keeps owners (where it keeps none, the identity decides).
+  bool saved_before(const os::FolderHandle& folder, const os::EntryInfo& there, const SaveWriter::Target& target,
+                    uint64_t size) {
+    if (!record_ || there.kind != os::EntryKind::Regular || there.size != size || there.links != 1) return false;
+    const Keeps& k = keeps(folder);
+    if (k.owners && there.uid != ::geteuid()) return false;
+    return record_->holds(SavedLine{target.key, size, target.rel}, there, k.inodes);
   }
 
   // The crew's files taken in the order they were given: each written one goes to the writer,
@@ -337,9 +425,14 @@ class Saver {
     crewed_.push_back(std::move(gathering_));
   }
 
-  // The file failed: named in failed; a full destination ends the save.
+  // The file failed: named in failed, and why in reasons; a full destination ends the save.
   void failed(const ListingEntry& e, const IoError& err) {
     tracker_.failed_entry(e);
+    if (!err.is_cancelled() && result_.reasons.size() < kMaxReasons) {
+      std::string why = err.text();
+      if (std::find(result_.reasons.begin(), result_.reasons.end(), why) == result_.reasons.end())
+        result_.reasons.push_back(std::move(why));
+    }
     if (is_full(err)) result_.disk_full = true;
     else result_.errors += 1;
   }
@@ -376,7 +469,9 @@ class Saver {
       return fail(e, IoError::make(IoKind::InvalidData, std::string(e.name()) + ": its record could not be read"));
     const std::string rel = rel_folder_of(g.base, e.folder());
     const std::string base = safe_component(e.name());
-    std::string name = claims_.claim_file(rel, base);
+    uint64_t k = 1;
+    std::string name = claims_.claim_file(rel, base, 1, &k);
+    if (const std::string* why = refused_below(rel)) return fail(e, IoError::make(IoKind::InvalidInput, *why));
     // Files of one folder mostly follow each other: the walk down to it is kept.
     auto folder = folders_.enter(rel, true);
     if (!folder) {
@@ -384,7 +479,7 @@ class Saver {
       refused_ = folder.error();
       return Step::StopNoProgress;
     }
-    SaveWriter::Target target{{}, {}, saved_file_key(g.volume, e)};
+    SaveWriter::Target target{{}, {}, saved_file_key(g.volume, e), base, k};
     // Nothing can be in a folder this save made but what it put there, under other names. A
     // file found elsewhere counts as saved only when the record says that this source's same
     // file was written there; any other file keeps its name, and this one takes a free name
@@ -395,8 +490,7 @@ class Saver {
       auto there = (*folder)->entry(name);
       if (!there) return fail(e, there.error());
       if (there->kind == os::EntryKind::Missing) break;
-      if (there->kind == os::EntryKind::Regular && there->size == e.size && record_ &&
-          record_->holds(SavedLine{target.key, e.size, target.rel})) {
+      if (saved_before(**folder, *there, target, e.size)) {
         result_.skipped += 1;
         result_.skipped_bytes += e.size;
         tracker_.skipped(e);
@@ -409,15 +503,16 @@ class Saver {
       if (tries == kMaxNamesBeside)
         return fail(e, IoError::make(IoKind::InvalidInput, (*folder)->path_of(name) +
                                                                " and the names beside it are other files"));
-      name = claims_.claim_file(rel, base);
+      name = claims_.claim_file(rel, base, k + 1, &k);
     }
     target.name = name;
+    target.k = k;
     writer_.watch(*folder);
     if (e.size <= kCrewFileBytes) return hand_to_crew(g, e, *folder, std::move(target));
     // A large file streams on this thread, after every file before it.
     if (collect(true)) return Step::StopNoProgress;
     std::string partial;
-    auto file = create_partial(**folder, name, token_, partial);
+    auto file = create_partial(**folder, partials_, partial);
     if (!file) return fail(e, file.error());
     sink_.reset(&*file);
     IoStatus st = scan_.volumes[g.volume].reader->read_entry_data(e.data(), sink_);
@@ -444,7 +539,7 @@ class Saver {
     if (!gathering_) {
       gathering_ = std::make_unique<CrewBatch>();
       gathering_->folder = folder;
-      gathering_->token = token_;
+      gathering_->names = &partials_;
       gathering_->sync = writer_.syncs_each_file();
     }
     f.name = target.name;
@@ -484,8 +579,10 @@ class Saver {
   SaveResult result_;
   SaveTracker tracker_;
   TargetClaims claims_;
-  std::string token_;
+  PartialNames partials_;
   SaveFolders folders_;
+  std::unordered_map<std::string, std::string> refused_folders_;  // relative folder: why it is not there
+  std::unordered_map<uint64_t, Keeps> keeps_;                     // by file system
   std::optional<CommandError> refused_;    // a folder on the source: the save ends with it
   std::unordered_set<std::string> fresh_;  // folders this save made, relative to the destination
   std::unordered_map<const ListingEntry*, FileState> faulty_;  // the selected damaged and partial files
@@ -529,6 +626,7 @@ nlohmann::ordered_json save_result_value(const SaveResult& r) {
   }
   j["faulty_files"] = std::move(files);
   j["skipped_bytes"] = r.skipped_bytes;
+  j["reasons"] = r.reasons;
   return j;
 }
 

@@ -58,6 +58,9 @@ struct SaveResult {
   // destination under their own names, so the report must say which they are.
   uint64_t faulty = 0;
   std::vector<FaultyFile> faulty_files;  // at most kMaxFaultyNames
+  // Why files failed, each reason once: a folder name the destination refuses, a destination
+  // that stopped accepting writes. At most 20.
+  std::vector<std::string> reasons;
 };
 
 nlohmann::ordered_json save_progress_value(const SaveProgress& p);

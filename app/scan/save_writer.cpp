@@ -1,6 +1,7 @@
 #include "save_writer.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -107,15 +108,14 @@ void SaveWriter::add(os::OutputFile file, std::shared_ptr<const os::FolderHandle
 
 void SaveWriter::add_closed(std::shared_ptr<const os::FolderHandle> folder, std::string partial, Target target,
                             const ListingEntry* entry) {
-  if (limits_.each_file) {
-    Pending p{std::move(folder), std::move(partial), std::move(target), entry};
-    IoStatus st = name_file(p, record_, false);
-    if (!st) (void)p.folder->remove(p.partial);
-    ready_.push_back(Outcome{entry, std::move(st)});
-    return;
-  }
   waiting_.bytes += entry->size;
   waiting_.files.push_back(Pending{std::move(folder), std::move(partial), std::move(target), entry});
+  // Each file on its own (for measuring): flushed and named before the next one is written.
+  if (limits_.each_file) {
+    pump(true);
+    pump(true);
+    return;
+  }
   const bool over = waiting_.files.size() >= limits_.files || waiting_.bytes >= limits_.bytes;
   pump(over);
 }
@@ -150,62 +150,114 @@ std::vector<SaveWriter::Outcome> SaveWriter::take() {
   return out;
 }
 
-IoStatus SaveWriter::name_file(Pending& p, SaveRecord* record, bool recorded) {
-  SavedLine line{p.target.key, p.entry->size, p.target.rel};
-  if (record && !recorded) {
-    if (auto st = record->add(std::span(&line, 1)); !st) return st;
-  }
-  // The name can have been taken since it was looked at: by another program, or by a file of
-  // this save that the destination holds for the same name (a case it folds otherwise). The
-  // file then takes a free name beside it, as a save does for a name it finds taken.
-  const std::string dir = p.target.rel.substr(0, p.target.rel.size() - std::min(p.target.rel.size(), p.target.name.size()));
-  std::string name = p.target.name;
-  for (uint64_t k = 2;; ++k) {
-    IoStatus st = p.folder->rename_new(p.partial, name);
-    if (st || st.error().os_code != EEXIST || k > 100) {
-      if (!st && record) (void)record->add(std::span(&line, 1), true);
-      return st;
-    }
-    if (record) (void)record->add(std::span(&line, 1), true);
-    name = name_with_suffix(p.target.name, " (" + std::to_string(k) + ")");
-    line.target = dir + name;
-    if (record) {
-      if (auto added = record->add(std::span(&line, 1)); !added) return added;
-    }
-  }
+namespace {
+
+// The names a file tries beside a taken one before it fails.
+constexpr uint64_t kMaxNamesTried = 1000;
+
+bool refused_name(const IoError& e) {
+  return e.os_code == EPERM || e.os_code == EINVAL || e.os_code == EILSEQ || e.os_code == ENAMETOOLONG;
 }
 
-std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders, SaveRecord* record) {
-  // One flush per file system the files lie on (a folder of the destination may be another
-  // file system's mount point).
+// Every file system the files lie on flushed once, through the folder opened first there (a
+// folder of the destination may be another file system's mount point); `wanted` picks the
+// files whose file systems count.
+template <typename Wanted>
+std::map<uint64_t, IoStatus> sync_filesystems(const std::vector<SaveWriter::Outcome>& out,
+                                              const std::vector<std::shared_ptr<const os::FolderHandle>>& folders,
+                                              std::mutex& lock,
+                                              const std::map<uint64_t, std::shared_ptr<const os::FolderHandle>>& by_device,
+                                              const Wanted& wanted) {
   std::map<uint64_t, IoStatus> synced;
-  for (const Pending& p : batch.files) {
-    const uint64_t device = p.folder->device();
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (!wanted(out[i])) continue;
+    const uint64_t device = folders[i]->device();
     if (synced.contains(device)) continue;
     std::shared_ptr<const os::FolderHandle> handle;
     {
-      std::lock_guard lock(folders->lock);
-      handle = folders->by_device.at(device);
+      std::lock_guard guard(lock);
+      handle = by_device.at(device);
     }
     synced.emplace(device, handle->sync_filesystem());
   }
-  // The lines of the files about to take their names, in one write.
-  IoStatus recorded;
-  if (record) {
-    std::vector<SavedLine> lines;
-    lines.reserve(batch.files.size());
-    for (const Pending& p : batch.files)
-      if (synced.at(p.folder->device())) lines.push_back(SavedLine{p.target.key, p.entry->size, p.target.rel});
-    recorded = record->add(lines);
+  return synced;
+}
+
+IoError stopped_accepting(const IoError& why) {
+  return IoError::make(why.kind == IoKind::StorageFull ? IoKind::StorageFull : IoKind::Other,
+                       "the destination stopped accepting writes: " + why.text());
+}
+
+}  // namespace
+
+IoStatus SaveWriter::name_file(Pending& p, SavedLine& line) {
+  // The name can have been taken since it was looked at: by another program, or by a file of
+  // this save that the destination holds for the same name (a case it folds otherwise). The
+  // file then takes the next name of its sequence, as a save does for a name it finds taken.
+  const std::string dir = p.target.rel.substr(0, p.target.rel.size() - std::min(p.target.rel.size(), p.target.name.size()));
+  for (;;) {
+    IoStatus st = p.folder->rename_new(p.partial, p.target.name);
+    if (st) break;
+    if (refused_name(st.error()))
+      return io_fail(IoKind::InvalidInput,
+                     p.folder->path_of(p.target.name) + ": the destination refuses this name (" + st.error().text() + ")");
+    if (st.error().os_code != EEXIST || p.target.k >= kMaxNamesTried) return st;
+    p.target.k += 1;
+    p.target.name = nth_name(p.target.base, p.target.k);
+    p.target.rel = dir + p.target.name;
   }
+  line = SavedLine{p.target.key, p.entry->size, p.target.rel};
+  // Which file took the name, as the destination shows it now: what a save run again checks.
+  if (auto there = p.folder->entry(p.target.name); there && there->kind == os::EntryKind::Regular) {
+    line.ino = there->ino;
+    line.mtime_secs = there->mtime_secs;
+  }
+  return {};
+}
+
+std::vector<SaveWriter::Outcome> SaveWriter::flush(Batch batch, Folders* folders, SaveRecord* record) {
+  const size_t n = batch.files.size();
   std::vector<Outcome> out;
-  out.reserve(batch.files.size());
-  for (Pending& p : batch.files) {
-    IoStatus st = synced.at(p.folder->device());
-    if (st) st = recorded;
-    if (st) st = name_file(p, record, true);
-    if (!st) (void)p.folder->remove(p.partial);
-    out.push_back(Outcome{p.entry, std::move(st)});
+  std::vector<std::shared_ptr<const os::FolderHandle>> where;
+  out.reserve(n);
+  where.reserve(n);
+  for (const Pending& p : batch.files) {
+    out.push_back(Outcome{p.entry, {}});
+    where.push_back(p.folder);
+  }
+  auto all = [](const Outcome&) { return true; };
+  auto named = [](const Outcome& o) { return o.status.has_value(); };
+  // The bytes first: no name over bytes that are not on the device.
+  const auto data = sync_filesystems(out, where, folders->lock, folders->by_device, all);
+  for (size_t i = 0; i < n; ++i) {
+    Pending& p = batch.files[i];
+    IoStatus st = data.at(p.folder->device());
+    if (!st) st = std::unexpected(stopped_accepting(st.error()));
+    SavedLine line;
+    if (st) st = name_file(p, line);
+    if (!st) {
+      (void)p.folder->remove(p.partial);
+      out[i].status = std::move(st);
+      continue;
+    }
+    // The line at once: a save killed now leaves at most this one file that its next run
+    // does not know and saves again beside.
+    if (record) {
+      if (auto added = record->add(std::span(&line, 1)); !added) {
+        // With its name given back, nothing stands there that was not counted.
+        (void)p.folder->remove(p.target.name);
+        out[i].status = std::unexpected(added.error());
+      }
+    }
+  }
+  // The names and lines next: a file is counted only once both would survive a power loss.
+  IoStatus record_synced = record ? record->sync() : IoStatus{};
+  const auto names = sync_filesystems(out, where, folders->lock, folders->by_device, named);
+  for (size_t i = 0; i < n; ++i) {
+    if (!out[i].status) continue;
+    IoStatus st = names.at(where[i]->device());
+    if (st) st = record_synced;
+    if (!st) out[i].status = std::unexpected(stopped_accepting(st.error()));
   }
   return out;
 }

@@ -1,13 +1,16 @@
 // Saved files on their way to their own names. A file is written under a temporary name; it
 // takes its own name only once its bytes are on the device, so that neither a crash nor a
-// power loss can leave a name over bytes that were never written (a save run again would take
-// such a file, by its size, for a finished one).
+// power loss can leave a name over bytes that were never written. Its record line follows the
+// rename, noting which file took the name, and it counts as saved only once a second flush has
+// made the name and the line durable: a destination that stops accepting writes midway never
+// has files counted that are not there after a remount.
 //
 // A file of its own made durable costs a cache flush of the device and a journal commit:
 // for 10,000 small files that is most of the save. So files are made durable in groups: while
 // the save writes the next files, a second thread flushes the whole destination file system
-// once (syncfs) for every file written since its last flush, then gives each its name. A group
-// is what arrived while the previous flush ran, so slow disks get larger groups by themselves.
+// once (syncfs) for every file written since its last flush, gives each its name, writes
+// their lines and flushes again. A group is what arrived while the previous flush ran, so slow
+// disks get larger groups by themselves.
 #pragma once
 
 #include <chrono>
@@ -23,6 +26,7 @@
 #include "engine/cancel_flag.hpp"
 #include "engine/io_error.hpp"
 #include "engine/listing.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/os/output_file.hpp"
 #include "engine/source.hpp"
 #include "save_record.hpp"
@@ -87,8 +91,9 @@ class SaveWriter {
   };
 
   explicit SaveWriter(SaveBatchLimits limits) : limits_(limits) {}
-  // Every file is written into the record before it takes its name, so that a save run again
-  // knows it; a file whose line cannot be written (a full disk) fails. None: no record.
+  // Every file that took its name is written into the record, so that a save run again knows
+  // it; a file whose line cannot be written (a full disk) fails and loses its name again.
+  // None: no record.
   void keep_record(SaveRecord* record) { record_ = record; }
   // Waits for a flush under way; files not yet named lose their temporary files.
   ~SaveWriter();
@@ -98,17 +103,20 @@ class SaveWriter {
   // Called for the folder a file is about to be created in, before any of its bytes is written:
   // from here on, a failure to write them back to the device is seen by the flush.
   void watch(const std::shared_ptr<const os::FolderHandle>& folder);
-  // Where a file goes: its name in its folder, its path below the save folder and its key
-  // for the record.
+  // Where a file goes: its name in its folder (nth_name(base, k)), its path below the save
+  // folder and its key for the record.
   struct Target {
     std::string name;
     std::string rel;
     uint64_t key = 0;
+    std::string base;
+    uint64_t k = 1;
   };
   // A fully written file in a folder watched before, under the name `partial` there; it takes
   // the name target.name in the same folder, or, should another file have taken that name
-  // meanwhile, a free name beside it: never another's. Its temporary name is removed if it
-  // never reaches a name of its own.
+  // meanwhile, the next free name of the same sequence (the one a save run again looks
+  // through): never another's. Its temporary name is removed if it never reaches a name of
+  // its own.
   void add(os::OutputFile file, std::shared_ptr<const os::FolderHandle> folder, std::string partial, Target target,
            const ListingEntry* entry);
   // The same for a file written and closed elsewhere (and made durable, when each_file says so).
@@ -127,9 +135,8 @@ class SaveWriter {
     Target target;
     const ListingEntry* entry;
   };
-  // The pending file's name given, its line written first; the lines of a flush are written
-  // together before it, so `recorded` says whether it has one already.
-  static IoStatus name_file(Pending& p, SaveRecord* record, bool recorded);
+  // The pending file's name given; `line` then says which file took which name.
+  static IoStatus name_file(Pending& p, SavedLine& line);
   struct Batch {
     std::vector<Pending> files;
     uint64_t bytes = 0;

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "../bytes.hpp"
-#include "../os/output_file.hpp"
+#include "../os/folder_handle.hpp"
 
 namespace dm::imaging {
 

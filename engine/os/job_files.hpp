@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "../io_error.hpp"
-#include "output_file.hpp"
+#include "folder_handle.hpp"
 
 namespace dm::os {
 

@@ -171,7 +171,8 @@ equal(reply['copied'], n_files, 'every selected file written')
 equal((reply['skipped'], reply['errors'], reply['failed'], reply['cancelled'], reply['disk_full']),
       (0, 0, [], False, False), 'complete save counts')
 equal(list(reply.keys()), ['copied', 'copied_bytes', 'skipped', 'errors', 'failed', 'disk_full', 'cancelled',
-                           'dest', 'elapsed_secs', 'faulty', 'faulty_files', 'skipped_bytes'], 'result keys in order')
+                           'dest', 'elapsed_secs', 'faulty', 'faulty_files', 'skipped_bytes', 'reasons'],
+      'result keys in order')
 equal(reply['copied_bytes'], sum(len(v[0]) for v in saved.values()), 'copied bytes')
 for rel in ('Partition 1/PHOTO.JPG', 'Partition 1/DOCS/notes.txt', 'Partition 1/DELETED/_one.doc',
             'Partition 2/report.txt', 'Partition 2/big.bin', 'CARVED/jpg/f0000083984.jpg'):
@@ -223,7 +224,7 @@ caught = False
 deadline = time.time() + 60
 while p.poll() is None and time.time() < deadline:
     d = os.path.join(killed, 'Partition 2')
-    if os.path.isdir(d) and any(n.startswith('big.bin.') and n.endswith('.partial') for n in os.listdir(d)):
+    if os.path.isdir(d) and any(n.startswith('.dunmarrow-') and n.endswith('.partial') for n in os.listdir(d)):
         p.send_signal(signal.SIGKILL)
         caught = True
         break
@@ -237,8 +238,8 @@ for rel, v in tree(killed).items():
         check(v[0] == saved[rel][0], f'after SIGKILL: {rel} is whole')
 events, reply = save(img, killed, partitionDir='Partition {n}')
 equal(reply['errors'], 0, 'after SIGKILL: run again without errors')
-after_kill = {k: v[0] for k, v in tree(killed).items() if not k.endswith('.partial')}
-equal(after_kill, {k: v[0] for k, v in saved.items()}, 'after SIGKILL and a second run: complete')
+after_kill = {k: v[0] for k, v in tree(killed).items()}
+equal(after_kill, {k: v[0] for k, v in saved.items()}, 'after SIGKILL and a second run: complete, no unfinished file left')
 
 # Hostile names, merged partitions and hostile partition folders: all inside, all accounted for.
 for pattern in ('Merged', '../{n}', '/', '..', '{n}/../..'):

@@ -9,7 +9,9 @@
 
 #include "engine/os/file.hpp"
 #include "engine/os/job_files.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "engine/os/output_file.hpp"
+#include "engine/os/reserved_file.hpp"
 #include "test_support.hpp"
 
 namespace dm::os {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <regex>
 #include <thread>
 
@@ -95,13 +96,13 @@ TEST(SaveLayout, PartitionFolderIsOneComponentBelowTheDestination) {
   EXPECT_LE(partition_folder(std::string(400, 'p') + "{n}", 3).size(), kMaxNameBytes);
 }
 
-TEST(SaveLayout, PartialNameFitsAndEndsInPartial) {
-  for (size_t len : {1u, 200u, 230u, 255u}) {
-    const std::string p = partial_name(std::string(len, 'z'), "0123456789abcdef");
-    EXPECT_LE(p.size(), kMaxNameBytes) << len;
-    EXPECT_TRUE(p.ends_with(".0123456789abcdef.partial")) << p;
-  }
-  EXPECT_EQ(partial_name("a.jpg", "t"), "a.jpg.t.partial");
+TEST(SaveLayout, PartialNamesAreShortAndTellTheirSource) {
+  const std::string source(32, 'a');
+  const std::string p = partial_name(source, "0123456789abcdef", 7);
+  EXPECT_EQ(p, ".dunmarrow-aaaaaaaaaaaaaaaa-0123456789abcdef-7.partial");
+  EXPECT_TRUE(p.starts_with(partial_prefix(source)) && p.ends_with(kPartialSuffix));
+  EXPECT_NE(p, partial_name(source, "0123456789abcdef", 8));
+  EXPECT_FALSE(p.starts_with(partial_prefix(std::string(32, 'b'))));
 }
 
 TEST(SaveLayout, ClaimsKeepTargetsApart) {
@@ -113,6 +114,11 @@ TEST(SaveLayout, ClaimsKeepTargetsApart) {
   EXPECT_EQ(c.claim_file("P1", "A.JPG"), "A (2).JPG");  // case twins
   EXPECT_EQ(c.claim_file("P1", "a.jpg"), "a (3).jpg");
   EXPECT_EQ(c.claim_file("", "a.jpg"), "a.jpg");
+  // Names picked further on follow the one sequence a run again looks through.
+  uint64_t k = 0;
+  EXPECT_EQ(c.claim_file("P1", "a.jpg", 5, &k), "a (5).jpg");
+  EXPECT_EQ(k, 5u);
+  EXPECT_EQ(nth_name("a (2).jpg", 3), "a (2) (3).jpg");
   const std::string full(255, 'q');
   const std::string other = c.claim_file("", full);
   EXPECT_EQ(c.claim_file("", full).size(), kMaxNameBytes);
@@ -369,31 +375,34 @@ TEST(Save, TheRecordIsBelievedOnlyForTheSameSourceAndFile) {
   Fixture f;
   test::TempDir dir;
   const std::string dest = dir / "out";
-  ASSERT_TRUE(save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}));
-  const std::string record = test::slurp(dest + "/" + std::string(kSaveRecordName));
-  auto rewrite = [&](const std::string& text) {
-    std::ofstream(dest + "/" + std::string(kSaveRecordName), std::ios::binary | std::ios::trunc) << text;
-  };
+  const std::string record_path = dest + "/" + std::string(kSaveRecordName);
+  // Each case turns the record of a fresh save into what the next run finds.
   struct Case {
     const char* name;
-    std::string text;
+    std::function<std::string(std::string)> text;
     uint64_t skipped;
   };
-  std::string other_source = record;
-  for (size_t at = 0; at < other_source.size(); at = other_source.find('\n', at) + 1) {
-    other_source[at] = other_source[at] == '0' ? '1' : '0';
-    if (other_source.find('\n', at) == std::string::npos) break;
-  }
   const Case cases[] = {
-      {"its own record", record, 6},
-      {"another source's record", other_source, 0},
-      {"no record", "", 0},
-      {"garbage", std::string(100000, 'x') + "\n\0\n%%%\n", 0},
-      {"a line cut short", record.substr(0, record.size() - 1), 5},
+      {"its own record", [](std::string r) { return r; }, 6},
+      {"another source's record",
+       [](std::string r) {
+         for (size_t at = 0; at < r.size(); at = r.find('\n', at) + 1) {
+           r[at] = r[at] == '0' ? '1' : '0';
+           if (r.find('\n', at) == std::string::npos) break;
+         }
+         return r;
+       },
+       0},
+      {"no record", [](std::string) { return std::string(); }, 0},
+      {"garbage", [](std::string) { return std::string(100000, 'x') + "\n\0\n%%%\n"; }, 0},
+      {"a line cut short", [](std::string r) { return r.substr(0, r.size() - 1); }, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rewrite(c.text);
+    fs::remove_all(dest);
+    ASSERT_TRUE(save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}));
+    const std::string text = c.text(test::slurp(record_path));
+    std::ofstream(record_path, std::ios::binary | std::ios::trunc) << text;
     auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->skipped, c.skipped);
@@ -401,9 +410,91 @@ TEST(Save, TheRecordIsBelievedOnlyForTheSameSourceAndFile) {
     EXPECT_EQ(r->errors, 0u);
     // What was there stays; what is new went beside it.
     for (auto& [k, v] : expected_tree(f)) EXPECT_EQ(test::slurp(dest + "/" + k), v) << k;
+  }
+}
+
+// A file counts as saved only while it is still the very file the save wrote at its name.
+TEST(Save, ASkipMeansTheFileThereIsStillTheOneWritten) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  const std::string at = dest + "/P1/DCIM/a.jpg";
+  const std::string record_path = dest + "/" + std::string(kSaveRecordName);
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    uint64_t skipped;
+    std::vector<std::string> beside;  // files the save put beside the one there
+  };
+  const Case cases[] = {
+      {"untouched", [] {}, 6, {}},
+      {"replaced by another file of the same size and time",
+       [&] {
+         std::ofstream(at + ".new", std::ios::binary) << std::string(5000, 'o');
+         fs::last_write_time(at + ".new", fs::last_write_time(at));
+         fs::rename(at + ".new", at);
+       },
+       5,
+       {"P1/DCIM/a (2).jpg"}},
+      {"given a second name", [&] { fs::create_hard_link(at, dest + "/elsewhere"); }, 5, {"P1/DCIM/a (2).jpg"}},
+      {"gone", [&] { fs::remove(at); }, 5, {}},
+      {"lines of an older save, written before their files took their names",
+       [&] {
+         std::string text = test::slurp(record_path), out;
+         std::istringstream in(text);
+         for (std::string line; std::getline(in, line);) {
+           std::vector<std::string> w;
+           std::istringstream words(line);
+           for (std::string x; words >> x;) w.push_back(x);
+           out += w[0] + " + " + w[2] + " " + w[3] + " " + w[6] + "\n";
+         }
+         std::ofstream(record_path, std::ios::binary | std::ios::trunc) << out;
+       },
+       0,
+       {"P1/DCIM/a (2).jpg", "P1/DELETED/docs/b (2).txt", "P1/c (2).bin", "P2/DCIM/a (2).jpg", "P2/ORPHANS/e (2)",
+        "CARVED/jpg/f0001 (2).jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::remove_all(dest);
     ASSERT_TRUE(save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}));
+    c.change();
+    auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->skipped, c.skipped);
+    EXPECT_EQ(r->copied, 6 - c.skipped);
+    EXPECT_EQ(r->errors, 0u);
+    auto want = expected_tree(f);
+    for (const std::string& b : c.beside) {
+      const std::string own = b.substr(0, b.find(" (2)")) + b.substr(b.find(" (2)") + 4);
+      want[b] = want[own];
+      if (std::string(c.name).starts_with("replaced")) want[own] = std::string(5000, 'o');
+    }
+    if (std::string(c.name).starts_with("given")) want["elsewhere"] = want["P1/DCIM/a.jpg"];
+    EXPECT_EQ(tree(dest), want);
+    // Run a third time: what the second run wrote is found again, nothing more is written.
+    auto third = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{});
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->copied, 0u);
   }
+}
+
+// Unfinished files of a killed save of the same source go; other sources' and the user's stay.
+TEST(Save, LeftoversOfThisSourceAreRemovedAtTheStart) {
+  Fixture f;
+  test::TempDir dir;
+  const std::string dest = dir / "out";
+  ASSERT_TRUE(save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{}));
+  const std::string mine = partial_name(save_source_id(f.scan()), "0000000000000000", 3);
+  const std::string theirs = partial_name(std::string(32, 'f'), "0000000000000000", 3);
+  for (const std::string& n : {mine, theirs, std::string("a.jpg.1234.partial")})
+    std::ofstream(dest + "/P1/DCIM/" + n, std::ios::binary) << "unfinished";
+  auto r = save_selection(f.scan(), dest, "P{n}", CancelFlag{}, EventFn{});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->skipped, 6u);
+  EXPECT_FALSE(fs::exists(dest + "/P1/DCIM/" + mine));
+  EXPECT_TRUE(fs::exists(dest + "/P1/DCIM/" + theirs));
+  EXPECT_TRUE(fs::exists(dest + "/P1/DCIM/a.jpg.1234.partial"));
 }
 
 // A reader that hands over data then calls `hook` between pieces, or fails from a file on.

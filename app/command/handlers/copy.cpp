@@ -5,7 +5,7 @@
 #include "../copy_values.hpp"
 #include "../run_job.hpp"
 #include "../written_places.hpp"
-#include "engine/os/output_file.hpp"
+#include "engine/os/folder_handle.hpp"
 #include "handlers.hpp"
 
 namespace dm::command {

@@ -631,6 +631,7 @@ class DemoBackend {
     const bytesTotal = sel.reduce((a, f) => a + f.size, 0);
     const fullAfter = dest.startsWith("/media/ana/PENDRIVE") ? Math.ceil(sel.length / 2) : -1;
     const failed: string[] = [];
+    const reasons: string[] = [];
     const faulty: SaveResult["faulty_files"] = [];
     // Relative names as the backend writes them, joined by "\\".
     const rel = (f: { path: string[]; name: string }) => [...f.path, f.name].join("\\");
@@ -658,6 +659,7 @@ class DemoBackend {
       faulty: faulty.length,
       faulty_files: faulty,
       skipped_bytes: skippedBytes,
+      reasons,
       ...extra,
     });
     for (; i < sel.length; i++) {
@@ -682,7 +684,10 @@ class DemoBackend {
         });
       }
       bytesDone += f.size;
-      if (f.name.startsWith("Tese")) failed.push(rel(f));
+      if (f.name.startsWith("Tese")) {
+        failed.push(rel(f));
+        if (reasons.length < 20) reasons.push(`${dest}/${rel(f).replaceAll("\\", "/")}: the destination refuses this name (Invalid argument (os error 22))`);
+      }
       else {
         copied++;
         noteFaulty(f);

@@ -238,6 +238,8 @@ export interface SaveResult {
   faulty: number;
   /** The first of them (at most 1,000), by relative name as in `failed`. */
   faulty_files: { name: string; state: "damaged" | "partial" }[];
+  /** Why files failed, each reason once (at most 20): the refused folder or file, a destination that stopped accepting writes. */
+  reasons?: string[];
 }
 
 export interface SaveProgress {

@@ -154,6 +154,11 @@ async function journey({ name, lang, theme, width = 1280, height = 800, full = t
   // A damaged photo saved and a file not written: the card counts both and names the report file.
   const faults = await page.$$eval(".rp-metric", (m) => [m[1].querySelector(".rp-metric-value").textContent, m[1].querySelector(".rp-metric-hint").textContent]);
   check(faults[0] === "2" && /\.txt/.test(faults[1]), `${L}: the faults card points to the report file (${faults.join(" · ")})`);
+  // The file not written is told with why, beside the count.
+  await page.locator(".erro-box").scrollIntoViewIfNeeded();
+  await shot(page, `${L}-report-failed`);
+  const why = await page.$$eval(".erro-box .erro-motivo", (e) => e.map((x) => x.textContent));
+  check(why.length === 1 && /refuses this name/.test(why[0]), `${L}: the report screen says why the file failed (${why.join(" · ")})`);
   // A new recovery starts at the disk screen with an empty record.
   await page.click(".footer-start .btn");
   check(await becomes(page, () => !document.querySelector(".sb-name") && document.querySelector(".step.current")), `${L}: start over returns to the first step`);

@@ -213,6 +213,7 @@ describe("recovery report", () => {
     copied: 1200, copied_bytes: 3_456_789_000, skipped: 34, errors: 2, failed: ["DCIM\\a.jpg", "b.doc"],
     disk_full: false, cancelled: false, dest: "/media/ana/Backup/Recovered by Dunmarrow/WD Elements 2026-01-05", elapsed_secs: 5,
     faulty: 2, faulty_files: [{ name: "DCIM\\100CANON\\IMG_0001.JPG", state: "damaged" }, { name: "Deleted\\clip.mp4", state: "partial" }],
+    reasons: ["the destination stopped accepting writes: Read-only file system (os error 30)"],
   };
   const health = {
     verdict: "failing", errors: 1234, tried: 2000,
@@ -246,6 +247,7 @@ describe("recovery report", () => {
       "Verification: each file checked against the copy's map",
       "",
       "2 files could not be written.",
+      "  the destination stopped accepting writes: Read-only file system (os error 30)",
       "  DCIM/a.jpg",
       "  b.doc",
       "",

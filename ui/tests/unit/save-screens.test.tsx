@@ -574,12 +574,15 @@ describe("report", () => {
       { name: "DCIM\\a.jpg", state: "damaged" },
       { name: "b.mov", state: "partial" },
     ];
-    const saved: SaveResult = { copied: 6, copied_bytes: 1, skipped: 0, errors: 1, failed: ["c.doc"], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 3, faulty: 2, faulty_files };
+    const reasons = ["Café: the destination refuses this folder's name (Operation not permitted (os error 1))"];
+    const saved: SaveResult = { copied: 6, copied_bytes: 1, skipped: 0, errors: 1, failed: ["c.doc"], disk_full: false, cancelled: false, dest: "/d", elapsed_secs: 3, faulty: 2, faulty_files, reasons };
     const p = props({ disk, image: "/i.img", summary: SUMMARY, health: { verdict: "failing" } as RecoveryState["health"], saved, reportPath: "/d/Dunmarrow report.txt" });
     render(<ReportScreen {...p} />);
     await act(async () => undefined);
     expect(metrics()[1]).toEqual(["3", msg("rel-com-falhas-onde", { nome: "Dunmarrow report.txt" })]);
     expect(document.querySelector(".notice-warn")!.textContent).toBe(msg("rel-nao-use", { disco: "Stick" }));
+    // Why the file failed is told beside the count, as text.
+    expect(screen.getByRole("alert").textContent).toBe(msg("rel-falharam", { n: 1 }) + reasons[0]);
     fireEvent.click(screen.getByRole("button", { name: msg("abrir") }));
     expect(open).toHaveBeenCalledWith("/d/Dunmarrow report.txt");
     fireEvent.click(screen.getByRole("button", { name: msg("rel-abrir-pasta") }));

@@ -164,7 +164,16 @@ export function ReportScreen({ state, restart, tech }: ScreenProps) {
       ) : null}
       <OpenFailure failure={opener.failure} tech={tech} />
       {saved !== null && saved.faulty > 0 ? <FaultyFiles saved={saved} dest={dest} reportPath={state.reportPath} /> : null}
-      {saved !== null && saved.errors > 0 ? <DangerBox>{msg("rel-falharam", { n: saved.errors })}</DangerBox> : null}
+      {saved !== null && saved.errors > 0 ? (
+        <DangerBox>
+          {msg("rel-falharam", { n: saved.errors })}
+          {(saved.reasons ?? []).map((why) => (
+            <span key={why} className="erro-motivo" dir="auto">
+              {why}
+            </span>
+          ))}
+        </DangerBox>
+      ) : null}
       <Note icon={Lock} tone="brand">
         {withPath(msg("rel-imagem-guardada", { caminho: PATH_MARK }), state.image ?? "")}
       </Note>

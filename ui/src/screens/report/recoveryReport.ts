@@ -118,7 +118,7 @@ export function recoveryReport(state: RecoveryState, saved: SaveResult, now: Dat
   lines.push(`${msg("rel-verificacao")}: ${msg(summary?.has_map ? "rel-verificacao-mapa" : "rel-verificacao-sem-mapa")}`);
   const shown = (name: string) => "  " + inDestStyle(name, saved.dest);
   if (saved.failed.length > 0) {
-    lines.push("", msg("rel-falharam", { n: saved.errors }), ...saved.failed.map(shown));
+    lines.push("", msg("rel-falharam", { n: saved.errors }), ...(saved.reasons ?? []).map((why) => "  " + why), ...saved.failed.map(shown));
   }
   // Saved under their own names, damaged and partial files look like the others in the
   // folder: the report is where the user learns which they are.
