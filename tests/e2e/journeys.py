@@ -406,8 +406,9 @@ def unwritable_report_folder(app, w):
 
 def unreadable():
     """A disk whose volume we cannot read (an ext4 disk picked by mistake): after the copy, "We
-    found no files", a deep search that finds nothing either, then Back to the disk screen; the
-    image and its map stay, and the same disk's destination offers that copy again."""
+    found no files" with its format named and its files called probably intact, not a disk with
+    no structure; a deep search that finds nothing either, then Back to the disk screen; the image
+    and its map stay, and the same disk's destination offers that copy again."""
     w = common.workdir()
     src = os.path.join(w, 'ext4.img')
     common.run('truncate', '-s', '32M', src)
@@ -423,11 +424,14 @@ def unreadable():
                  'document.querySelector(".footer-end .btn-primary")?.textContent === "Run a deep search"', 120)
         check(app.text(BACK) == 'Back', f'the analysis after a copy has Back: {app.text(".screen-footer")!r}')
         structure = app.text('.an-task:first-child .an-task-value')
-        equal(structure, 'no readable structure', 'the structure task says none was read')
+        equal(structure, '1 partition (ext4)', 'the structure task names the partition it could not read')
+        notes = app.text('.screen-content')
+        check('This disk uses a format we cannot read (ext4)' in notes and 'not found' not in notes,
+              f'a Linux disk is told as a format we cannot read: {notes!r}')
         app.shot('analysis-empty')
         app.click('.footer-end .btn-primary')
-        app.wait('the deep search to find nothing', '(document.querySelector(".screen-content .erro-box")?.textContent ?? "")'
-                 '.startsWith("Not even the deep search found files")', 120)
+        app.wait('the deep search to find nothing', '(document.querySelector(".screen-content")?.textContent ?? "")'
+                 '.includes("The deep search found no other files")', 120)
         equal(app.text('#screen-title'), 'We found no files', 'the title after the deep search')
         check(app.js('return document.querySelector(".footer-end .btn-primary").disabled;'), 'no files to see')
         check(app.text(BACK) == 'Back', f'Back after a deep search that found nothing: {app.text(".screen-footer")!r}')
