@@ -9,36 +9,18 @@ import pwd
 import random
 import shutil
 import subprocess
+import sys
 import tempfile
 
 import common
 from common import DmCmd, check, equal, loop_device, need_root, sha256
 from failing_disk import FailingDisk, Rule, need_rig
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from pkexec_stand_in import PKEXEC_C  # noqa: E402
+
 MIB = 1 << 20
 SIZE = 16 * MIB
-
-# A set-user-id stand-in for pkexec: it starts the build's disk helper as root, as pkexec does
-# once the password is given, and refuses anything else.
-PKEXEC_C = r'''
-#define _GNU_SOURCE
-#include <grp.h>
-#include <limits.h>
-#include <stdio.h>
-#include <string.h>
-#include <unistd.h>
-
-int main(int argc, char** argv) {
-  char want[PATH_MAX], got[PATH_MAX], caller[32];
-  if (argc != 2 || !realpath(HELPER, want) || !realpath(argv[1], got) || strcmp(want, got) != 0) return 127;
-  snprintf(caller, sizeof caller, "PKEXEC_UID=%u", (unsigned)getuid());
-  if (setgroups(0, NULL) != 0 || setresgid(0, 0, 0) != 0 || setresuid(0, 0, 0) != 0) return 126;
-  char* args[] = {want, NULL};
-  char* env[] = {caller, "PATH=/usr/sbin:/usr/bin:/sbin:/bin", NULL};
-  execve(want, args, env);
-  return 127;
-}
-'''
 
 
 class UserDmCmd(DmCmd):
