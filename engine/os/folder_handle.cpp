@@ -232,7 +232,9 @@ IoResult<OutputFile> FolderHandle::open_own_record(std::string_view name) const 
   return f;
 }
 
-IoResult<bool> FolderHandle::holds_other_than(std::string_view except) const {
+// Calls fn with each name in the folder (not "." and ".."), until it answers false.
+template <typename Fn>
+IoStatus FolderHandle::each_name(Fn&& fn) const {
   const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return os_fail(errno);
   DIR* dir = ::fdopendir(fd);
@@ -241,39 +243,37 @@ IoResult<bool> FolderHandle::holds_other_than(std::string_view except) const {
     ::close(fd);
     return os_fail(err);
   }
-  bool other = false;
+  int err = 0;
   errno = 0;
   while (const struct dirent* d = ::readdir(dir)) {
     const std::string_view n(d->d_name);
-    if (n == "." || n == ".." || n == except) continue;
-    other = true;
-    break;
+    if (n != "." && n != ".." && !fn(n)) break;
+    errno = 0;
   }
-  const int err = errno;
+  err = errno;
   ::closedir(dir);
-  if (!other && err != 0) return os_fail(err);
+  if (err != 0) return os_fail(err);
+  return {};
+}
+
+IoResult<bool> FolderHandle::holds_other_than(std::string_view except) const {
+  bool other = false;
+  auto read = each_name([&](std::string_view n) {
+    other = n != except;
+    return !other;
+  });
+  // A name found before a failed read still answers.
+  if (!read && !other) return std::unexpected(read.error());
   return other;
 }
 
 IoResult<std::vector<std::string>> FolderHandle::names_like(std::string_view prefix, std::string_view suffix) const {
-  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return os_fail(errno);
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    const int err = errno;
-    ::close(fd);
-    return os_fail(err);
-  }
   std::vector<std::string> out;
-  errno = 0;
-  while (const struct dirent* d = ::readdir(dir)) {
-    const std::string_view n(d->d_name);
+  auto read = each_name([&](std::string_view n) {
     if (n.size() >= prefix.size() + suffix.size() && n.starts_with(prefix) && n.ends_with(suffix)) out.emplace_back(n);
-    errno = 0;
-  }
-  const int err = errno;
-  ::closedir(dir);
-  if (err != 0) return os_fail(err);
+    return true;
+  });
+  if (!read) return std::unexpected(read.error());
   return out;
 }
 

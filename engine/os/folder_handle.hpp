@@ -130,6 +130,8 @@ class FolderHandle {
   // The descriptor of the regular file at name, opened with flags, O_NOFOLLOW and O_CLOEXEC; a
   // link or anything but a regular file there is refused, naming what it is.
   IoResult<int> open_regular(std::string_view name, int flags, mode_t mode) const;
+  template <typename Fn>
+  IoStatus each_name(Fn&& fn) const;
   int fd_ = -1;
   uint64_t dev_ = 0;
   std::string path_;

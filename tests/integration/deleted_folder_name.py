@@ -9,12 +9,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 from common import *
 
 sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
-from fat_images import exfat_mounted  # noqa: E402
+from fat_images import exfat_mounted, ntfs_mounted  # noqa: E402
 
 need_tools('mkfs.vfat', 'mcopy', 'mmd', 'mdel', 'fls')
 w = workdir()
@@ -98,22 +96,10 @@ else:
     ntfs = os.path.join(w, 'ntfs.img')
     run('truncate', '-s', '16M', ntfs)
     run('mkntfs', '-F', '-Q', '-q', ntfs)
-    mnt = tempfile.mkdtemp(prefix='dm-ntfs-deleted-')
-    fuse = subprocess.Popen(['ntfs-3g', '-o', 'no_detach', ntfs, mnt], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    try:
-        for _ in range(200):
-            if os.path.ismount(mnt):
-                break
-            time.sleep(0.05)
-        check(os.path.ismount(mnt), 'ntfs-3g mounts the image')
+    with ntfs_mounted(ntfs) as mnt:
         os.mkdir(os.path.join(mnt, ASKED))
         put(os.path.join(mnt, ASKED), LIVE)
         put(mnt, GONE)
         os.remove(os.path.join(mnt, 'gone.jpg'))
-    finally:
-        run('umount', mnt, check=False)
-        fuse.wait()
-        os.rmdir(mnt)
     check_volume('NTFS', ntfs, f'{ASKED} (2)')
 finish()

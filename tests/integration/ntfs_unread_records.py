@@ -11,10 +11,11 @@ import os
 import re
 import shutil
 import struct
-import subprocess
-import tempfile
-import time
+import sys
 from common import *
+
+sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
+from fat_images import ntfs_mounted  # noqa: E402
 
 need_tools('mkntfs', 'ntfs-3g', 'fls', 'icat', 'ddrescuelog')
 if not os.path.exists('/dev/fuse'):
@@ -29,14 +30,7 @@ CONTENT = {f'photo {i:02d}.jpg': bytes((i * 37 + k // 3) & 0xFF for k in range(3
 INNER = b'a photo in a folder whose record is lost\n' * 100
 run('truncate', '-s', '16M', img)
 run('mkntfs', '-F', '-Q', '-q', '-L', 'UNREAD', img)
-mnt = tempfile.mkdtemp(prefix='dm-ntfs-unread-')
-fuse = subprocess.Popen(['ntfs-3g', '-o', 'no_detach', img, mnt], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-try:
-    for _ in range(200):
-        if os.path.ismount(mnt):
-            break
-        time.sleep(0.05)
-    check(os.path.ismount(mnt), 'ntfs-3g mounts the image')
+with ntfs_mounted(img) as mnt:
     os.mkdir(os.path.join(mnt, 'photos'))
     for name, data in CONTENT.items():
         with open(os.path.join(mnt, 'photos', name), 'wb') as f:
@@ -44,10 +38,6 @@ try:
     os.mkdir(os.path.join(mnt, 'photos', 'album'))
     with open(os.path.join(mnt, 'photos', 'album', 'inner.jpg'), 'wb') as f:
         f.write(INNER)
-finally:
-    run('umount', mnt, check=False)
-    fuse.wait()
-    os.rmdir(mnt)
 
 # fls names every file with its record, from the folder's index.
 rows = run('fls', '-r', '-p', img).stdout.decode().splitlines()

@@ -8,9 +8,11 @@ every photo with its bytes. The same disks without holes give the volumes they a
 ext4, btrfs and XFS partitions are named by their signatures, in the table and in the search."""
 import os
 import shutil
-import subprocess
-import time
+import sys
 from common import *
+
+sys.path.insert(0, os.path.join(SOURCE, 'tests', 'fixtures'))
+from fat_images import exfat_mounted  # noqa: E402
 
 need_tools('sfdisk', 'sgdisk', 'mkfs.vfat', 'mcopy', 'mmd', 'mkntfs', 'ntfscp', 'mkfs.exfat', 'fls', 'mkfs.ext4')
 w = workdir()
@@ -38,24 +40,11 @@ def fat32_volume(path, size):
 def exfat_volume(path, size):
     run('truncate', '-s', size, path)
     run('mkfs.exfat', path)
-    with loop_device(path) as dev:
-        mnt = path + '.mnt'
-        os.makedirs(mnt)
-        fuse = subprocess.Popen(['mount.exfat-fuse', '-o', 'foreground', dev, mnt], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        try:
-            for _ in range(200):
-                if os.path.ismount(mnt):
-                    break
-                time.sleep(0.05)
-            os.makedirs(os.path.join(mnt, 'DCIM'))
-            for i, n in enumerate(NAMES):
-                with open(os.path.join(mnt, 'DCIM' if i < 12 else '', n), 'wb') as f:
-                    f.write(payload(i))
-        finally:
-            run('umount', mnt, check=False)
-            fuse.wait(timeout=30)
-        os.rmdir(mnt)
+    with exfat_mounted(path, loop_device) as mnt:
+        os.makedirs(os.path.join(mnt, 'DCIM'))
+        for i, n in enumerate(NAMES):
+            with open(os.path.join(mnt, 'DCIM' if i < 12 else '', n), 'wb') as f:
+                f.write(payload(i))
 
 
 def ntfs_volume(path, size, start_sector):
