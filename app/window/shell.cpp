@@ -58,7 +58,10 @@ int refuse_window(const std::string& line, const std::string& headline, const st
   if (automation_asked()) return 101;
   // Only GTK's own widgets: nothing of the page is loaded, no web process starts.
   g_set_prgname("dunmarrow");
-  if (gtk_init_check(nullptr, nullptr)) show_refusal(headline, details);
+  if (gtk_init_check(nullptr, nullptr))
+    show_refusal(headline, details);
+  else
+    std::fprintf(stderr, "(no display to show this in a dialog)\n");
   return 101;
 }
 

@@ -229,7 +229,7 @@ def display_env(display, **extra):
 
 read, write = os.pipe()
 xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'],
-                        pass_fds=(write,), stderr=subprocess.DEVNULL)
+                        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 os.close(write)
 display = os.read(read, 16).decode().strip()
 os.close(read)
@@ -262,16 +262,27 @@ try:
 
     # Without automation the same refusal shows a dialog of plain GTK, and no web process starts.
     if shutil.which('xdotool'):
+        def dialog_shown():
+            return subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Dunmarrow$'],
+                                  env={'DISPLAY': ':' + display}, capture_output=True, text=True).stdout.split()
+
         run = Run('the dialog', display_env(display))
         try:
-            found = wait_for('the dialog', lambda: subprocess.run(
-                ['xdotool', 'search', '--onlyvisible', '--name', '^Dunmarrow$'], env={'DISPLAY': ':' + display},
-                capture_output=True, text=True).stdout.split())
+            # On a machine kept busy GTK has now and then failed to open this test's display (the
+            # program says so on standard error): that start is tried again.
+            end = time.monotonic() + 60
+            while not dialog_shown() and time.monotonic() < end:
+                if run.process.poll() is not None and 'no display' in run.stderr():
+                    run.stop()
+                    run = Run('the dialog', display_env(display))
+                time.sleep(0.2)
+            found = wait_for('the dialog', dialog_shown, 1)
             check(bool(found), 'a root login: a dialog says how to start the program')
             said = wait_for('the reason on standard error', lambda: ROOT_ALONE in run.stderr(), 10)
             check(said, f'a root login: the dialog\'s reason is on standard error too: {run.stderr()[-300:]!r}')
             equal([p for p in descendants(run.pid) if named(p, WEB_NAME)], [], 'a root login: no web process')
-            check(run.process.poll() is None, 'the dialog waits to be closed')
+            check(run.process.poll() is None,
+                  f'the dialog waits to be closed (ended with {run.process.poll()}: {run.stderr()[-600:]!r})')
         finally:
             run.stop()
     else:

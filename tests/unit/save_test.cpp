@@ -179,7 +179,7 @@ TEST_P(SaveBatches, PartitionsAndCarvedFilesThenRunAgain) {
   EXPECT_EQ(save_result_value(*r).dump(),
             R"({"copied":6,"copied_bytes":2292309,"skipped":0,"errors":0,"failed":[],"disk_full":false,)"
             R"("cancelled":false,"dest":")" + dest + R"(","elapsed_secs":)" +
-                std::to_string(r->elapsed_secs) + R"(,"faulty":0,"faulty_files":[],"skipped_bytes":0})");
+                std::to_string(r->elapsed_secs) + R"(,"faulty":0,"faulty_files":[],"skipped_bytes":0,"reasons":[]})");
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(run.events.back().name, "save");
   EXPECT_EQ(run.events.back().payload.dump(),

@@ -54,23 +54,36 @@ class Screen:
 
     def __init__(self, width, height):
         read, write = os.pipe()
+        # Neither server keeps the test's output: one left behind would hold ctest's pipe open,
+        # and ctest waits for that, not for the test.
         self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', f'{width}x{height}x24',
-                                      '-nolisten', 'tcp'], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b''
-        while not number.endswith(b'\n'):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError('Xvfb did not start')
-            number += chunk
-        os.close(read)
-        self.display = ':' + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, GDK_BACKEND='x11', NO_AT_BRIDGE='1', LC_ALL='C.UTF-8')
-        self.env.pop('WAYLAND_DISPLAY', None)
-        self.env.pop('GTK_CSD', None)
-        self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        wait_for('the window manager', lambda: '_NET_SUPPORTING_WM_CHECK(WINDOW)' in self.x('xprop', '-root'))
+                                      '-nolisten', 'tcp'], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.wm = None
+        try:
+            os.close(write)
+            number = b''
+            while not number.endswith(b'\n'):
+                chunk = os.read(read, 16)
+                if not chunk:
+                    raise RuntimeError('Xvfb did not start')
+                number += chunk
+            os.close(read)
+            self.display = ':' + number.decode().strip()
+            self.env = dict(os.environ, DISPLAY=self.display, GDK_BACKEND='x11', NO_AT_BRIDGE='1', LC_ALL='C.UTF-8')
+            self.env.pop('WAYLAND_DISPLAY', None)
+            self.env.pop('GTK_CSD', None)
+
+            def managed():
+                # On a busy machine openbox may give up before it holds the screen: start it again.
+                if self.wm is None or self.wm.poll() is not None:
+                    self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=self.env, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+                return '_NET_SUPPORTING_WM_CHECK(WINDOW)' in self.x('xprop', '-root')
+            wait_for('the window manager', managed, timeout=120)
+        except BaseException:
+            self.close()
+            raise
 
     def x(self, *args):
         r = subprocess.run(args, env=self.env, capture_output=True, text=True)
@@ -90,8 +103,9 @@ class Screen:
 
     def close(self):
         for p in (self.wm, self.xvfb):
-            p.terminate()
-            p.wait()
+            if p is not None:
+                p.terminate()
+                p.wait()
 
 
 def root_window_switch(user=None):
