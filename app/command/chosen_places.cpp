@@ -8,6 +8,7 @@
 
 #include "app/scan/save_record.hpp"
 #include "engine/disks/disk_entries.hpp"
+#include "engine/disks/path_components.hpp"
 
 namespace dm::command {
 namespace {
@@ -17,15 +18,8 @@ std::unexpected<CommandError> refuse(const std::string& path, std::string_view w
 }
 
 std::vector<std::string> components(std::string_view path) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < path.size()) {
-    size_t end = path.find('/', at);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > at) out.emplace_back(path.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
+  const std::vector<std::string_view> parts = path_components(path);
+  return {parts.begin(), parts.end()};
 }
 
 std::string joined(const std::vector<std::string>& parts, size_t count) {
